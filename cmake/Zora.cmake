@@ -1,0 +1,46 @@
+# Shared build settings and the helpers every subsystem folder uses.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_library(zora_options INTERFACE)
+target_compile_options(zora_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+# The lock-order checker runs in every build without NDEBUG.
+target_compile_definitions(zora_options INTERFACE $<$<CONFIG:Debug>:ZORA_LOCK_ORDER_CHECK=1>)
+if(ZORA_SANITIZE)
+    target_compile_options(zora_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=undefined)
+    target_link_options(zora_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# zora_library(<name> SOURCES ... [DEPS ...]): one library target per subsystem folder.
+function(zora_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC zora_options ${ARG_DEPS})
+endfunction()
+
+# zora_test(<name> LABEL unit|peer|gui SOURCES ... [DEPS ...] [QT_MAIN]): one test executable per subsystem.
+function(zora_test name)
+    cmake_parse_arguments(ARG "QT_MAIN" "LABEL" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ARG_QT_MAIN)
+        target_link_libraries(${name} PRIVATE zora_qt_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE zora_test_support GTest::gtest GTest::gmock ${ARG_DEPS})
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST)
+endfunction()

@@ -1,0 +1,45 @@
+# Shared by scripts/run and scripts/test: package installation and the build.
+# Source it; it defines functions only.
+
+ZORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# packages_of GROUP...: the packages listed under [GROUP] in scripts/packages.txt
+packages_of() {
+    local want=" $* " group="" line
+    while IFS= read -r line || [ -n "$line" ]; do
+        line=${line%%#*}; line=${line//[[:space:]]/}
+        [ -z "$line" ] && continue
+        if [[ $line == \[*\] ]]; then group=${line:1:-1}; continue; fi
+        [[ $want == *" $group "* ]] && echo "$line"
+    done < "$ZORA_ROOT/scripts/packages.txt"
+}
+
+# ensure_packages GROUP...: installs what is missing, without questions.
+ensure_packages() {
+    local missing=() p
+    for p in $(packages_of "$@"); do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq </dev/null
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# ensure_node: the test peers that come from npm need Node.js with npm.
+ensure_node() {
+    command -v node >/dev/null && command -v npm >/dev/null && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends nodejs npm </dev/null
+}
+
+# build_tree DIR CMAKE_ARGS...: configure (once) and build.
+build_tree() {
+    local dir=$1; shift
+    cmake -S "$ZORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}

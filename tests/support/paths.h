@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace zora::test {
+
+// The project's source folder.
+std::string SourceDir();
+// The shared real-world corpora (messages, feeds); see shared/corpora/README.md.
+std::string CorporaDir();
+
+} // namespace zora::test
