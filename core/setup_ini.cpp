@@ -2,6 +2,7 @@
 
 #include "core/keyed_scrambler.h"
 #include "core/number_text.h"
+#include "core/scrambler_keys.h"
 #include "core/string_list.h"
 #include "core/unicode.h"
 
@@ -307,7 +308,7 @@ bool LoadLine(Settings& s, int line, const std::string& v, const std::string& pr
         return true;
     case 138:
         s.OptionsPasswordEnabled = !v.empty();
-        s.OptionsPassword = DecodeKeyed(OptionsPasswordKey(), v);
+        s.OptionsPassword = DecodeKeyed(ScramblerKeys().OptionsPasswordKey, v);
         return true;
     default:
         break;
@@ -353,10 +354,6 @@ SettingsLoad RunFirstStart(const std::string& userFolder, const std::string& pro
 
 } // namespace
 
-std::string_view OptionsPasswordKey() {
-    return "ZORA-MAIL/OPTIONS:GUARD";
-}
-
 Settings FirstStartSettings(SettingsWindows& windows) {
     Settings s;
     if (windows.FontInstalled("Tahoma")) s.UiFontName = "Tahoma";
@@ -370,7 +367,8 @@ std::vector<std::string> EncodeSetupLines(const Settings& s) {
         lines.push_back(EncodeRow(row, s));
     lines[14] = s.LanguageName.empty() ? "English" : Utf8ToAnsi(s.LanguageName);
     lines[33].clear();
-    lines[138] = s.OptionsPasswordEnabled ? EncodeKeyed(OptionsPasswordKey(), s.OptionsPassword) : "";
+    lines[138] =
+        s.OptionsPasswordEnabled ? EncodeKeyed(ScramblerKeys().OptionsPasswordKey, s.OptionsPassword) : "";
     return lines;
 }
 

@@ -2,7 +2,8 @@
 // "Setup.ini" of a profile: 162 lines, numbered 0 to 161, whose meaning is
 // fixed by their position. Flags are "True"/"False" (only the exact text
 // "True" is true), the list style toggles "T"/"F", numbers decimal text, texts
-// in the ANSI code page; lines 18 and 138 carry UTF-8.
+// in the ANSI code page; lines 18 and 138 carry UTF-8. Line 138 is scrambled
+// under the installation's options-password key (core/scrambler_keys.h).
 
 #include "core/settings_store.h"
 
@@ -68,9 +69,5 @@ std::vector<std::string> EncodeSetupLines(const Settings& settings);
 
 // Every setting at its first-start value ("Tahoma" as the font when installed).
 Settings FirstStartSettings(SettingsWindows& windows);
-
-// The fixed key that scrambles the options password in line 138. It must not
-// change once profiles have been written with it.
-std::string_view OptionsPasswordKey();
 
 } // namespace zora

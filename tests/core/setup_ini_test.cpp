@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/keyed_scrambler.h"
 #include "core/password_verifier.h"
+#include "core/scrambler_keys.h"
 #include "core/setup_ini.h"
 #include "core/string_list.h"
 #include "tests/support/temp_dir.h"
@@ -75,7 +76,7 @@ std::vector<std::string> AllLinesChanged() {
     };
     for (int line = 98; line <= 136; ++line) l.push_back("T");
     const std::vector<std::string> tail = {
-        "False", EncodeKeyed(OptionsPasswordKey(), "sesame \xC3\xA9"), "True", "True", "True", // 137-141
+        "False", EncodeKeyed(ScramblerKeys().OptionsPasswordKey, "sesame \xC3\xA9"), "True", "True", "True", // 137-141
         "255", "65280", "-2147483633", "0", "80", "True", "True", "60", "400", "12",          // 142-151
         "True", "True", "True", "15", "True", "72", "True", "/opt/browser/bin/browser",        // 152-159
         "--new-window [%URL%]", "True",                                                        // 160-161
@@ -353,8 +354,7 @@ TEST(SetupIni, WrittenLinesFollowTheirHolders) {
     s.OptionsPasswordEnabled = true;
     lines = EncodeSetupLines(s);
     EXPECT_NE(lines[138], s.OptionsPassword); // never in the clear
-    EXPECT_EQ(DecodeKeyed(OptionsPasswordKey(), lines[138]), s.OptionsPassword);
-    EXPECT_EQ(OptionsPasswordKey().size(), 23u);
+    EXPECT_EQ(DecodeKeyed(ScramblerKeys().OptionsPasswordKey, lines[138]), s.OptionsPassword);
 
     // An empty line 138 leaves the options unprotected; line 35 is never read.
     Profile p;
