@@ -1,0 +1,25 @@
+#!/bin/bash
+# Stops the test peers that peers_start.sh recorded in PEERS_DIR/pids, by
+# their process ids (each is the leader of its own process group).
+#   peers_stop.sh PEERS_DIR
+set -uo pipefail
+PEERS_SRC=$(cd "$(dirname "$0")" && pwd)
+PEERS_DIR=$(realpath -m "$1")
+source "$PEERS_SRC/lib/procs.sh"
+
+[ -f "$PEERS_DIR/pids" ] || exit 0
+left=""
+while read -r name pid; do
+    stop_group "$pid"
+    alive "$pid" && left+=" $name($pid)"
+done < <(tac "$PEERS_DIR/pids")
+rm -f "$PEERS_DIR/pids" "$PEERS_DIR/peers.env"
+if [ -f "$PEERS_DIR/mail-outside" ]; then
+    rm -rf "$(cat "$PEERS_DIR/mail-outside")"
+    rm -f "$PEERS_DIR/mail-outside"
+fi
+if [ -n "$left" ]; then
+    echo "still running:$left" >&2
+    exit 1
+fi
+echo "test peers stopped"
