@@ -1,10 +1,10 @@
 // Test tool: forwards TCP sessions on loopback to a target and cuts them after
 // a chosen number of bytes per direction, optionally sending a fixed reply to
-// the client at the cut. Prints the port it listens on, then serves until
-// killed, until its parent goes, or until --max-seconds have passed.
+// the client at the cut. Prints the port it listens on (on 127.0.0.1), then
+// serves until killed, until its parent goes, or for ten minutes at most.
 //
-//   cut_proxy --target HOST:PORT [--listen PORT] [--cut-client N] [--cut-server N]
-//             [--reply TEXT] [--cut-sessions K] [--reset] [--max-seconds S]
+//   cut_proxy --target HOST:PORT [--cut-client N] [--cut-server N]
+//             [--reply TEXT] [--cut-sessions K] [--reset]
 //
 // --cut-client N   pass N bytes from client to server, then cut
 // --cut-server N   pass N bytes from server to client, then cut
@@ -37,14 +37,14 @@ namespace {
 struct Options {
     std::string targetHost;
     std::string targetPort;
-    int listenPort = 0;
     long long cutClient = -1; // -1: never
     long long cutServer = -1;
     std::optional<std::string> reply;
     long long cutSessions = -1; // -1: all
     bool reset = false;
-    int maxSeconds = 600;
 };
+
+constexpr int kMaxSeconds = 600;
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "cut_proxy: %s\n", message.c_str());
@@ -99,9 +99,7 @@ Options Parse(int argc, char** argv) {
             if (colon == std::string::npos || colon == 0) Fail("--target wants HOST:PORT");
             o.targetHost = t.substr(0, colon);
             o.targetPort = t.substr(colon + 1);
-        } else if (arg == "--listen")
-            o.listenPort = static_cast<int>(Number(value, "--listen"));
-        else if (arg == "--cut-client")
+        } else if (arg == "--cut-client")
             o.cutClient = Number(value, "--cut-client");
         else if (arg == "--cut-server")
             o.cutServer = Number(value, "--cut-server");
@@ -109,8 +107,6 @@ Options Parse(int argc, char** argv) {
             o.reply = Unescape(value);
         else if (arg == "--cut-sessions")
             o.cutSessions = Number(value, "--cut-sessions");
-        else if (arg == "--max-seconds")
-            o.maxSeconds = static_cast<int>(Number(value, "--max-seconds"));
         else
             Fail("unknown option " + arg);
     }
@@ -222,14 +218,13 @@ void PumpServerToClient(std::shared_ptr<Session> s, long long limit, const Optio
     EndClient(*s, o);
 }
 
-int Listen(int port) {
+int Listen() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) Fail("socket failed");
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) Fail(std::strerror(errno));
     if (::listen(fd, 64) != 0) Fail(std::strerror(errno));
@@ -246,8 +241,8 @@ int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the test that started us
     std::signal(SIGPIPE, SIG_IGN);
-    const int listener = Listen(options.listenPort);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.maxSeconds);
+    const int listener = Listen();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMaxSeconds);
     long long sessions = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{listener, POLLIN, 0};

@@ -90,4 +90,9 @@ P=$PKI_DIR
     echo "CUTPROXY_BIN=$CUTPROXY_BIN"
 } >"$PEERS_DIR/peers.env.tmp"
 mv "$PEERS_DIR/peers.env.tmp" "$PEERS_DIR/peers.env"
+
+# Our caller (CTest) may die without running peers_stop; then the watcher does.
+RUN_ID=$(random_secret)
+echo "$RUN_ID" >"$PEERS_DIR/run-id"
+setsid bash "$PEERS_SRC/lib/watch.sh" "$PEERS_DIR" "$PPID" "$RUN_ID" </dev/null >>"$PEERS_DIR/watch.log" 2>&1 &
 echo "test peers up:" $(cut -d' ' -f1 "$PEERS_DIR/pids")

@@ -204,6 +204,28 @@ TEST(PeersTest, SmtpRefusals) {
     }
 }
 
+TEST(PeersTest, SmtpStoresNothingOfASessionCutInData) {
+    // 64 KiB of body, cut after 2000 client bytes: well inside DATA.
+    std::string big = "Subject: cut\r\n\r\n";
+    while (big.size() < 65536)
+        big += "0123456789012345678901234567890123456789012345678901234567890123456789\r\n";
+    CutOptions options;
+    options.cutClient = 2000;
+    options.cutSessions = 1;
+    CutProxy proxy(PeerPort("SMTP_NOTLS_PORT"), options);
+    const std::string rcpt = "cut-" + std::to_string(::getpid()) + "@example.test";
+    const std::string send = "curl -sS --max-time 15 --mail-from sender@example.test --mail-rcpt " + rcpt +
+                             " -T - smtp://" + PeerValue("HOST") + ":" + std::to_string(proxy.port());
+    Result r = Shell(send, big);
+    EXPECT_NE(r.status, 0) << "the cut session must fail";
+    // The next session passes untouched; once it is stored, the cut one would have been.
+    r = Shell(send, big);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto mails = ReceivedMailsTo(rcpt);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].data, big);
+}
+
 TEST(PeersTest, TlsPeersACarefulClientMustRefuse) {
     const struct {
         const char* portKey;

@@ -51,6 +51,7 @@ function options(extra) {
         banner: 'Zora test peer',
         logger: false,
         disableReverseLookup: true,
+        hideENHANCEDSTATUSCODES: false,
         key: pem('server.key'),
         cert: pem('server.crt'),
         minVersion: 'TLSv1.2',
