@@ -18,8 +18,6 @@ make_pki "$PKI_DIR"
 # APOP_USER a plain one that APOP can use.
 mail_owner
 MAIL_ROOT=$(mail_root)
-DOVECOT_USERS=$PEERS_DIR/dovecot/users
-: >"$DOVECOT_USERS"
 USER=alice PASSWORD=$(random_secret)
 APOP_USER=bob APOP_PASSWORD=$(random_secret)
 SOCKS_USER=carol SOCKS_PASSWORD=$(random_secret)
@@ -72,7 +70,6 @@ P=$PKI_DIR
     echo "APOP_PASSWORD=$APOP_PASSWORD"
     echo "APOP_MAILDIR=$MAIL_ROOT/$APOP_USER/Maildir"
     echo "MAIL_ROOT=$MAIL_ROOT"
-    echo "MAIL_USERS_FILE=$DOVECOT_USERS"
     echo "MAIL_UID=$MAIL_UID"
     echo "MAIL_GID=$MAIL_GID"
     echo "IMAP_PORT=$IMAP_PORT"

@@ -65,12 +65,6 @@ std::string RandomHex(size_t digits) {
     return out;
 }
 
-// Unique within this run: names from several test processes never meet.
-std::string UniqueStem() {
-    static std::atomic<unsigned> counter{0};
-    return std::to_string(::getpid()) + "-" + std::to_string(++counter);
-}
-
 void StopChild(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
@@ -97,27 +91,26 @@ MailUser NewMailUser(const std::string& hint) {
     for (char c : hint)
         if (std::isalnum(static_cast<unsigned char>(c))) clean += static_cast<char>(std::tolower(c));
     MailUser user;
-    user.name = (clean.empty() ? "user" : clean) + "-" + UniqueStem();
+    fs::path home;
+    do { // a name no test of this run has had
+        user.name = (clean.empty() ? "user" : clean) + "-" + RandomHex(10);
+        home = fs::path(PeerValue("MAIL_ROOT")) / user.name;
+    } while (!fs::create_directory(home));
     user.password = RandomHex(16);
-    const fs::path home = fs::path(PeerValue("MAIL_ROOT")) / user.name;
     user.maildir = (home / "Maildir").string();
     for (const char* sub : {"cur", "new", "tmp"})
         fs::create_directories(home / "Maildir" / sub);
-    if (::geteuid() == 0) { // dovecot reads the mail as the uid of the users file, never as root
+    if (::geteuid() == 0) { // dovecot reads mail as the uid in the passwd-file, never as root
         const uid_t uid = static_cast<uid_t>(std::stoul(PeerValue("MAIL_UID")));
         const gid_t gid = static_cast<gid_t>(std::stoul(PeerValue("MAIL_GID")));
         for (const auto& dir :
              {home, home / "Maildir", home / "Maildir/cur", home / "Maildir/new", home / "Maildir/tmp"})
             if (::chown(dir.c_str(), uid, gid) != 0) throw std::runtime_error("cannot chown " + dir.string());
     }
-    // One write with O_APPEND: lines from tests running side by side never mix.
-    const std::string line = user.name + ":{PLAIN}" + user.password + ":" + PeerValue("MAIL_UID") + ":" +
-                             PeerValue("MAIL_GID") + "::" + home.string() + "::\n";
-    const std::string users = PeerValue("MAIL_USERS_FILE");
-    int fd = ::open(users.c_str(), O_WRONLY | O_APPEND);
-    bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    if (fd >= 0) ::close(fd);
-    if (!ok) throw std::runtime_error("cannot add a user to " + users);
+    // The user's passwd-file, renamed into place: dovecot never reads half of it.
+    WriteFile(home / ".passwd.tmp", user.name + ":{PLAIN}" + user.password + ":" + PeerValue("MAIL_UID") +
+                                        ":" + PeerValue("MAIL_GID") + "::" + home.string() + "::\n");
+    fs::rename(home / ".passwd.tmp", home / "passwd");
     return user;
 }
 

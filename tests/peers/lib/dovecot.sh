@@ -22,12 +22,13 @@ mail_root() {
     fi
 }
 
-# add_mail_user NAME PASSWORD-FIELD: a passwd-file line and an empty maildir.
+# add_mail_user NAME PASSWORD-FIELD: a home with the user's passwd-file and
+# an empty maildir.
 add_mail_user() {
     local home=$MAIL_ROOT/$1
     mkdir -p "$home/Maildir"/{cur,new,tmp}
     chown -R "$MAIL_UID:$MAIL_GID" "$home"
-    echo "$1:$2:$MAIL_UID:$MAIL_GID::$home::" >>"$DOVECOT_USERS"
+    echo "$1:$2:$MAIL_UID:$MAIL_GID::$home::" >"$home/passwd"
 }
 
 write_dovecot_conf() {
@@ -46,13 +47,16 @@ ssl_dh = </usr/share/dovecot/dh.pem
 ssl_min_protocol = TLSv1.2
 disable_plaintext_auth = no
 auth_mechanisms = plain login apop
+# One passwd-file per user, in its home: dovecot reads a shared file again
+# at most once a second, so a user that a test adds could be unknown for a
+# moment; a file it has never seen it reads at once.
 passdb {
   driver = passwd-file
-  args = username_format=%u $DOVECOT_USERS
+  args = username_format=%u $MAIL_ROOT/%u/passwd
 }
 userdb {
   driver = passwd-file
-  args = username_format=%u $DOVECOT_USERS
+  args = username_format=%u $MAIL_ROOT/%u/passwd
 }
 first_valid_uid = 1
 mail_location = maildir:~/Maildir
