@@ -18,16 +18,13 @@ make_pki "$PKI_DIR"
 # APOP_USER a plain one that APOP can use.
 mail_owner
 MAIL_ROOT=$(mail_root)
-USER=alice PASSWORD=$(random_secret)
+MAIN_USER=alice MAIN_PASSWORD=$(random_secret)
 APOP_USER=bob APOP_PASSWORD=$(random_secret)
 SOCKS_USER=carol SOCKS_PASSWORD=$(random_secret)
-add_mail_user "$USER" "{SHA512-CRYPT}$(openssl passwd -6 "$PASSWORD")"
+add_mail_user "$MAIN_USER" "{SHA512-CRYPT}$(openssl passwd -6 "$MAIN_PASSWORD")"
 add_mail_user "$APOP_USER" "{PLAIN}$APOP_PASSWORD"
 
-stop_started() {
-    bash "$PEERS_SRC/peers_stop.sh" "$PEERS_DIR" >/dev/null || true
-}
-trap 'stop_started' ERR
+trap 'bash "$PEERS_SRC/peers_stop.sh" "$PEERS_DIR" >/dev/null' ERR
 
 # A port picked here can be taken by someone else before the server binds it:
 # then everything starts again on new ports.
@@ -35,14 +32,14 @@ started=""
 for attempt in 1 2 3; do
     read -r IMAP_PORT IMAPS_PORT POP3_PORT POP3S_PORT SOCKS_PORT SOCKS_AUTH_PORT < <(free_ports 6)
     if start_dovecot "$IMAP_PORT" "$IMAPS_PORT" "$POP3_PORT" "$POP3S_PORT" &&
-        start_smtp "$USER" "$PASSWORD" &&
+        start_smtp "$MAIN_USER" "$MAIN_PASSWORD" &&
         start_dante "$SOCKS_PORT" &&
         start_microsocks "$SOCKS_AUTH_PORT" "$SOCKS_USER" "$SOCKS_PASSWORD"; then
         started=yes
         break
     fi
     echo "attempt $attempt failed; starting again" >&2
-    stop_started
+    stop_recorded || true
 done
 if [ -z "$started" ]; then
     echo "the test peers did not start" >&2
@@ -63,9 +60,9 @@ P=$PKI_DIR
     echo "EXPIRED_KEY=$P/expired.key"
     echo "SELF_SIGNED_CERT=$P/self-signed.crt"
     echo "SELF_SIGNED_KEY=$P/self-signed.key"
-    echo "USER=$USER"
-    echo "PASSWORD=$PASSWORD"
-    echo "MAILDIR=$MAIL_ROOT/$USER/Maildir"
+    echo "USER=$MAIN_USER"
+    echo "PASSWORD=$MAIN_PASSWORD"
+    echo "MAILDIR=$MAIL_ROOT/$MAIN_USER/Maildir"
     echo "APOP_USER=$APOP_USER"
     echo "APOP_PASSWORD=$APOP_PASSWORD"
     echo "APOP_MAILDIR=$MAIL_ROOT/$APOP_USER/Maildir"
@@ -77,8 +74,8 @@ P=$PKI_DIR
     echo "POP3_PORT=$POP3_PORT"
     echo "POP3S_PORT=$POP3S_PORT"
     cat "$PEERS_DIR/smtp/ports.env"
-    echo "SMTP_USER=$USER"
-    echo "SMTP_PASSWORD=$PASSWORD"
+    echo "SMTP_USER=$MAIN_USER"
+    echo "SMTP_PASSWORD=$MAIN_PASSWORD"
     echo "SMTP_OUT_DIR=$PEERS_DIR/smtp/received"
     echo "SOCKS_PORT=$SOCKS_PORT"
     echo "SOCKS_AUTH_PORT=$SOCKS_AUTH_PORT"

@@ -8,18 +8,12 @@ PEERS_DIR=$(realpath -m "$1")
 source "$PEERS_SRC/lib/procs.sh"
 
 [ -f "$PEERS_DIR/pids" ] || exit 0
-left=""
-while read -r name pid; do
-    stop_group "$pid"
-    alive "$pid" && left+=" $name($pid)"
-done < <(tac "$PEERS_DIR/pids")
-rm -f "$PEERS_DIR/pids" "$PEERS_DIR/peers.env"
+stop_recorded
+rc=$?
+rm -f "$PEERS_DIR/peers.env" "$PEERS_DIR/run-id"
 if [ -f "$PEERS_DIR/mail-outside" ]; then
     rm -rf "$(cat "$PEERS_DIR/mail-outside")"
     rm -f "$PEERS_DIR/mail-outside"
 fi
-if [ -n "$left" ]; then
-    echo "still running:$left" >&2
-    exit 1
-fi
-echo "test peers stopped"
+[ $rc = 0 ] && echo "test peers stopped"
+exit $rc

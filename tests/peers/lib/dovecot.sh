@@ -121,7 +121,7 @@ start_dovecot() {
     mkdir -p "$d"/{run,state}
     write_dovecot_conf "$d" "$@"
     start_server dovecot "$d/stdout.log" /usr/sbin/dovecot -c "$d/dovecot.conf" -F
-    wait_tcp "$1" "* OK *ready.*" && wait_tcp "$3" "+OK *ready.*" && alive "$PID_dovecot" && return 0
+    wait_tcp "$PID_dovecot" "$1" "* OK *ready.*" && wait_tcp "$PID_dovecot" "$3" "+OK *ready.*" && return 0
     echo "dovecot did not come up:" >&2
     tail -n 20 "$d/dovecot.log" "$d/stdout.log" >&2
     return 1

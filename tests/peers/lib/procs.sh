@@ -49,11 +49,28 @@ stop_group() {
     return 0
 }
 
-# wait_tcp PORT [PATTERN]: waits up to 10 s until PORT on 127.0.0.1 accepts a
-# connection (and, with PATTERN, until its first line matches it).
+# stop_recorded: stops every server recorded in $PEERS_DIR/pids, last started
+# first, and forgets them; false (naming them) when one would not go.
+stop_recorded() {
+    local name pid left=""
+    [ -f "$PEERS_DIR/pids" ] || return 0
+    while read -r name pid; do
+        stop_group "$pid"
+        alive "$pid" && left+=" $name($pid)"
+    done < <(tac "$PEERS_DIR/pids")
+    rm -f "$PEERS_DIR/pids"
+    [ -z "$left" ] && return 0
+    echo "still running:$left" >&2
+    return 1
+}
+
+# wait_tcp PID PORT [PATTERN]: waits up to 10 s until PORT on 127.0.0.1 accepts
+# a connection (and, with PATTERN, until its first line matches it); false at
+# once when PID, the server, is gone.
 wait_tcp() {
-    local port=$1 pattern=${2:-} i
+    local pid=$1 port=$2 pattern=${3:-} i
     for i in $(seq 1 200); do
+        alive "$pid" || return 1
         if [ -z "$pattern" ]; then
             (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
         else

@@ -6,6 +6,7 @@
 start_smtp() {
     local d=$PEERS_DIR/smtp i
     mkdir -p "$d/received"
+    rm -f "$d/ports.env" # from an attempt before
     if [ ! -d "$PEERS_SRC/node_modules/smtp-server" ]; then
         echo "smtp-server is not installed: run 'npm ci' in $PEERS_SRC (scripts/test does)" >&2
         return 1
