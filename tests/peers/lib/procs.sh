@@ -68,13 +68,13 @@ stop_recorded() {
 # a connection (and, with PATTERN, until its first line matches it); false at
 # once when PID, the server, is gone.
 wait_tcp() {
-    local pid=$1 port=$2 pattern=${3:-} i
-    for i in $(seq 1 200); do
+    local pid=$1 port=$2 pattern=${3:-} deadline=$((SECONDS + 10))
+    while [ $SECONDS -lt $deadline ]; do
         alive "$pid" || return 1
         if [ -z "$pattern" ]; then
             (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
         else
-            (exec 3<>"/dev/tcp/127.0.0.1/$port" && read -r -t 2 line <&3 && [[ $line == $pattern ]]) \
+            (exec 3<>"/dev/tcp/127.0.0.1/$port" && read -r -t 1 line <&3 && [[ $line == $pattern ]]) \
                 2>/dev/null && return 0
         fi
         sleep 0.05
