@@ -6,7 +6,10 @@ set -euo pipefail
 PEERS_SRC=$(cd "$(dirname "$0")" && pwd)
 PEERS_DIR=$(realpath -m "$1")
 CUTPROXY_BIN=$2
-for lib in procs pki dovecot smtp socks; do source "$PEERS_SRC/lib/$lib.sh"; done
+for lib in procs pki dovecot smtp socks; do
+    # shellcheck source=/dev/null
+    source "$PEERS_SRC/lib/$lib.sh"
+done
 
 [ -f "$PEERS_DIR/pids" ] && bash "$PEERS_SRC/peers_stop.sh" "$PEERS_DIR"
 rm -rf "$PEERS_DIR"
@@ -89,4 +92,4 @@ mv "$PEERS_DIR/peers.env.tmp" "$PEERS_DIR/peers.env"
 RUN_ID=$(random_secret)
 echo "$RUN_ID" >"$PEERS_DIR/run-id"
 setsid bash "$PEERS_SRC/lib/watch.sh" "$PEERS_DIR" "$PPID" "$RUN_ID" </dev/null >>"$PEERS_DIR/watch.log" 2>&1 &
-echo "test peers up:" $(cut -d' ' -f1 "$PEERS_DIR/pids")
+echo "test peers up: $(cut -d' ' -f1 "$PEERS_DIR/pids" | tr '\n' ' ')"

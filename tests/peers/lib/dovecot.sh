@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # dovecot (IMAP and POP3) with passwd-file users and maildirs. Source it.
 # Needs PEERS_DIR, PKI_DIR; start_dovecot IMAP IMAPS POP3 POP3S starts it.
 
@@ -121,7 +122,7 @@ start_dovecot() {
     mkdir -p "$d"/{run,state}
     write_dovecot_conf "$d" "$@"
     start_server dovecot "$d/stdout.log" /usr/sbin/dovecot -c "$d/dovecot.conf" -F
-    wait_tcp "$PID_dovecot" "$1" "* OK *ready.*" && wait_tcp "$PID_dovecot" "$3" "+OK *ready.*" && return 0
+    wait_tcp "$SERVER_PID" "$1" "* OK *ready.*" && wait_tcp "$SERVER_PID" "$3" "+OK *ready.*" && return 0
     echo "dovecot did not come up:" >&2
     tail -n 20 "$d/dovecot.log" "$d/stdout.log" >&2
     return 1

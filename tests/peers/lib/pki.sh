@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Test PKI, made fresh for every run. Source it; make_pki DIR does the work.
 #   ca.crt                  the test CA that every client trusts
 #   server.crt/.key         localhost, 127.0.0.1 and ::1, signed by the CA

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Process and port helpers for the test peers. Source it; it defines functions only.
 
 # free_ports N: N distinct loopback ports that are free right now.
@@ -19,13 +20,14 @@ free_ports() {
 }
 
 # start_server NAME LOGFILE CMD...: runs CMD in a session of its own, with no
-# tie to our stdin/stdout (CTest waits for EOF on those), and records its pid,
-# which is also the process group of everything it forks.
+# tie to our stdin/stdout (CTest waits for EOF on those), and records its pid
+# (also in SERVER_PID), which is the process group of everything it forks.
 start_server() {
-    local name=$1 log=$2; shift 2
+    local name=$1 log=$2
+    shift 2
     setsid "$@" </dev/null >>"$log" 2>&1 &
-    echo "$name $!" >>"$PEERS_DIR/pids"
-    eval "PID_$name=$!"
+    SERVER_PID=$!
+    echo "$name $SERVER_PID" >>"$PEERS_DIR/pids"
 }
 
 # alive PID: true while PID is running (a zombie counts as gone).
@@ -37,10 +39,10 @@ alive() {
 
 # stop_group PID: SIGTERM to the process group, SIGKILL after 5 s.
 stop_group() {
-    local pid=$1 i
+    local pid=$1
     alive "$pid" || { kill -KILL -- "-$pid" 2>/dev/null; return 0; }
     kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
-    for i in $(seq 1 100); do
+    for _ in $(seq 1 100); do
         alive "$pid" || break
         sleep 0.05
     done
@@ -73,7 +75,7 @@ wait_tcp() {
         alive "$pid" || return 1
         if [ -z "$pattern" ]; then
             (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-        else
+        else # shellcheck disable=SC2053 # PATTERN is a glob
             (exec 3<>"/dev/tcp/127.0.0.1/$port" && read -r -t 1 line <&3 && [[ $line == $pattern ]]) \
                 2>/dev/null && return 0
         fi

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SOCKS peers. Source it; needs PEERS_DIR.
 # dante serves SOCKS 4, 4a and 5 without authentication. Its username method
 # checks system accounts (or PAM), and the tests create no system users, so
@@ -25,7 +26,7 @@ start_dante() {
         echo "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 log: connect error }"
     } >"$d/danted.conf"
     start_server dante "$d/stdout.log" /usr/sbin/danted -f "$d/danted.conf" -p "$d/danted.pid"
-    wait_tcp "$PID_dante" "$1" && return 0
+    wait_tcp "$SERVER_PID" "$1" && return 0
     echo "dante did not come up:" >&2
     tail -n 20 "$d/danted.log" "$d/stdout.log" >&2
     return 1
@@ -36,7 +37,7 @@ start_microsocks() {
     local d=$PEERS_DIR/microsocks
     mkdir -p "$d"
     start_server microsocks "$d/stdout.log" /usr/bin/microsocks -i 127.0.0.1 -p "$1" -u "$2" -P "$3" -b 127.0.0.1
-    wait_tcp "$PID_microsocks" "$1" && return 0
+    wait_tcp "$SERVER_PID" "$1" && return 0
     echo "microsocks did not come up:" >&2
     tail -n 20 "$d/stdout.log" >&2
     return 1
