@@ -4,6 +4,15 @@
 
 namespace zora {
 
+std::string ProgramFolder;
+std::string UserFolder;
+std::string LoginPassword;
+std::string TypedPassword;
+const std::string ExitMarker = "!!\xA7\xA7\xA7"
+                               "Exit now immediately&&&!!";
+bool FirstStart = true;
+bool SplashStepsShown = false;
+
 StringList AccountCheckTimers;
 StringList DeletedFoldersList;
 StringList OutgoingFoldersList;

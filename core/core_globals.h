@@ -15,8 +15,37 @@
 #include "core/string_list.h"
 
 #include <atomic>
+#include <string>
 
 namespace zora {
+
+// The folder of the program file, ending in "/": the user list, the
+// automatic-login file, the hand-over file, the language files and the icon
+// strips live there, and every profile is one of its sub-folders.
+extern std::string ProgramFolder;
+
+// The open profile's data folder, ending in "/"; every data file name is
+// relative to it. Holds the program folder until a profile is chosen.
+extern std::string UserFolder;
+
+// The store key of the session: the password typed at login when the profile
+// has one, empty when it has none, ExitMarker after a cancelled or failed
+// login. Written only on the main thread while no worker runs.
+extern std::string LoginPassword;
+
+// The UTF-8 bytes typed in the login window; copied into LoginPassword only
+// when the profile has a password.
+extern std::string TypedPassword;
+
+// Put into LoginPassword when no profile was opened.
+extern const std::string ExitMarker;
+
+// True during the first pass through the two start-up stages of the process:
+// only then is the login automatic, are the step texts shown and is the
+// hand-over file written.
+extern bool FirstStart;
+// The splash shows the step texts of the running stage.
+extern bool SplashStepsShown;
 
 // Account-derived lists, rebuilt whenever the account list is filled.
 extern StringList AccountCheckTimers;  // own check intervals, three lines an account
