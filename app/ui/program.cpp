@@ -141,6 +141,8 @@ void Program::CreateWindows() {
     Create(NFForm);
     Create(InfoForm);
     RunStage(&Program::StartupPart2);
+    // The first pass is over also when stage two ended early: a logout then shows the login window.
+    FirstStart = false;
 }
 
 void Program::DestroyWindows() {

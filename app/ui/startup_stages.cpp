@@ -27,7 +27,6 @@
 #include <filesystem>
 
 #include <QDesktopServices>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
 
@@ -35,15 +34,9 @@ namespace zora {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcStart, "zora.startup")
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Opens a page of the maker; only web addresses are opened.
 void OpenWebPage(const std::string& address) {
-    const QUrl url(FromUtf8(address));
+    const QUrl url(QString::fromStdString(address));
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         QDesktopServices::openUrl(url);
 }
@@ -72,7 +65,7 @@ void Program::StartupPart1() {
     }
 
     ShowStartupStep("Create directories");
-    Form1->SetStatusText(2, FromUtf8(user));
+    Form1->SetStatusText(2, QString::fromStdString(user));
     UserFolder = UserFolder + user + "/";
     std::filesystem::create_directory(UserFolder);
     profileOpened_ = true;
@@ -81,7 +74,7 @@ void Program::StartupPart1() {
     try {
         LoadDatabase();
     } catch (const std::exception& e) {
-        qCWarning(lcStart) << "Loading the profile's data:" << e.what();
+        qCWarning(lcStartup) << "Loading the profile's data:" << e.what();
     }
     if (LoginPassword == ExitMarker) {
         Terminate();
@@ -167,7 +160,7 @@ void Program::StartupParameters() {
         Form1->ListenForHandOver(std::move(server));
     } catch (const std::exception& e) {
         // Later starts then end with "Program is already running."
-        qCWarning(lcStart) << "No hand-over for later starts:" << e.what();
+        qCWarning(lcStartup) << "No hand-over for later starts:" << e.what();
     }
     LogArguments("own start:", options_.arguments);
     CommandLineActions actions;
@@ -181,7 +174,9 @@ void Program::UpdateCheck() {
     if (url.empty()) return;
     const std::optional<std::string> page = HttpGet(url);
     if (!page || !VersionIsOutOfDate(*page)) return;
-    if (!Modal().Question(Form1, FromUtf8(QuestionCaption), FromUtf8(MessageTexts[37]))) return;
+    if (!Modal().Question(Form1, QString::fromStdString(QuestionCaption),
+                          QString::fromStdString(MessageTexts[37])))
+        return;
     OpenWebPage(settings.HomePage);
     OpenWebPage(settings.DownloadPage);
 }

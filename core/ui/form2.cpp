@@ -20,14 +20,6 @@ namespace zora {
 
 TForm2* Form2 = nullptr;
 
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Options"));
@@ -76,21 +68,21 @@ void TForm2::FillLanguageList() {
     std::sort(names.begin(), names.end());
     QStringList items;
     for (const std::string& name : names)
-        items << FromUtf8(name);
+        items << QString::fromStdString(name);
     const QSignalBlocker quiet(RadioGroup1);
     RadioGroup1->SetItems(items);
 }
 
 void TForm2::SelectLanguage(const std::string& name) {
     const QStringList items = RadioGroup1->Items();
-    int index = static_cast<int>(items.indexOf(FromUtf8(name)));
+    int index = static_cast<int>(items.indexOf(QString::fromStdString(name)));
     if (index < 0) index = static_cast<int>(items.indexOf(QStringLiteral("English")));
     RadioGroup1->SetItemIndex(index);
 }
 
 void TForm2::RadioGroup1Click(int index) {
     if (index < 0) return;
-    const std::string name = RadioGroup1->Items()[index].toUtf8().toStdString();
+    const std::string name = RadioGroup1->Items()[index].toStdString();
     ChangeSettings([&](Settings& s) { s.LanguageName = name; });
     try {
         LoadLanguage(ProgramFolder, name);

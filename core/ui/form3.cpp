@@ -12,11 +12,7 @@ namespace zora {
 
 TForm3* Form3 = nullptr;
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcStartup, "zora.startup")
-
-} // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Form3"));

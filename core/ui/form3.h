@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <QLoggingCategory>
 #include <QWidget>
 
 class QLabel;
@@ -34,5 +35,8 @@ extern TForm3* Form3;
 // exists and SplashStepsShown is set; otherwise does nothing. Each text shown
 // is also logged under "zora.startup".
 void ShowStartupStep(const std::string& text);
+
+// What the start-up did: the step texts, and the failures it goes on after.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 } // namespace zora

@@ -21,14 +21,6 @@ namespace zora {
 
 namespace {
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToUtf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -46,7 +38,7 @@ bool AskPasswordAndCheck(const std::string& verifier) {
     box.TntEdit1->clear();
     box.InputCancelled = true;
     Modal().Exec(box);
-    const std::string typed = ToUtf8(box.TntEdit1->text());
+    const std::string typed = box.TntEdit1->text().toStdString();
     box.TntEdit1->clear();
     box.TntEdit1->setEchoMode(QLineEdit::Normal);
     return !box.InputCancelled && CheckPasswordVerifier(verifier, typed);
@@ -97,7 +89,7 @@ void TLoginForm::FillList(const std::optional<std::string>& select) {
     const QSignalBlocker quiet(ListBox1);
     ListBox1->clear();
     for (const std::string& name : users_)
-        ListBox1->addItem(FromUtf8(name));
+        ListBox1->addItem(QString::fromStdString(name));
     if (select) {
         const long at = users_.IndexOf(*select);
         if (at >= 0) ListBox1->setCurrentRow(static_cast<int>(at));
@@ -139,7 +131,7 @@ void TLoginForm::BitBtn1Click() {
 void TLoginForm::BitBtn2Click() {
     QString typed;
     InputQueryBox(QStringLiteral("Username"), QStringLiteral("Username:"), QString(), typed);
-    const std::string name = ToUtf8(typed);
+    const std::string name = typed.toStdString();
     if (users_.IndexOf(name) >= 0) {
         ShowMessage(QStringLiteral("User already exist"));
     } else if (CreateUserFolder(programFolder_, name)) {
@@ -155,7 +147,7 @@ void TLoginForm::BitBtn2Click() {
 void TLoginForm::BitBtn3Click() {
     const auto name = SelectedName();
     if (!name || !Modal().Question(
-                     this, FromUtf8(QuestionCaption),
+                     this, QString::fromStdString(QuestionCaption),
                      QStringLiteral("Do you really want to delete the user (Please remove the user-folder "
                                     "manually)?")))
         return;
@@ -199,7 +191,7 @@ std::string LoginUser() {
         }
     }
     const std::string name = *form.SelectedName();
-    TypedPassword = ToUtf8(form.Edit1->text());
+    TypedPassword = form.Edit1->text().toStdString();
     form.Edit1->clear();
     try {
         SaveUserList(ProgramFolder, form.Users());
