@@ -1,0 +1,122 @@
+#include "store/profile_loading.h"
+
+#include "core/core_globals.h"
+#include "core/locks.h"
+#include "core/string_list.h"
+#include "store/body_store.h"
+#include "store/message_index.h"
+#include "store/store_errors.h"
+#include "store/store_globals.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace zora {
+
+namespace {
+
+constexpr std::size_t UserPasswordLine = 25;
+constexpr std::size_t ScanDatabaseAtStartLine = 19;
+
+void Run(const std::function<void()>& loader) {
+    if (loader) loader();
+}
+
+enum class SetupResult { Loaded, WrongPassword };
+
+// "Setup.ini": the store key of the session, and the store check when asked for.
+SetupResult LoadSetup(const ProfileLoaders& loaders, const PasswordCheck& checkPassword, const char*& step) {
+    const std::string path = UserFolder + "Setup.ini";
+    if (!std::filesystem::exists(path)) return SetupResult::Loaded;
+    StringList setup;
+    setup.LoadFromFile(path);
+    if (setup.Count() > UserPasswordLine && !setup[UserPasswordLine].empty()) {
+        LoginPassword = TypedPassword;
+        if (!checkPassword(TypedPassword, setup[UserPasswordLine])) return SetupResult::WrongPassword;
+    }
+    if (setup.Count() <= ScanDatabaseAtStartLine)
+        throw std::out_of_range("\"Setup.ini\" has only " + std::to_string(setup.Count()) + " lines");
+    if (setup[ScanDatabaseAtStartLine] == "True" && loaders.CheckMailFile) {
+        step = "checking the database";
+        LockGuard lock(MailHeadLock);
+        LoadMailHeadList();
+        OpenMailFileStream();
+        loaders.CheckMailFile();
+        MailFileStream.Close();
+        ClearMailHeadList();
+    }
+    return SetupResult::Loaded;
+}
+
+} // namespace
+
+void LoadDatabase(const ProfileLoaders& loaders, const PasswordCheck& checkPassword, LoadDatabaseUi& ui) {
+    // Nothing of the previous profile stays reachable, whatever fails below.
+    LoginPassword.clear();
+    ClearMailHeadList();
+    {
+        LockGuard lock(MailFileLock);
+        MailFileStream.Close();
+    }
+
+    const char* step = "FolderSettings.dat";
+    try {
+        Run(loaders.FolderSettings);
+        step = "MailAccount.dat";
+        Run(loaders.MailAccounts);
+        step = "Actions.dat";
+        Run(loaders.Actions);
+        step = "Calendar.dat";
+        Run(loaders.Calendar);
+        step = "ReceiptAddr.dat";
+        Run(loaders.ReceiptAddresses);
+        step = "temp directory";
+        std::filesystem::create_directories(UserFolder + "temp");
+    } catch (const std::exception&) {
+        ui.ShowMessage(std::string("Failure at ") + step);
+        return;
+    }
+
+    // An error here is reported after the remaining steps have run; only a
+    // wrong password ends the loading at once.
+    std::string setupFailure;
+    try {
+        step = "Setup.ini";
+        if (LoadSetup(loaders, checkPassword, step) == SetupResult::WrongPassword) {
+            LoginPassword = ExitMarker;
+            ui.ShowMessage("Wrong password");
+            ui.Terminate();
+            return;
+        }
+    } catch (const std::exception&) {
+        setupFailure = std::string("Failure at ") + step;
+    }
+
+    try {
+        step = "ServerDel.dat";
+        Run(loaders.ServerDeletions);
+        step = "Contact.dat";
+        Run(loaders.Contacts);
+        step = "Address.dat";
+        Run(loaders.Addresses);
+        step = "UnRead.dat";
+        Run(loaders.Unread);
+        step = "Template.dat";
+        Run(loaders.Templates);
+        step = "MailHead.dat";
+        LoadMailHeadList();
+        step = "Mail.dat";
+        OpenMailFileStream();
+        step = "Bayes.dat";
+        Run(loaders.Bayes);
+        step = "RunCounter.dat";
+        Run(loaders.CountProgramStart);
+    } catch (const StoreKeyError& e) {
+        ui.ShowMessage(e.what());
+    } catch (const std::exception&) {
+        ui.ShowMessage(std::string("Failure at ") + step);
+    }
+    if (!setupFailure.empty()) ui.ShowMessage(setupFailure);
+}
+
+} // namespace zora
