@@ -8,7 +8,8 @@ namespace {
 // A message index of 100,000 mails is 2.4 million lines: splitting it must stay cheap.
 void BM_StringListSetText(benchmark::State& state) {
     std::string text;
-    for (int i = 0; i < state.range(0); ++i) text += "Subject line number " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += "Subject line number " + std::to_string(i) + "\r\n";
     for (auto _ : state) {
         zora::StringList list;
         list.SetText(text);
@@ -25,7 +26,8 @@ void BM_DecodeUtf16File(benchmark::State& state) {
             bytes += c;
             bytes += '\0';
         }
-    for (auto _ : state) benchmark::DoNotOptimize(zora::DecodeTextFileBytes(bytes));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zora::DecodeTextFileBytes(bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_DecodeUtf16File);

@@ -32,7 +32,6 @@ void MailIndexList::SetLine(std::size_t line, std::string encoded) {
 void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
     const std::size_t n = encoded.size();
     const std::size_t oldCount = lines_.size();
-    lines_.reserve(oldCount + n);
     for (auto it = encoded.rbegin(); it != encoded.rend(); ++it)
         lines_.push_back(std::move(*it));
     if (!walked_) return;

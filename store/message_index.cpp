@@ -171,6 +171,7 @@ bool LookupMailRecord(const std::string& id, const std::string& dateText, const 
 
 void MarkAnswered(const TMailFile& record) {
     if (record.Id.empty()) return;
+    LockGuard lock(MailHeadLock);
     const std::size_t r = FindRecord(record.Id, record.Date, record.From, record.Subject, record.ToAddress);
     if (r != MailIndexList::npos) MailHeadList.SetLine(r + L::Answered, EncodeStoreLine("1"));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The message index: one record per mail in MailHeadList and
 // "MailHead.dat", 24 fixed lines plus the attachment names, newest first.
-// Positions are 0-based lines of MailHeadList. Unless a function says it
-// takes MailHeadLock itself, the caller holds it for the whole read or change.
+// Positions are 0-based lines of MailHeadList. A caller holds MailHeadLock for
+// the whole read or change: a line number is good only while it is held. The
+// functions that walk, change or save take the (re-entrant) lock as well.
 
 #include "store/mail_records.h"
 

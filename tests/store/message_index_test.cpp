@@ -82,6 +82,10 @@ struct KeyCase {
     std::string key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class IndexRoundTrip : public MessageIndexTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(IndexRoundTrip, RecordsReadBackAsWrittenAndOnlyPrintablesAreScrambled) {
