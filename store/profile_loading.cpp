@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace zora {
 
@@ -18,8 +20,14 @@ namespace {
 constexpr std::size_t UserPasswordLine = 25;
 constexpr std::size_t ScanDatabaseAtStartLine = 19;
 
-void Run(const std::function<void()>& loader) {
-    if (loader) loader();
+using Step = std::pair<const char*, std::function<void()>>;
+
+// Runs the steps in order; `step` names the one running, for the failure message.
+void RunSteps(const std::vector<Step>& steps, const char*& step) {
+    for (const auto& [name, action] : steps) {
+        step = name;
+        if (action) action();
+    }
 }
 
 enum class SetupResult { Loaded, WrongPassword };
@@ -59,19 +67,15 @@ void LoadDatabase(const ProfileLoaders& loaders, const PasswordCheck& checkPassw
         MailFileStream.Close();
     }
 
-    const char* step = "FolderSettings.dat";
+    const char* step = "";
     try {
-        Run(loaders.FolderSettings);
-        step = "MailAccount.dat";
-        Run(loaders.MailAccounts);
-        step = "Actions.dat";
-        Run(loaders.Actions);
-        step = "Calendar.dat";
-        Run(loaders.Calendar);
-        step = "ReceiptAddr.dat";
-        Run(loaders.ReceiptAddresses);
-        step = "temp directory";
-        std::filesystem::create_directories(UserFolder + "temp");
+        RunSteps({{"FolderSettings.dat", loaders.FolderSettings},
+                  {"MailAccount.dat", loaders.MailAccounts},
+                  {"Actions.dat", loaders.Actions},
+                  {"Calendar.dat", loaders.Calendar},
+                  {"ReceiptAddr.dat", loaders.ReceiptAddresses},
+                  {"temp directory", [] { std::filesystem::create_directories(UserFolder + "temp"); }}},
+                 step);
     } catch (const std::exception&) {
         ui.ShowMessage(std::string("Failure at ") + step);
         return;
@@ -93,24 +97,16 @@ void LoadDatabase(const ProfileLoaders& loaders, const PasswordCheck& checkPassw
     }
 
     try {
-        step = "ServerDel.dat";
-        Run(loaders.ServerDeletions);
-        step = "Contact.dat";
-        Run(loaders.Contacts);
-        step = "Address.dat";
-        Run(loaders.Addresses);
-        step = "UnRead.dat";
-        Run(loaders.Unread);
-        step = "Template.dat";
-        Run(loaders.Templates);
-        step = "MailHead.dat";
-        LoadMailHeadList();
-        step = "Mail.dat";
-        OpenMailFileStream();
-        step = "Bayes.dat";
-        Run(loaders.Bayes);
-        step = "RunCounter.dat";
-        Run(loaders.CountProgramStart);
+        RunSteps({{"ServerDel.dat", loaders.ServerDeletions},
+                  {"Contact.dat", loaders.Contacts},
+                  {"Address.dat", loaders.Addresses},
+                  {"UnRead.dat", loaders.Unread},
+                  {"Template.dat", loaders.Templates},
+                  {"MailHead.dat", LoadMailHeadList},
+                  {"Mail.dat", OpenMailFileStream},
+                  {"Bayes.dat", loaders.Bayes},
+                  {"RunCounter.dat", loaders.CountProgramStart}},
+                 step);
     } catch (const StoreKeyError& e) {
         ui.ShowMessage(e.what());
     } catch (const std::exception&) {

@@ -43,19 +43,23 @@ protected:
                 }
             };
         };
-        l.FolderSettings = note("FolderSettings");
-        l.MailAccounts = note("MailAccounts");
-        l.Actions = note("Actions");
-        l.Calendar = note("Calendar");
-        l.ReceiptAddresses = note("ReceiptAddresses");
-        l.CheckMailFile = note("CheckMailFile");
-        l.ServerDeletions = note("ServerDeletions");
-        l.Contacts = note("Contacts");
-        l.Addresses = note("Addresses");
-        l.Unread = note("Unread");
-        l.Templates = note("Templates");
-        l.Bayes = note("Bayes");
-        l.CountProgramStart = note("CountProgramStart");
+        using Member = std::function<void()> ProfileLoaders::*;
+        const std::vector<std::pair<const char*, Member>> members{
+            {"FolderSettings", &ProfileLoaders::FolderSettings},
+            {"MailAccounts", &ProfileLoaders::MailAccounts},
+            {"Actions", &ProfileLoaders::Actions},
+            {"Calendar", &ProfileLoaders::Calendar},
+            {"ReceiptAddresses", &ProfileLoaders::ReceiptAddresses},
+            {"CheckMailFile", &ProfileLoaders::CheckMailFile},
+            {"ServerDeletions", &ProfileLoaders::ServerDeletions},
+            {"Contacts", &ProfileLoaders::Contacts},
+            {"Addresses", &ProfileLoaders::Addresses},
+            {"Unread", &ProfileLoaders::Unread},
+            {"Templates", &ProfileLoaders::Templates},
+            {"Bayes", &ProfileLoaders::Bayes},
+            {"CountProgramStart", &ProfileLoaders::CountProgramStart}};
+        for (const auto& [name, member] : members)
+            l.*member = note(name);
         return l;
     }
 
