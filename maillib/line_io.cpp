@@ -250,26 +250,36 @@ void TIdIOHandler::ReadBytes(std::string& buffer, int count, bool append) {
     }
 }
 
+namespace {
+
+// The first `size` bytes of bytes as an unsigned number, in network order
+// (most significant first) when convert is set, else least significant first.
+std::uint64_t FromBytes(const std::string& bytes, int size, bool convert) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[convert ? i : size - 1 - i]);
+    return value;
+}
+
+std::string ToBytes(std::uint64_t value, int size, bool convert) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[convert ? size - 1 - i : i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
 std::int32_t TIdIOHandler::ReadInt32(bool convert) {
     std::string bytes;
     ReadBytes(bytes, 4, false);
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[convert ? i : 3 - i]);
-        value = (value << 8) | b;
-    }
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(FromBytes(bytes, 4, convert));
 }
 
 std::int64_t TIdIOHandler::ReadInt64(bool convert) {
     std::string bytes;
     ReadBytes(bytes, 8, false);
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[convert ? i : 7 - i]);
-        value = (value << 8) | b;
-    }
-    return static_cast<std::int64_t>(value);
+    return static_cast<std::int64_t>(FromBytes(bytes, 8, convert));
 }
 
 void TIdIOHandler::ReadStream(std::ostream& stream, std::int64_t count, bool readUntilDisconnect) {
@@ -340,17 +350,11 @@ void TIdIOHandler::Write(const StringList& lines, bool writeLinesCount) {
 }
 
 void TIdIOHandler::WriteInt32(std::int32_t value, bool convert) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[convert ? 3 - i : i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
-    Write(bytes);
+    Write(ToBytes(static_cast<std::uint32_t>(value), 4, convert));
 }
 
 void TIdIOHandler::WriteInt64(std::int64_t value, bool convert) {
-    std::string bytes(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        bytes[convert ? 7 - i : i] = static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
-    Write(bytes);
+    Write(ToBytes(static_cast<std::uint64_t>(value), 8, convert));
 }
 
 void TIdIOHandler::Write(std::istream& stream, std::int64_t size, bool writeByteCount) {

@@ -50,6 +50,18 @@ bool IsOldProtocolRefusal(unsigned long code) {
     }
 }
 
+// What OpenSSL's error code asks for: waiting until the socket is ready
+// (false on time-out), or nothing to wait for.
+enum class Wait { Ready, TimedOut, Failed };
+
+Wait WaitAsAsked(TcpSocket& socket, int err, const Deadline& deadline) {
+    if (err == SSL_ERROR_WANT_READ)
+        return socket.WaitReadable(deadline.RemainingMs()) ? Wait::Ready : Wait::TimedOut;
+    if (err == SSL_ERROR_WANT_WRITE)
+        return socket.WaitWritable(deadline.RemainingMs()) ? Wait::Ready : Wait::TimedOut;
+    return Wait::Failed;
+}
+
 } // namespace
 
 TlsSession::TlsSession(TcpSocket& socket, const TlsOptions& options)
@@ -90,30 +102,22 @@ void TlsSession::Handshake(const std::string& host, int timeoutMs) {
         const int rc = SSL_connect(ssl);
         if (rc == 1) return;
         const int err = SSL_get_error(ssl, rc);
-        bool ready = true;
-        if (err == SSL_ERROR_WANT_READ) {
-            ready = socket_.WaitReadable(deadline.RemainingMs());
-        } else if (err == SSL_ERROR_WANT_WRITE) {
-            ready = socket_.WaitWritable(deadline.RemainingMs());
-        } else {
-            std::string reason;
-            const unsigned long code = TakeError(reason);
-            if (socket_.Cancelled()) throw NetCancelled("The connection was cancelled.");
-            const long verify = SSL_get_verify_result(ssl);
-            if (verify != X509_V_OK) {
-                throw TlsError("The certificate of " + host +
-                               " was refused: " + X509_verify_cert_error_string(verify) + ".");
-            }
-            if (IsOldProtocolRefusal(code)) {
-                throw TlsError(host +
-                               " offers only protocol versions older than TLS 1.2, which are refused.");
-            }
-            if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_ZERO_RETURN || code == 0) {
-                throw TlsError(host + " closed the connection during the TLS handshake.");
-            }
-            throw TlsError("The TLS handshake with " + host + " failed: " + reason + ".");
+        const Wait wait = WaitAsAsked(socket_, err, deadline);
+        if (wait == Wait::Ready) continue;
+        if (wait == Wait::TimedOut) throw NetTimeout("The TLS handshake with " + host + " timed out.");
+        std::string reason;
+        const unsigned long code = TakeError(reason);
+        if (socket_.Cancelled()) throw NetCancelled("The connection was cancelled.");
+        const long verify = SSL_get_verify_result(ssl);
+        if (verify != X509_V_OK) {
+            throw TlsError("The certificate of " + host +
+                           " was refused: " + X509_verify_cert_error_string(verify) + ".");
         }
-        if (!ready) throw NetTimeout("The TLS handshake with " + host + " timed out.");
+        if (IsOldProtocolRefusal(code))
+            throw TlsError(host + " offers only protocol versions older than TLS 1.2, which are refused.");
+        if (err == SSL_ERROR_SYSCALL || err == SSL_ERROR_ZERO_RETURN || code == 0)
+            throw TlsError(host + " closed the connection during the TLS handshake.");
+        throw TlsError("The TLS handshake with " + host + " failed: " + reason + ".");
     }
 }
 
@@ -125,21 +129,15 @@ long TlsSession::Receive(char* buffer, std::size_t size, int timeoutMs) {
         const int rc = SSL_read_ex(state_->ssl, buffer, size, &got);
         if (rc == 1) return static_cast<long>(got);
         const int err = SSL_get_error(state_->ssl, rc);
-        bool ready = true;
-        if (err == SSL_ERROR_WANT_READ) {
-            ready = socket_.WaitReadable(deadline.RemainingMs());
-        } else if (err == SSL_ERROR_WANT_WRITE) {
-            ready = socket_.WaitWritable(deadline.RemainingMs());
-        } else if (err == SSL_ERROR_ZERO_RETURN) {
-            return 0;
-        } else {
-            std::string reason;
-            TakeError(reason);
-            if (socket_.Cancelled()) throw NetCancelled("The connection was cancelled.");
-            if (err == SSL_ERROR_SYSCALL) return 0;
-            throw TlsError("Reading from " + state_->host + " over TLS failed: " + reason + ".");
-        }
-        if (!ready) return -1;
+        const Wait wait = WaitAsAsked(socket_, err, deadline);
+        if (wait == Wait::Ready) continue;
+        if (wait == Wait::TimedOut) return -1;
+        if (err == SSL_ERROR_ZERO_RETURN) return 0;
+        std::string reason;
+        TakeError(reason);
+        if (socket_.Cancelled()) throw NetCancelled("The connection was cancelled.");
+        if (err == SSL_ERROR_SYSCALL) return 0;
+        throw TlsError("Reading from " + state_->host + " over TLS failed: " + reason + ".");
     }
 }
 
@@ -154,18 +152,13 @@ void TlsSession::SendAll(std::string_view bytes, int timeoutMs) {
             continue;
         }
         const int err = SSL_get_error(state_->ssl, rc);
-        bool ready = true;
-        if (err == SSL_ERROR_WANT_READ) {
-            ready = socket_.WaitReadable(deadline.RemainingMs());
-        } else if (err == SSL_ERROR_WANT_WRITE) {
-            ready = socket_.WaitWritable(deadline.RemainingMs());
-        } else {
-            std::string reason;
-            TakeError(reason);
-            if (socket_.Cancelled()) throw NetCancelled("The connection was cancelled.");
-            throw NetError("Writing to " + state_->host + " over TLS failed: " + reason + ".");
-        }
-        if (!ready) throw NetTimeout("Writing to " + state_->host + " timed out.");
+        const Wait wait = WaitAsAsked(socket_, err, deadline);
+        if (wait == Wait::Ready) continue;
+        if (wait == Wait::TimedOut) throw NetTimeout("Writing to " + state_->host + " timed out.");
+        std::string reason;
+        TakeError(reason);
+        if (socket_.Cancelled()) throw NetCancelled("The connection was cancelled.");
+        throw NetError("Writing to " + state_->host + " over TLS failed: " + reason + ".");
     }
 }
 
