@@ -221,7 +221,7 @@ TEST(Tls, ImplicitTlsWithTheTestCA) {
         const char* greeting;
     };
     for (const Case c : {Case{"IMAPS_PORT", "* OK"}, Case{"POP3S_PORT", "+OK"}, Case{"SMTPS_PORT", "220"}}) {
-        for (const std::string host : {PeerValue("TLS_HOST"), std::string("127.0.0.1")}) {
+        for (const std::string& host : {PeerValue("TLS_HOST"), std::string("127.0.0.1")}) {
             SCOPED_TRACE(std::string(c.port) + " " + host);
             auto t = CreateSocketTransport();
             t->Connect(Options(host, PeerPort(c.port), true));
