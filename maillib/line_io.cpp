@@ -3,6 +3,7 @@
 #include "platform/deadline.h"
 #include "platform/transport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -175,7 +176,8 @@ bool TIdIOHandler::ReadLnWhole(std::string& line, std::int64_t limit) {
         const std::int64_t left = limit - static_cast<std::int64_t>(line.size());
         if (left < 0) return false;
         int pieceLimit = MaxLineLength;
-        if (left < pieceLimit) pieceLimit = static_cast<int>(left) + 1;
+        if (pieceLimit <= 0 || left < pieceLimit)
+            pieceLimit = static_cast<int>(std::min<std::int64_t>(left + 1, INT_MAX));
         line += ReadLnSplit(split, "\n", IdTimeoutDefault, pieceLimit);
     }
     return static_cast<std::int64_t>(line.size()) <= limit;
