@@ -1,3 +1,4 @@
+#include "core/keyed_scrambler.h"
 #include "core/string_list.h"
 #include "core/text_file.h"
 
@@ -31,5 +32,20 @@ void BM_DecodeUtf16File(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_DecodeUtf16File);
+
+// Every line of the message index is unscrambled when a profile with a password opens.
+void BM_DecodeKeyedIndexLines(benchmark::State& state) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 24 * 10000; ++i)
+        lines.push_back(zora::EncodeKeyed("profile password", "Re: meeting about line " + std::to_string(i)));
+    std::int64_t bytes = 0;
+    for (const auto& line : lines)
+        bytes += static_cast<std::int64_t>(line.size());
+    for (auto _ : state)
+        for (const auto& line : lines)
+            benchmark::DoNotOptimize(zora::DecodeKeyed("profile password", line));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+BENCHMARK(BM_DecodeKeyedIndexLines);
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "store/index_lines.h"
 
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/keyed_scrambler.h"
+#include "core/text_helpers.h"
 #include "store/store_errors.h"
 
 #include <charconv>
@@ -12,8 +14,7 @@ namespace zora {
 
 std::string EncodeStoreLine(std::string_view text) {
     std::string line(text);
-    for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
+    BlankControlChars(line);
     return EncodeKeyed(LoginPassword, line);
 }
 
@@ -44,12 +45,6 @@ std::int32_t ParseIndexNumber32(std::string_view text, const char* what) {
     return static_cast<std::int32_t>(value);
 }
 
-std::string FormatIndexDate(double date) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, date, std::chars_format::general, 15);
-    return std::string(buf, ec == std::errc() ? end : buf);
-}
-
 double ParseIndexDate(std::string_view text) {
     double value = 0;
     const auto [end, ec] =
@@ -60,7 +55,7 @@ double ParseIndexDate(std::string_view text) {
 }
 
 double RoundToIndexDate(double date) {
-    return std::isfinite(date) ? ParseIndexDate(FormatIndexDate(date)) : date;
+    return std::isfinite(date) ? ParseIndexDate(FormatDayCount(date)) : date;
 }
 
 } // namespace zora

@@ -10,8 +10,8 @@
 namespace zora {
 
 // EncodeKeyed / DecodeKeyed with LoginPassword; unchanged when it is empty.
-// Encoding turns CR and LF into blanks first: a line break inside a line
-// would split it and shift every later record of the index.
+// Encoding turns NUL, CR and LF into blanks first: a line break inside a
+// line would split it and shift every later record of the index.
 std::string EncodeStoreLine(std::string_view text);
 std::string DecodeStoreLine(std::string_view text);
 
@@ -22,9 +22,8 @@ bool TryParseIndexNumber(std::string_view text, std::int64_t& value);
 std::int64_t ParseIndexNumber(std::string_view text, const char* what);
 std::int32_t ParseIndexNumber32(std::string_view text, const char* what);
 
-// Up to 15 significant digits, no fraction at exactly midnight
-// ("39806.6132719444", "39806"), whatever the user's locale.
-std::string FormatIndexDate(double date);
+// The date line is written by FormatDayCount (core/day_count.h) and read by
+// ParseIndexDate, which throws StoreError for a text that is not a number.
 double ParseIndexDate(std::string_view text);
 // The value the date has after its round trip through the index, so that a
 // record held in memory compares equal to the one read back.

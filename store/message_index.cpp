@@ -1,6 +1,7 @@
 #include "store/message_index.h"
 
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/file_helpers.h"
 #include "core/keyed_scrambler.h"
 #include "core/locks.h"
@@ -119,7 +120,7 @@ void AddMailRecord(TMailFile& record, bool save) {
     auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
     std::vector<std::string> plain{record.Subject,
                                    record.ToAddress,
-                                   FormatIndexDate(record.Date),
+                                   FormatDayCount(record.Date),
                                    record.From,
                                    record.Account,
                                    record.Folder,

@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/locks.h"
+#include "core/password_verifier.h"
 #include "core/string_list.h"
 #include "store/body_store.h"
 #include "store/message_index.h"
@@ -33,14 +34,14 @@ void RunSteps(const std::vector<Step>& steps, const char*& step) {
 enum class SetupResult { Loaded, WrongPassword };
 
 // "Setup.ini": the store key of the session, and the store check when asked for.
-SetupResult LoadSetup(const ProfileLoaders& loaders, const PasswordCheck& checkPassword, const char*& step) {
+SetupResult LoadSetup(const ProfileLoaders& loaders, const char*& step) {
     const std::string path = UserFolder + "Setup.ini";
     if (!std::filesystem::exists(path)) return SetupResult::Loaded;
     StringList setup;
     setup.LoadFromFile(path);
     if (setup.Count() > UserPasswordLine && !setup[UserPasswordLine].empty()) {
         LoginPassword = TypedPassword;
-        if (!checkPassword(TypedPassword, setup[UserPasswordLine])) return SetupResult::WrongPassword;
+        if (!CheckPasswordVerifier(setup[UserPasswordLine], TypedPassword)) return SetupResult::WrongPassword;
     }
     if (setup.Count() <= ScanDatabaseAtStartLine)
         throw std::out_of_range("\"Setup.ini\" has only " + std::to_string(setup.Count()) + " lines");
@@ -58,7 +59,7 @@ SetupResult LoadSetup(const ProfileLoaders& loaders, const PasswordCheck& checkP
 
 } // namespace
 
-void LoadDatabase(const ProfileLoaders& loaders, const PasswordCheck& checkPassword, LoadDatabaseUi& ui) {
+void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
     // Nothing of the previous profile stays reachable, whatever fails below.
     LoginPassword.clear();
     ClearMailHeadList();
@@ -86,7 +87,7 @@ void LoadDatabase(const ProfileLoaders& loaders, const PasswordCheck& checkPassw
     std::string setupFailure;
     try {
         step = "Setup.ini";
-        if (LoadSetup(loaders, checkPassword, step) == SetupResult::WrongPassword) {
+        if (LoadSetup(loaders, step) == SetupResult::WrongPassword) {
             LoginPassword = ExitMarker;
             ui.ShowMessage("Wrong password");
             ui.Terminate();

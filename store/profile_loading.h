@@ -28,9 +28,6 @@ struct ProfileLoaders {
     std::function<void()> CountProgramStart;
 };
 
-// True when the typed password matches the verifier line of "Setup.ini".
-using PasswordCheck = std::function<bool(const std::string& typed, const std::string& verifierLine)>;
-
 // The windows the loading talks to.
 class LoadDatabaseUi {
 public:
@@ -40,9 +37,11 @@ public:
     virtual void Terminate() = 0;
 };
 
-// Main thread, no worker running. A wrong password shows "Wrong password",
+// Main thread, no worker running. The password typed at login
+// (TypedPassword) is checked against the verifier in line 25 of "Setup.ini".
+// A wrong password shows "Wrong password",
 // puts ExitMarker into LoginPassword, asks the application to end and loads
 // nothing more. A failing step shows "Failure at " and the step's name.
-void LoadDatabase(const ProfileLoaders& loaders, const PasswordCheck& checkPassword, LoadDatabaseUi& ui);
+void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui);
 
 } // namespace zora

@@ -1,4 +1,5 @@
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/errors.h"
 #include "core/keyed_scrambler.h"
 #include "core/string_list.h"
@@ -228,12 +229,12 @@ TEST_F(MessageIndexTest, LookupAndMarkAnsweredFindTheSameRecord) {
     AddMailRecord(top, false);
 
     TMailFile read;
-    ASSERT_TRUE(LookupMailRecord(target.Id, FormatIndexDate(target.Date), target.From, target.Subject,
+    ASSERT_TRUE(LookupMailRecord(target.Id, FormatDayCount(target.Date), target.From, target.Subject,
                                  target.ToAddress, read));
     EXPECT_EQ(Describe(read), Describe(AsStored(target)));
 
     TMailFile untouched = SampleRecord(9, 1);
-    EXPECT_FALSE(LookupMailRecord(target.Id, FormatIndexDate(target.Date), target.From, "other",
+    EXPECT_FALSE(LookupMailRecord(target.Id, FormatDayCount(target.Date), target.From, "other",
                                   target.ToAddress, untouched));
     EXPECT_EQ(Describe(untouched), Describe(SampleRecord(9, 1)));
     EXPECT_THROW(LookupMailRecord(target.Id, "4.4.2009", target.From, target.Subject, target.ToAddress, read),

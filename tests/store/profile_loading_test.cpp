@@ -1,4 +1,5 @@
 #include "core/core_globals.h"
+#include "core/password_verifier.h"
 #include "core/string_list.h"
 #include "store/body_store.h"
 #include "store/message_index.h"
@@ -22,12 +23,6 @@ public:
     std::vector<std::string> messages;
     bool terminated = false;
 };
-
-// Stands in for the settings store's verifier until it is wired in: the
-// line holds "test:" and the password.
-bool TestCheck(const std::string& typed, const std::string& line) {
-    return line == "test:" + typed;
-}
 
 class ProfileLoadingTest : public test::StoreTest {
 protected:
@@ -111,10 +106,7 @@ const std::vector<std::string> AllSteps{
 TEST_F(ProfileLoadingTest, ANewProfileLoadsEverythingWithoutPasswordOrStoreCheck) {
     TypedPassword = "typed but unused";
     RecordingUi ui;
-    bool asked = false;
-    LoadDatabase(
-        Loaders(), [&](const std::string&, const std::string&) { return asked = true; }, ui);
-    EXPECT_FALSE(asked);
+    LoadDatabase(Loaders(), ui);
     EXPECT_EQ(ran, AllSteps);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(ui.terminated);
@@ -125,19 +117,19 @@ TEST_F(ProfileLoadingTest, ANewProfileLoadsEverythingWithoutPasswordOrStoreCheck
     EXPECT_TRUE(MailFileStream.IsOpen());
 
     // Unhooked loaders do nothing.
-    LoadDatabase(ProfileLoaders{}, TestCheck, ui);
+    LoadDatabase(ProfileLoaders{}, ui);
     EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ProfileLoadingTest, AWrongPasswordEndsTheStartAndWritesNothing) {
     FileMails("right", 3);
-    WriteSetup(40, "test:right", "True");
+    WriteSetup(40, MakePasswordVerifier("right"), "True");
     std::filesystem::create_directory(profile_.file("temp"));
     const auto before = Snapshot();
 
     TypedPassword = "wrong";
     RecordingUi ui;
-    LoadDatabase(Loaders(), TestCheck, ui);
+    LoadDatabase(Loaders(), ui);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Wrong password"});
     EXPECT_TRUE(ui.terminated);
     EXPECT_EQ(LoginPassword, ExitMarker);
@@ -152,10 +144,10 @@ TEST_F(ProfileLoadingTest, AWrongPasswordEndsTheStartAndWritesNothing) {
 
 TEST_F(ProfileLoadingTest, TheRightPasswordOpensAScrambledStoreWithEveryMail) {
     const std::vector<std::string> texts = FileMails("p\xC3\xA4ss", 5);
-    WriteSetup(162, "test:p\xC3\xA4ss");
+    WriteSetup(162, MakePasswordVerifier("p\xC3\xA4ss"));
     TypedPassword = "p\xC3\xA4ss";
     RecordingUi ui;
-    LoadDatabase(Loaders(), TestCheck, ui);
+    LoadDatabase(Loaders(), ui);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(LoginPassword, "p\xC3\xA4ss");
     std::vector<std::string> read;
@@ -174,13 +166,14 @@ TEST_F(ProfileLoadingTest, OnlyALongEnoughSetupWithAVerifierHasAPassword) {
         std::string verifier;
         bool hasPassword;
     };
-    for (const Case& c : {Case{"TwentyFiveLines", 25, "test:pw", false}, Case{"EmptyVerifier", 30, "", false},
-                          Case{"Verifier", 26, "test:pw", true}}) {
+    for (const Case& c :
+         {Case{"TwentyFiveLines", 25, MakePasswordVerifier("pw"), false},
+          Case{"EmptyVerifier", 30, "", false}, Case{"Verifier", 26, MakePasswordVerifier("pw"), true}}) {
         SCOPED_TRACE(c.name);
         WriteSetup(c.lines, c.verifier);
         TypedPassword = "pw";
         RecordingUi ui;
-        LoadDatabase(Loaders(), TestCheck, ui);
+        LoadDatabase(Loaders(), ui);
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(LoginPassword, c.hasPassword ? "pw" : "");
     }
@@ -194,7 +187,7 @@ TEST_F(ProfileLoadingTest, TheStoreCheckRunsOnlyForExactlyTrue) {
         ran.clear();
         checkSawIndex = false;
         RecordingUi ui;
-        LoadDatabase(Loaders(), TestCheck, ui);
+        LoadDatabase(Loaders(), ui);
         const bool checked = std::find(ran.begin(), ran.end(), "CheckMailFile") != ran.end();
         EXPECT_EQ(checked, std::string(scan) == "True");
         EXPECT_EQ(checkSawIndex, checked);
@@ -234,7 +227,7 @@ TEST_F(ProfileLoadingTest, AFailingStepIsNamedAndEndsTheLoadingExceptForSetup) {
         WriteSetup(c.setupLines, "", "True");
         ran.clear();
         RecordingUi ui;
-        LoadDatabase(Loaders(c.failing), TestCheck, ui);
+        LoadDatabase(Loaders(c.failing), ui);
         EXPECT_EQ(ui.messages, c.messages);
         EXPECT_FALSE(ui.terminated);
         EXPECT_EQ(ran.size(), c.stepsRun);
@@ -248,7 +241,7 @@ TEST_F(ProfileLoadingTest, AScrambledStoreWithoutItsPasswordIsNotOpened) {
     FileMails("secret", 2);
     const auto before = Snapshot();
     RecordingUi ui;
-    LoadDatabase(Loaders(), TestCheck, ui);
+    LoadDatabase(Loaders(), ui);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("cannot be read with this password"), std::string::npos);
     EXPECT_EQ(ran.back(), "Templates");
