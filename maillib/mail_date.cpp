@@ -21,30 +21,18 @@ constexpr std::array<std::string_view, 7> kDays = {"SUN", "MON", "TUE", "WED", "
 constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// Days since 1 January 1970 of a proleptic Gregorian date.
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-void CivilFromDays(long z, int& year, int& month, int& day) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<long>(yoe) + era * 400 + (month <= 2));
-}
-
 bool IsLeapYear(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+bool IsValidDate(int year, int month, int day) {
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    return day <= kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+bool IsValidTime(int hour, int minute, int second) {
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
 // A whole number with an optional sign; false for anything else.
@@ -99,52 +87,6 @@ std::time_t ToTimeT(TDateTime utc) {
 
 } // namespace
 
-bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
-    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    const int last = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-    if (day > last) return false;
-    result =
-        static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))) +
-        kUnixEpochDays;
-    return true;
-}
-
-bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime& result) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-        millisecond > 999)
-        return false;
-    result = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / (kSecondsPerDay * 1000.0);
-    return true;
-}
-
-DateTimeFields DecodeDateTime(TDateTime value) {
-    double days = std::floor(value);
-    auto ms = static_cast<long long>(std::llround((value - days) * kSecondsPerDay * 1000.0));
-    if (ms >= 86400000LL) {
-        days += 1;
-        ms -= 86400000LL;
-    }
-    DateTimeFields f;
-    CivilFromDays(static_cast<long>(days - kUnixEpochDays), f.year, f.month, f.day);
-    f.millisecond = static_cast<int>(ms % 1000);
-    f.second = static_cast<int>(ms / 1000 % 60);
-    f.minute = static_cast<int>(ms / 60000 % 60);
-    f.hour = static_cast<int>(ms / 3600000);
-    return f;
-}
-
-TDateTime LocalNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    return (static_cast<double>(t + local.tm_gmtoff) + static_cast<double>(ms) / 1000.0) / kSecondsPerDay +
-           kUnixEpochDays;
-}
-
 int StrToDay(std::string_view text) {
     return IndexOfName(kDays, text);
 }
@@ -187,8 +129,8 @@ TDateTime RawStrInternetToDateTime(std::string& text) {
         year += 2000;
     else if (year <= 99)
         year += 1900;
-    TDateTime result = 0;
-    if (!TryEncodeDate(year, month, day, result)) return 0;
+    if (!IsValidDate(year, month, day)) return 0;
+    TDateTime result = EncodeDayCount({year, month, day});
 
     bool am = false, pm = false;
     if (const std::size_t at = rest.find("AM"); at != std::string_view::npos) {
@@ -206,9 +148,8 @@ TDateTime RawStrInternetToDateTime(std::string& text) {
             field = IntOr(Fetch(clock, ':'), 0);
         if (am && hms[0] == 12) hms[0] = 0;
         if (pm && hms[0] < 12) hms[0] += 12;
-        TDateTime time = 0;
-        if (!TryEncodeTime(hms[0], hms[1], hms[2], 0, time)) return 0;
-        result += time;
+        if (!IsValidTime(hms[0], hms[1], hms[2])) return 0;
+        result = EncodeDayCount({year, month, day, hms[0], hms[1], hms[2]});
     }
     text = std::string(TrimLeft(rest));
     return result;
@@ -218,10 +159,10 @@ TDateTime GmtOffsetStrToDateTime(std::string_view text) {
     const std::string_view zone = Trim(text).substr(0, 5);
     if (zone.empty() || (zone.front() != '+' && zone.front() != '-')) return 0;
     int hours = 0, minutes = 0;
-    TDateTime offset = 0;
     if (zone.size() < 5 || !ToInt(zone.substr(1, 2), hours) || !ToInt(zone.substr(3, 2), minutes) ||
-        hours < 0 || minutes < 0 || !TryEncodeTime(hours, minutes, 0, 0, offset))
+        !IsValidTime(hours, minutes, 0))
         return 0;
+    const TDateTime offset = (hours * 60 + minutes) / (24.0 * 60);
     return zone.front() == '-' ? -offset : offset;
 }
 
@@ -244,14 +185,14 @@ TDateTime GMTToLocalDateTime(std::string_view text) {
 }
 
 int CompareDateTime(TDateTime a, TDateTime b) {
-    const DateTimeFields x = DecodeDateTime(a), y = DecodeDateTime(b);
-    const int pairs[][2] = {{x.year, y.year},
-                            {x.month, y.month},
-                            {x.day, y.day},
-                            {x.hour, y.hour},
-                            {x.minute, y.minute},
-                            {x.second, y.second},
-                            {x.millisecond, y.millisecond}};
+    const CalendarTime x = DecodeDayCount(a), y = DecodeDayCount(b);
+    const int pairs[][2] = {{x.Year, y.Year},
+                            {x.Month, y.Month},
+                            {x.Day, y.Day},
+                            {x.Hour, y.Hour},
+                            {x.Minute, y.Minute},
+                            {x.Second, y.Second},
+                            {x.Millisecond, y.Millisecond}};
     for (const auto& p : pairs) {
         if (p[0] != p[1]) return p[0] - p[1];
     }

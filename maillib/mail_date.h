@@ -1,6 +1,8 @@
 #pragma once
-// Dates of mail headers. A TDateTime is a day count since 30 December 1899
-// with the time of day as its fraction; 0 stands for "no date".
+// Dates of mail headers. A TDateTime is a day count (core/day_count.h); 0
+// stands for "no date".
+
+#include "core/day_count.h"
 
 #include <string>
 #include <string_view>
@@ -8,18 +10,6 @@
 namespace zora {
 
 using TDateTime = double;
-
-struct DateTimeFields {
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0, millisecond = 0;
-};
-
-// False for a date or time that does not exist.
-[[nodiscard]] bool TryEncodeDate(int year, int month, int day, TDateTime& result);
-[[nodiscard]] bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime& result);
-DateTimeFields DecodeDateTime(TDateTime value);
-// The current local date and time.
-TDateTime LocalNow();
 
 // 1-based index of a three-letter day name (SUN..SAT) or month name (JAN..DEC),
 // any case; 0 for any other text.

@@ -1,31 +1,15 @@
 #pragma once
-// Failures of the message library: exceptions with fixed English texts.
+// Failures of the message model, its coders and its addresses.
 
-#include <stdexcept>
+#include "maillib/id_exception.h"
 
 namespace zora {
 
-class EIdException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // "@ Outside address": an "@" after an address in angle brackets was complete.
-class EIdEmailParseError : public EIdException {
-public:
-    using EIdException::EIdException;
-};
-
+ZORA_ID_EXCEPTION(EIdEmailParseError, EIdException);
 // A BinHex text without its starting or terminating colon.
-class EIdMissingColon : public EIdException {
-public:
-    using EIdException::EIdException;
-};
-
+ZORA_ID_EXCEPTION(EIdMissingColon, EIdException);
 // A message or one of its attachments could not be loaded.
-class EIdMessageCannotLoad : public EIdException {
-public:
-    using EIdException::EIdException;
-};
+ZORA_ID_EXCEPTION(EIdMessageCannotLoad, EIdException);
 
 } // namespace zora

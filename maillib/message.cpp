@@ -117,7 +117,7 @@ TIdEMailAddressItem& TIdMessage::From() {
 }
 
 void TIdMessage::SetUseNowForDate(bool value) {
-    Date = value ? 0 : LocalNow();
+    Date = value ? 0 : NowDayCount();
 }
 
 void TIdMessage::SetEncoding(TIdMessageEncoding value) {

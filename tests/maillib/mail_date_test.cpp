@@ -30,29 +30,16 @@ private:
 };
 
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    TDateTime date = 0, time = 0;
-    EXPECT_TRUE(TryEncodeDate(y, mo, d, date));
-    EXPECT_TRUE(TryEncodeTime(h, mi, s, 0, time));
-    return date + time;
+    return EncodeDayCount({y, mo, d, h, mi, s});
 }
 
 std::string Show(TDateTime t) {
     if (t == 0) return "0";
-    const DateTimeFields f = DecodeDateTime(t);
+    const CalendarTime f = DecodeDayCount(t);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
-                  f.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour, f.Minute,
+                  f.Second);
     return buf;
-}
-
-TEST(MailDate, DayCountsMatchTheCalendar) {
-    EXPECT_EQ(At(1899, 12, 30), 0.0);
-    EXPECT_EQ(At(1900, 1, 1), 2.0);
-    EXPECT_EQ(At(2001, 9, 7), 37141.0);
-    EXPECT_EQ(Show(At(2024, 2, 29, 23, 59, 59)), "2024-02-29 23:59:59");
-    TDateTime t;
-    EXPECT_FALSE(TryEncodeDate(2023, 2, 29, t));
-    EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, t));
 }
 
 TEST(MailDate, ReadsTheDateForms) {
