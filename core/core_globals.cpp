@@ -37,7 +37,6 @@ StringList UnreadList;
 StringList TemplateList;
 StringList AddressList;
 
-std::atomic<bool> MailFileFree{true};
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> ProgramClosing{false};
 std::atomic<bool> WindowsEnding{false};
@@ -81,7 +80,6 @@ void CreateGlobalLists() {
     Renew(SpamWordList);
     Renew(TickerItems, TickerItemsLock);
 
-    MailFileFree = true;
     StopRequested = false;
     ProgramClosing = false;
     WindowsEnding = false;

@@ -49,7 +49,7 @@ extern bool SplashStepsShown;
 
 // Account-derived lists, rebuilt whenever the account list is filled.
 extern StringList AccountCheckTimers;  // own check intervals, three lines an account
-extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name
+extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name; MailHeadLock
 extern StringList OutgoingFoldersList; // the outgoing folder of every account
 extern StringList SpamFoldersList;     // the spam folder of every account
 extern StringList SendFolderPairs;     // pairs: to-send folder, outgoing folder; SendFolderPairsLock
@@ -75,7 +75,6 @@ extern StringList TemplateList;    // "Template.dat"
 extern StringList AddressList;     // "Address.dat", sorted; UnreadLock
 
 // Flags read by worker threads while the main thread sets them.
-extern std::atomic<bool> MailFileFree; // no thread reads or appends the body file
 extern std::atomic<bool> StopRequested;
 extern std::atomic<bool> ProgramClosing;
 extern std::atomic<bool> WindowsEnding;
@@ -87,7 +86,7 @@ extern std::atomic<bool> InternalPreviewNavigation; // the program itself naviga
 extern std::atomic<bool> InternalNavigation;
 
 // Replaces every list it creates by a new empty one (releasing the previous
-// one) and resets the flags: MailFileFree true, the others false.
+// one) and resets the flags to false.
 void CreateGlobalLists();
 
 // Releases the lists at the end of the process, except those whose windows

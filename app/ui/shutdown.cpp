@@ -12,6 +12,8 @@
 #include "core/ui/delay_with_messages.h"
 #include "core/ui/modal_windows.h"
 #include "mainwindow/ui/minfo.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
 
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +27,13 @@ void WaitForWorkersToEnd() {
     WaitForWorkers([] { DelayWithMessages(20); });
 }
 
+// The message index and the body file of the profile.
+void CloseStore() {
+    ClearMailHeadList();
+    LockGuard guard(MailFileLock);
+    MailFileStream.Close();
+}
+
 } // namespace
 
 void Program::ShutDown() {
@@ -34,6 +43,7 @@ void Program::ShutDown() {
         ProgramClosing = true;
         Form1->RemoveTrayIcon();
         WaitForWorkersToEnd();
+        CloseStore();
         FreeGlobalLists();
     } catch (const std::exception&) {
         // The end goes on whatever failed.
@@ -77,6 +87,7 @@ void Program::RunStartupAgain() {
     Form1->Timer3->stop();
     Form1->Timer5->stop();
     WaitForWorkersToEnd();
+    CloseStore();
     EmptyProfileLists();
 
     UserFolder = ProgramFolder;

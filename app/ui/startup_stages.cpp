@@ -10,19 +10,20 @@
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
 #include "core/loaded_files.h"
-#include "core/password_verifier.h"
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
 #include "core/ui/form2.h"
 #include "core/ui/form3.h"
 #include "core/ui/login_form.h"
 #include "core/ui/modal_windows.h"
-#include "core/user_profiles.h"
 #include "core/version_check.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "platform/http_get.h"
 #include "platform/single_instance.h"
+#include "store/profile_loading.h"
+#include "transfer/account_derived_lists.h"
+#include "transfer/account_list.h"
 
 #include <filesystem>
 
@@ -110,6 +111,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load templates");
     ShowStartupStep("Load images");
     ShowStartupStep("Load accounts");
+    FillAccountDerivedLists(); // the account boxes that show the names come with their windows
     ShowStartupStep("Load rss");
     ShowStartupStep("Move mails");
     ShowStartupStep("Clear trash");
@@ -127,17 +129,30 @@ void Program::StartupPart2() {
     Form1->Timer3->start();
 }
 
-// The store's loading of the profile's data comes with the store; until then
-// this is its temp folder and the password check.
+namespace {
+
+// What the store's loading tells the user, and its request to end the start.
+class LoadingWindows : public LoadDatabaseUi {
+public:
+    explicit LoadingWindows(std::function<void()> terminate) : terminate_(std::move(terminate)) {}
+    void ShowMessage(const std::string& text) override { zora::ShowMessage(QString::fromStdString(text)); }
+    void Terminate() override { terminate_(); }
+
+private:
+    std::function<void()> terminate_;
+};
+
+} // namespace
+
+// The loaders of the subsystems that exist; the others leave their lists empty.
 void Program::LoadDatabase() {
-    std::filesystem::create_directories(UserFolder + "temp");
-    const std::optional<std::string> verifier = ReadPasswordLine(UserFolder);
-    if (!verifier || verifier->empty()) return;
-    LoginPassword = TypedPassword;
-    if (CheckPasswordVerifier(*verifier, TypedPassword)) return;
-    LoginPassword = ExitMarker;
-    ShowMessage(QStringLiteral("Wrong password"));
-    Terminate();
+    ProfileLoaders loaders;
+    loaders.MailAccounts = [] {
+        if (const std::string damage = LoadAccountList(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
+    };
+    LoadingWindows windows([this] { Terminate(); });
+    zora::LoadDatabase(loaders, windows);
 }
 
 void Program::LoadSounds() {
