@@ -1,6 +1,7 @@
 #include "core/core_globals.h"
 
 #include "core/locks.h"
+#include "core/message_tables.h"
 
 namespace zora {
 
@@ -62,6 +63,7 @@ void Renew(StringList& list, NamedLock& lock) {
 } // namespace
 
 void CreateGlobalLists() {
+    BuildMessageTable();
     Renew(AccountCheckTimers);
     Renew(FolderSettingsList, UnreadLock);
     Renew(PendingListRows, ListRowsLock);

@@ -86,7 +86,8 @@ extern std::atomic<bool> InternalPreviewNavigation; // the program itself naviga
 extern std::atomic<bool> InternalNavigation;
 
 // Replaces every list it creates by a new empty one (releasing the previous
-// one) and resets the flags to false.
+// one), puts the built-in English texts into MessageTexts and TipTexts, and
+// resets the flags to false.
 void CreateGlobalLists();
 
 // Releases the lists at the end of the process, except those whose windows

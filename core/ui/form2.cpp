@@ -68,7 +68,7 @@ void TForm2::FillLanguageList() {
     std::sort(names.begin(), names.end());
     QStringList items;
     for (const std::string& name : names)
-        items << QString::fromStdString(name);
+        if (!name.empty()) items << QString::fromStdString(name); // ".keep" names no language
     const QSignalBlocker quiet(RadioGroup1);
     RadioGroup1->SetItems(items);
 }

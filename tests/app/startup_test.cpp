@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,12 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
         EXPECT_FALSE(options.findChild<QWidget*>(QStringLiteral("TreeView1"))->isVisible());
         options.findChild<QPushButton*>(QStringLiteral("BitBtn22"))->click();
     });
-    answers_->AnswerDialog(Cancel()); // the tips
+    QString tip;
+    answers_->AnswerDialog([&](QDialog& tips) { // the tips have their texts before any language is loaded
+        tips.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+        tip = tips.findChild<QTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        tips.reject();
+    });
     bool wizardShown = false;
     EXPECT_EQ(Run([&] {
                   EXPECT_TRUE(Form1->isVisible());
@@ -145,6 +151,7 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
               0);
     EXPECT_TRUE(ran_);
     EXPECT_TRUE(wizardShown);
+    EXPECT_FALSE(tip.isEmpty());
     EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm", "InputQuery", "Form2", "Form21"}));
     EXPECT_EQ(answers_->Waiting(), 0u);
     EXPECT_EQ(folder_.Read("UserAccount.dat"), std::string("\xFF\xFE"
@@ -347,6 +354,56 @@ TEST_F(ProgramTest, TheChosenLanguageIsLaidOverEnglish) {
     EXPECT_EQ(caption, "Frage");
     EXPECT_EQ(index, 0); // "Deutsch" sorts before "English"
     EXPECT_EQ(LanguageTexts[0], "Copy");
+}
+
+TEST_F(ProgramTest, ABrokenSplashIsNoMatterButABrokenIconStripEndsTheStart) {
+    struct Case {
+        const char* file;
+        int code;
+        bool ran;
+    };
+    for (const Case& c : {Case{"SplashScreen.jpg", 0, true}, Case{"IM1.bmp", 1, false}}) {
+        test::ProgramFolderFixture folder;
+        folder.Users({"alice"});
+        folder.Setup("alice");
+        folder.Write(c.file, "not a picture");
+        auto answers = std::make_unique<AnsweredModalWindows>();
+        AnsweredModalWindows& asked = *answers;
+        SetModalWindows(std::move(answers));
+        bool ran = false;
+        EXPECT_EQ(RunMainRoutine({folder.Program(),
+                                  {"zora-mail"},
+                                  [&] {
+                                      ran = true;
+                                      Form1->close();
+                                  }}),
+                  c.code)
+            << c.file;
+        EXPECT_EQ(ran, c.ran) << c.file;
+        EXPECT_EQ(asked.Requests().size(), c.ran ? 0u : 1u) << c.file; // the error box
+        EXPECT_EQ(Form1, nullptr);
+    }
+}
+
+TEST_F(ProgramTest, AfterALogoutTheMessagesStayInTheChosenLanguage) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice", [](Settings& s) { s.LanguageName = "Deutsch"; });
+    std::string lines;
+    for (int i = 0; i < 7; ++i)
+        lines += "header\r\n";
+    folder_.Write("Languages/Deutsch.txt", lines + "102: \"Veraltet\"\r\n");
+    Login(0);
+    std::string first;
+    std::string second;
+    EXPECT_EQ(Run([&] {
+                  first = MessageTexts[37];
+                  Form1->Logout1->trigger();
+                  second = MessageTexts[37];
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(first, "Veraltet");
+    EXPECT_EQ(second, "Veraltet");
 }
 
 } // namespace
