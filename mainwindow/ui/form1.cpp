@@ -7,6 +7,7 @@
 #include "core/ui/modal_windows.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "platform/single_instance.h"
+#include "store/store_globals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,7 +257,8 @@ bool TForm1::FormCloseQuery() {
     Timer4->stop();
     Timer5->stop();
     Timer6->stop();
-    return true;
+    // Not while the message index is being replaced; the user closes again.
+    return MailHeadSaved.load();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

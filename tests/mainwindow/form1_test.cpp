@@ -4,6 +4,7 @@
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/ui/form1.h"
 #include "platform/single_instance.h"
+#include "store/store_globals.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,6 +86,16 @@ TEST_F(Form1Test, APlainCloseShutsDown) {
     EXPECT_TRUE(form_->close());
     EXPECT_EQ(host_.shutDowns, 1);
     EXPECT_FALSE(form_->Timer6->isActive());
+}
+
+TEST_F(Form1Test, NoCloseWhileTheMessageIndexIsBeingReplaced) {
+    Set(false, true);
+    MailHeadSaved = false;
+    EXPECT_FALSE(form_->close());
+    EXPECT_EQ(host_.shutDowns, 0);
+    MailHeadSaved = true;
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(host_.shutDowns, 1);
 }
 
 TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTray) {
