@@ -13,6 +13,19 @@ namespace zora::test {
 
 namespace fs = std::filesystem;
 
+const std::vector<std::string> kStartupSteps = {"Create directories", "Load and check database",
+                                                "Load sounds",        "Run backup",
+                                                "Load menus",         "Load groups",
+                                                "Load contacts",      "Load proxy",
+                                                "Load settings",      "Load design",
+                                                "Load language",      "Load actions",
+                                                "Load windowsize",    "Load templates",
+                                                "Load images",        "Load accounts",
+                                                "Load rss",           "Move mails",
+                                                "Clear trash",        "Clear trash",
+                                                "Check folderdate",   "Load folders",
+                                                "Open folder",        "Create handle"};
+
 ProgramFolderFixture::ProgramFolderFixture() : program_(dir_.path() + "/prog/") {
     fs::create_directories(program_ + "Languages");
     fs::copy_file(SourceDir() + "/resources/Languages/English.txt", program_ + "Languages/English.txt");

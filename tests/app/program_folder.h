@@ -9,8 +9,13 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace zora::test {
+
+// The step texts of the first start of a process whose profile has its
+// settings, in their order.
+extern const std::vector<std::string> kStartupSteps;
 
 class ProgramFolderFixture {
 public:

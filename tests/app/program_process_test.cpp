@@ -70,19 +70,7 @@ TEST_F(ProgramProcessTest, TheStepTextsComeInTheirOrderAndTheEndEmptiesTemp) {
     folder_.Write("bob/temp/Mail3.html", "x");
     auto process = Start("main close\n");
     const auto lines = Finish(*process);
-    EXPECT_EQ(Only(lines, "zora.startup: "),
-              (std::vector<std::string>{"Create directories", "Load and check database",
-                                        "Load sounds",        "Run backup",
-                                        "Load menus",         "Load groups",
-                                        "Load contacts",      "Load proxy",
-                                        "Load settings",      "Load design",
-                                        "Load language",      "Load actions",
-                                        "Load windowsize",    "Load templates",
-                                        "Load images",        "Load accounts",
-                                        "Load rss",           "Move mails",
-                                        "Clear trash",        "Clear trash",
-                                        "Check folderdate",   "Load folders",
-                                        "Open folder",        "Create handle"}));
+    EXPECT_EQ(Only(lines, "zora.startup: "), test::kStartupSteps);
     EXPECT_TRUE(folder_.Exists("bob/temp/att"));
     EXPECT_FALSE(folder_.Exists("bob/temp/att/report.pdf"));
     EXPECT_FALSE(folder_.Exists("bob/temp/Mail3.html"));

@@ -34,19 +34,7 @@ namespace {
 using Kind = ModalRequest::Kind;
 using Texts = std::vector<std::string>;
 
-// The step texts of a first start of a profile that has its settings, in order.
-const Texts kSteps = {"Create directories", "Load and check database",
-                      "Load sounds",        "Run backup",
-                      "Load menus",         "Load groups",
-                      "Load contacts",      "Load proxy",
-                      "Load settings",      "Load design",
-                      "Load language",      "Load actions",
-                      "Load windowsize",    "Load templates",
-                      "Load images",        "Load accounts",
-                      "Load rss",           "Move mails",
-                      "Clear trash",        "Clear trash",
-                      "Check folderdate",   "Load folders",
-                      "Open folder",        "Create handle"};
+using test::kStartupSteps;
 
 // The texts ShowStartupStep logged while it is installed.
 class StepLog {
@@ -59,7 +47,7 @@ public:
         qInstallMessageHandler(previous_);
         steps_ = nullptr;
     }
-    const Texts& Texts_() const { return texts_; }
+    const Texts& Steps() const { return texts_; }
 
 private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -161,8 +149,7 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
     EXPECT_TRUE(folder_.Exists("ZHandle.dat"));
     EXPECT_TRUE(folder_.Exists("alice/temp"));
     EXPECT_TRUE(folder_.Exists("alice/Attachments"));
-    Texts expected = kSteps;
-    EXPECT_EQ(log.Texts_(), expected);
+    EXPECT_EQ(log.Steps(), kStartupSteps);
     EXPECT_EQ(Form1, nullptr); // every window is released at the end
 }
 
@@ -253,7 +240,7 @@ TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
     EXPECT_EQ(SplitLines(folder_.Read("alice/Setup.ini"))[3], "9"); // the logout saved alice's settings
     EXPECT_FALSE(folder_.Exists("alice/temp/page.html"));
     EXPECT_EQ(folder_.Read("ZHandle.dat"), handle);
-    EXPECT_EQ(log.Texts_(), kSteps); // the steps of the first pass only
+    EXPECT_EQ(log.Steps(), kStartupSteps); // the steps of the first pass only
 }
 
 TEST_F(ProgramTest, ACancelledLoginAfterALogoutEndsTheProgram) {
@@ -328,7 +315,7 @@ TEST_F(ProgramTest, TheUpdateCheckAsksOnlyWhenThePageDiffers) {
         EXPECT_EQ(RunMainRoutine({folder.Program(), {"zora-mail"}, [] { Form1->close(); }}), 0);
         EXPECT_EQ(server.Requests(), 1);
         EXPECT_EQ(server.LastRequestLine(), "GET /files/Version.html HTTP/1.1");
-        EXPECT_EQ(log.Texts_().back(), "Check for updates");
+        EXPECT_EQ(log.Steps().back(), "Check for updates");
         EXPECT_EQ(asked.Waiting(), c.asked ? 0u : 1u) << c.page;
         if (c.asked) {
             EXPECT_EQ(asked.Requests().at(0).text, "Your version of Zora-Mail is out of date.");
