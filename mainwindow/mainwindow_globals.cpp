@@ -4,5 +4,9 @@ namespace zora {
 
 int LastSelectedRow = -1;
 std::string SelectedMailId;
+int SelectedRowIndex = -1;
+int SortColumn = 5;
+int LastSortColumn = -1;
+bool SortToggle = true;
 
 } // namespace zora

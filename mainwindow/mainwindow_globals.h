@@ -9,5 +9,13 @@ namespace zora {
 extern int LastSelectedRow;
 // The Id of the mail selected in the message list; empty for none.
 extern std::string SelectedMailId;
+// The row of SelectedMailId when it was selected.
+extern int SelectedRowIndex;
+
+// The message list's sort: the column, the one clicked before, and whether
+// texts ascend (images then descend). Kept in "WindowProperties.dat".
+extern int SortColumn;
+extern int LastSortColumn;
+extern bool SortToggle;
 
 } // namespace zora
