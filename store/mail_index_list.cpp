@@ -115,6 +115,15 @@ void MailIndexList::EnsureWalked() const {
     walked_ = true;
 }
 
+std::vector<std::size_t> MailIndexList::Records() const {
+    EnsureWalked();
+    std::vector<std::size_t> records;
+    records.reserve(starts_.size());
+    for (auto s = starts_.rbegin(); s != starts_.rend(); ++s)
+        records.push_back(Storage(*s));
+    return records;
+}
+
 std::vector<std::size_t> MailIndexList::RecordsWithId(const std::string& encodedId) const {
     EnsureWalked();
     std::vector<std::size_t> found;

@@ -53,6 +53,9 @@ public:
     // Each returns the first line of a record, or npos when the walk has ended.
     std::size_t FirstRecord() const { return Readable(0) ? 0 : npos; }
     std::size_t NextRecord(std::size_t first) const;
+    // The first lines of every record the walk meets, in walk order (the
+    // topmost first), from the kept walk: no line is read again.
+    std::vector<std::size_t> Records() const;
     // The attachment count of a record that the walk reached.
     std::int64_t AttachmentCountAt(std::size_t first) const;
 
