@@ -39,8 +39,13 @@ FolderCountResult CountFolderMails(const StringList& unread) {
     for (std::size_t g = 0; g + UnreadGroupLines <= unread.Count(); g += UnreadGroupLines)
         marks[EncodeStoreLine(unread[g + 3])].push_back({&unread[g], &unread[g + 1], &unread[g + 2], g});
 
-    FolderCountResult result;
-    std::unordered_map<std::string, bool> alwaysNew; // by folder: every mail counts as new there
+    // By the folder line as stored (the scrambling maps texts one to one), so
+    // a folder is decoded and its rule asked once, not once a mail.
+    struct Folder {
+        FolderCounts Counts;
+        bool AlwaysNew = false; // every mail counts as new there
+    };
+    std::unordered_map<std::string, Folder> folders;
     const std::string tombstone = EncodeStoreLine("1");
     for (const std::size_t r : MailHeadList.Records()) {
         if (MailHeadList[r + L::Deleted] == tombstone) continue;
@@ -57,13 +62,17 @@ FolderCountResult CountFolderMails(const StringList& unread) {
                 break;
             }
         }
-        const std::string folder = DecodeStoreLine(MailHeadList[r + L::Folder]);
-        auto rule = alwaysNew.find(folder);
-        if (rule == alwaysNew.end()) rule = alwaysNew.emplace(folder, CountsAsNew(folder, false)).first;
-        FolderCounts& counts = result.Folders[folder];
-        ++counts.Total;
-        if (isUnread || rule->second) ++counts.New;
+        const std::string& line = MailHeadList[r + L::Folder];
+        auto folder = folders.find(line);
+        if (folder == folders.end())
+            folder = folders.emplace(line, Folder{{}, CountsAsNew(DecodeStoreLine(line), false)}).first;
+        ++folder->second.Counts.Total;
+        if (isUnread || folder->second.AlwaysNew) ++folder->second.Counts.New;
     }
+
+    FolderCountResult result;
+    for (const auto& [line, folder] : folders)
+        result.Folders[DecodeStoreLine(line)] = folder.Counts;
 
     std::vector<std::size_t> stale;
     for (const auto& [id, list] : marks)

@@ -71,9 +71,8 @@ bool Collect(const std::string& uid, const TMailAccount& account, int messageNum
     const std::string uidLine = EncodeStoreLine(uid);
     const std::string accountLine = EncodeStoreLine(account.Name);
     bool matched = false;
-    for (const std::size_t r : MailHeadList.Records()) {
-        if (MailHeadList[r + L::ServerUid] != uidLine || MailHeadList[r + L::Account] != accountLine)
-            continue;
+    for (const std::size_t r : MailHeadList.RecordsWithUid(uidLine)) {
+        if (MailHeadList[r + L::Account] != accountLine) continue;
         matched = true;
         if (!flaggedDeleted) MailHeadList.SetLine(r + L::SyncState, EncodeStoreLine("1"));
         if (OlderThan(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date])), dayLimit))

@@ -8,6 +8,7 @@
 #include "store/store_globals.h"
 #include "tests/store/store_fixture.h"
 #include "transfer/account_list.h"
+#include "transfer/store_account_hooks.h"
 
 #include <filesystem>
 
@@ -180,12 +181,12 @@ TEST_F(FolderSettingsTest, DeletingComparesWholeSegments) {
     }
 }
 
-// The accounts of the real account list, reached through the hooks.
+// The real account list, reached through the hooks the start-up sets.
 class FolderRenameTest : public FolderSettingsTest {
 protected:
     void SetUp() override {
         FolderSettingsTest::SetUp();
-        AccountFolders.RenameFolderInAccounts = RenameFolderInAccounts;
+        HandAccountFoldersToStore();
         ASSERT_EQ(LoadAccountList(), "");
     }
     void TearDown() override {

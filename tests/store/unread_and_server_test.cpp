@@ -192,6 +192,24 @@ TEST_F(ServerDeletionsTest, TheUidCountsOnlyUnderItsOwnAccount) {
     EXPECT_EQ(RecordWithId(other.Id).SyncState, 0);
 }
 
+TEST_F(ServerDeletionsTest, TheUidLookUpFollowsEveryChangeOfTheIndex) {
+    TMailAccount account;
+    account.Name = "Acc";
+    StringList deletions;
+    FileMails({Stored("A", "Inbox\\", 0), Stored("B", "", 0, true)});
+    EXPECT_FALSE(CollectServerDeletions2("A", account, 1, deletions, -1));
+    EXPECT_FALSE(CollectServerDeletions2("B", account, 1, deletions, -1)) << "a tombstone keeps its UID";
+    EXPECT_TRUE(CollectServerDeletions2("C", account, 1, deletions, -1));
+
+    FileMails({Stored("C", "Inbox\\", 0)});
+    EXPECT_FALSE(CollectServerDeletions2("C", account, 1, deletions, -1)) << "a record added on top";
+    SaveMailHeadList(); // forgets the tombstones' UIDs
+    EXPECT_TRUE(CollectServerDeletions2("B", account, 1, deletions, -1));
+    MailHeadList.SetLine(MailHeadList.Records()[0] + index_line::ServerUid, EncodeStoreLine("D"));
+    EXPECT_TRUE(CollectServerDeletions2("C", account, 1, deletions, -1));
+    EXPECT_FALSE(CollectServerDeletions2("D", account, 1, deletions, -1));
+}
+
 TEST_F(ServerDeletionsTest, ABadDateLineOfTheMatchIsAnErrorAndReleasesTheLocks) {
     TMailFile m = Stored("U", "Inbox\\", 0);
     FileMails({m});
