@@ -174,10 +174,15 @@ TEST_F(FolderSettingsTest, DeletingComparesWholeSegments) {
                           Case{"Unknown", "X\\", true, {"A\\", "A\\B\\", "AB\\", "B\\A\\", "A\\C\\"}}}) {
         SCOPED_TRACE(c.name);
         WriteFile(Joined({Group("A\\"), Group("A\\B\\"), Group("AB\\"), Group("B\\A\\"), Group("A\\C\\")}));
+        ClearMailHeadList();
+        LoadMailHeadList();
+        FileMails({FolderMail("A\\", 1), FolderMail("A\\B\\", 2)});
         DeleteFolderSettings(c.path, c.withSubfolders);
         EXPECT_EQ(Paths(), c.left);
         LoadFolderSettingsFile();
         EXPECT_EQ(Paths(), c.left) << "as written";
+        EXPECT_EQ(RecordWithId("1-<mail1@x>").Folder, "A\\") << "the mails stay where they were";
+        EXPECT_EQ(RecordWithId("2-<mail2@x>").Folder, "A\\B\\");
     }
 }
 
