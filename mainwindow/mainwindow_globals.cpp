@@ -8,5 +8,6 @@ int SelectedRowIndex = -1;
 int SortColumn = 5;
 int LastSortColumn = -1;
 bool SortToggle = true;
+bool CloseDeferred = false;
 
 } // namespace zora

@@ -18,4 +18,7 @@ extern int SortColumn;
 extern int LastSortColumn;
 extern bool SortToggle;
 
+// A close waits for the running workers; the next close query does not defer again.
+extern bool CloseDeferred;
+
 } // namespace zora

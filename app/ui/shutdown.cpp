@@ -11,6 +11,8 @@
 #include "core/temp_files.h"
 #include "core/ui/delay_with_messages.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/minfo.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
@@ -72,7 +74,7 @@ void Program::EmptyProfileLists() {
 
 void Program::RunStartupAgain() {
     MInfo->hide();
-    Form1->ListView3->clear();
+    Form1->MessageList->Clear();
     DeleteTempFiles(UserFolder);
     Form1->RemoveTrayIcon();
     StopRequested = true;

@@ -3,11 +3,22 @@
 #include "core/command_line.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
+#include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/pending_rows.h"
+#include "mainwindow/session_log.h"
 #include "mainwindow/ui/command_line_actions.h"
+#include "mainwindow/ui/message_list_model.h"
+#include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
 #include "store/store_globals.h"
+#include "transfer/account_passwords.h"
+#include "transfer/transfer_globals.h"
+
+#include <algorithm>
+#include <unordered_set>
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +26,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -30,6 +43,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -72,8 +86,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer4 = Timer("Timer4", 10000, this);
     Timer5 = Timer("Timer5", 20, this);
     Timer6 = Timer("Timer6", 300, this);
+    Timer9 = Timer("Timer9", 2000, this);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
+    connect(Timer6, &QTimer::timeout, this, &TForm1::Timer6Timer);
+    connect(Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
     Timer4->start();
+
+    // Workers log from their own threads; the status bar changes on this one.
+    SetLogTextSink([this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, shown = QString::fromStdString(text)] { SetStatusText(3, shown); },
+            Qt::QueuedConnection);
+    });
 
     TrayIcon = Named(new QSystemTrayIcon(this), "TrayIcon");
     TrayIcon->setToolTip(QStringLiteral("Zora-Mail"));
@@ -93,7 +117,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    SetLogTextSink({});
+}
 
 void TForm1::BuildPanes() {
     auto* central = Pane("Panel1", this);
@@ -126,14 +152,20 @@ void TForm1::BuildPanes() {
     Panel2 = Pane("Panel2", Splitter1);
     Splitter2 = Named(new QSplitter(Qt::Vertical, Panel2), "Splitter2");
     Panel10 = Pane("Panel10", Splitter2);
-    ListView3 = Named(new QTreeWidget(Panel10), "ListView3");
+    ListView3 = Named(new QTreeView(Panel10), "ListView3");
     ListView3->setRootIsDecorated(false);
+    ListView3->setUniformRowHeights(true);
     ListView3->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The column IDs 0-9 are the positions of this design order.
-    ListView3->setHeaderLabels(
-        {QStringLiteral("Read"), QStringLiteral("Priority"), QStringLiteral("Attachment"),
-         QStringLiteral("From"), QStringLiteral("Subject"), QStringLiteral("Date"), QStringLiteral("To"),
-         QStringLiteral("Folder"), QStringLiteral("ID"), QStringLiteral("Delete from Server")});
+    MessageList = new MessageListModel(ListView3);
+    ListView3->setModel(MessageList);
+    ListView3->header()->setSectionsMovable(true);
+    ListView3->header()->setSectionsClickable(true);
+    connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);
+    connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TForm1::ListSelectionChanged);
     Panel9 = Pane("Panel9", Panel10);
     Panel9->hide();
     auto* list = new QHBoxLayout(Panel10);
@@ -253,12 +285,184 @@ bool TForm1::FormCloseQuery() {
         hide();
         return false;
     }
+    if (!Timer9->isActive()) { // a deferred close found them off already
+        autoCheckWasOn_ = Timer3->isActive();
+        tickerWasOn_ = Timer5->isActive();
+    }
     Timer3->stop();
     Timer4->stop();
     Timer5->stop();
     Timer6->stop();
+    // A running worker still files mail and uses the lists: stop it and close
+    // once it has ended, however long its server takes.
+    if (RunningWorkerCount() > 0) {
+        if (!CloseDeferred) {
+            StopRequested = true;
+            ProgramClosing = true;
+            CloseDeferred = true;
+            Timer9->start();
+        }
+        return false;
+    }
     // Not while the message index is being replaced; the user closes again.
-    return MailHeadSaved.load();
+    if (!MailHeadSaved.load()) {
+        RestartTimers();
+        return false;
+    }
+    return true;
+}
+
+void TForm1::RestartTimers() {
+    Timer4->start();
+    Timer6->start();
+    if (autoCheckWasOn_) Timer3->start();
+    if (tickerWasOn_) Timer5->start();
+}
+
+void TForm1::Timer9Timer() {
+    if (RunningWorkerCount() > 0) {
+        StopRequested = true;
+        return;
+    }
+    Timer9->stop();
+    close();
+}
+
+void TForm1::Timer6Timer() {
+    std::vector<MessageRow> rows = TakePendingRows(CurrentSettings()->CurrentFolder);
+    if (!rows.empty()) {
+        for (MessageRow& row : rows)
+            MessageList->Merge(std::move(row), SortColumn, SortToggle);
+        return;
+    }
+    if (PasswordPromptWanted && passwordPrompt_ != nullptr) ServePasswordRequest(*passwordPrompt_);
+}
+
+void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {
+    const auto settings = CurrentSettings();
+    const bool sameFolder = folder == settings->CurrentFolder;
+    const bool keepSelection = sameFolder && searchText.empty();
+    const bool loadFirst = (!sameFolder || !searchText.empty()) && settings->LoadFirstMessage;
+    Panel4->setText(QStringLiteral(" ") + QString::fromStdString(folder));
+
+    std::unordered_set<std::string> selectedIds;
+    if (keepSelection)
+        for (const QModelIndex& i : ListView3->selectionModel()->selectedRows())
+            selectedIds.insert(MessageList->Row(i.row()).Id);
+    std::string topId;
+    if (const QModelIndex top = ListView3->indexAt(QPoint(0, 0)); sameFolder && top.isValid())
+        topId = MessageList->Row(top.row()).Id;
+    if (!sameFolder) ChangeSettings([&](Settings& s) { s.CurrentFolder = folder; });
+
+    std::vector<MessageRow> rows = BuildMessageRows(folder, searchText);
+    ClearPendingRows(); // rows queued for the old content
+    SortMessageRows(rows, SortColumn, SortToggle);
+    {
+        const QSignalBlocker quiet(ListView3->selectionModel());
+        MessageList->SetRows(std::move(rows));
+        ListView3->selectionModel()->clear();
+        int topRow = -1;
+        for (int r = 0; r < MessageList->rowCount(); ++r) {
+            const std::string& id = MessageList->Row(r).Id;
+            if (topRow < 0 && !topId.empty() && id == topId) topRow = r;
+            if (selectedIds.erase(id) == 0) continue;
+            ListView3->selectionModel()->select(MessageList->index(r, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (showSelected) {
+                SelectedMailId = id;
+                SelectedRowIndex = r;
+            }
+        }
+        if (topRow >= 0) ListView3->scrollTo(MessageList->index(topRow, 0), QAbstractItemView::PositionAtTop);
+    }
+    const int count = MessageList->rowCount();
+    SetStatusText(0, QString::number(count) + QString::fromStdString(LanguageTexts[706]));
+    if (count == 0) return;
+    const int last = count - 1;
+    if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
+    if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+}
+
+void TForm1::ListView3ColumnClick(int column) {
+    ClickSortColumn(column, SortColumn, LastSortColumn, SortToggle);
+    MessageList->Sort(SortColumn, SortToggle);
+    ListView3->header()->setSortIndicatorShown(true);
+    ListView3->header()->setSortIndicator(SortColumn, SortToggle ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TForm1::SelectRow(int row) {
+    const QModelIndex index = MessageList->index(row, 0);
+    ListView3->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    ListView3->scrollTo(index);
+}
+
+void TForm1::ListSelectionChanged() {
+    const QModelIndex current = ListView3->selectionModel()->currentIndex();
+    if (current.isValid() && ListView3->selectionModel()->isRowSelected(current.row())) {
+        SelectedMailId = MessageList->Row(current.row()).Id;
+        SelectedRowIndex = current.row();
+    } else {
+        SelectedMailId.clear();
+    }
+}
+
+namespace {
+int LastSelected(const QItemSelectionModel& selection) {
+    int last = -1;
+    for (const QModelIndex& i : selection.selectedRows())
+        last = std::max(last, i.row());
+    return last;
+}
+} // namespace
+
+void TForm1::SelectNextMail() {
+    const int count = MessageList->rowCount();
+    if (count == 0) return;
+    const int last = LastSelected(*ListView3->selectionModel());
+    SelectRow(last + 1 < count ? last + 1 : 0);
+}
+
+void TForm1::SelectPreviousMail() {
+    const int count = MessageList->rowCount();
+    if (count == 0) return;
+    const int last = LastSelected(*ListView3->selectionModel());
+    SelectRow(last >= 1 ? last - 1 : count - 1);
+}
+
+void TForm1::ApplyWindowProperties(const WindowProperties& p) {
+    namespace L = window_line;
+    if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
+        resize(p.Sizes[L::Width], p.Sizes[L::Height]);
+    const auto split = [](QSplitter* splitter, int first) {
+        const QList<int> sizes = splitter->sizes();
+        if (first <= 0 || sizes.size() < 2) return;
+        splitter->setSizes({first, std::max(1, sizes[0] + sizes[1] - first)});
+    };
+    split(Splitter2, p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight]);
+    split(Splitter4, p.Sizes[L::TreeHeight]);
+    split(Splitter1, p.Sizes[L::LeftPanelWidth]);
+    if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
+    SortToggle = p.SortToggle;
+    if (p.SortColumn >= 0 && p.SortColumn < list_column::Count) SortColumn = p.SortColumn;
+    if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::StoreWindowProperties(WindowProperties& p) const {
+    namespace L = window_line;
+    const QSize client = isMaximized() ? normalGeometry().size() : size();
+    p.Sizes[L::Width] = client.width();
+    p.Sizes[L::Height] = client.height();
+    p.Sizes[L::ListPanelHeight] = Panel10->height();
+    p.Sizes[L::TreeHeight] = TreeView1->height();
+    p.Sizes[L::ContactListHeight] = ListBox1->height();
+    p.Sizes[L::LeftPanelWidth] = Panel3->width();
+    p.CurrentFolder = CurrentSettings()->CurrentFolder;
+    p.SortToggle = SortToggle;
+    p.SortColumn = SortColumn;
+    p.ListPanelWidth = Panel10->width();
+    p.ListPanelHeight = Panel10->height();
+    p.Maximized = isMaximized();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

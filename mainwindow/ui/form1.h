@@ -23,11 +23,15 @@ class QSystemTrayIcon;
 class QTextBrowser;
 class QTimer;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 
 namespace zora {
 
 class HandOverServer;
+class MessageListModel;
+class PasswordPrompt;
+struct WindowProperties;
 
 // What the main window asks of the program around it.
 class StartupHost {
@@ -66,10 +70,11 @@ public:
     QListWidget* ListBox1;  // contact list
     QWidget* Panel2;
     QSplitter* Splitter2;
-    QWidget* Panel10;       // message-list pane
-    QTreeWidget* ListView3; // message list
-    QWidget* Panel9;        // date panel, hidden
-    QWidget* TntPanel2;     // preview pane
+    QWidget* Panel10;     // message-list pane
+    QTreeView* ListView3; // message list
+    MessageListModel* MessageList;
+    QWidget* Panel9;    // date panel, hidden
+    QWidget* TntPanel2; // preview pane
     QSplitter* Splitter3;
     QTextBrowser* RichEdit1; // text view
     QListWidget* ListView1;  // attachment list, hidden until a mail has attachments
@@ -83,6 +88,7 @@ public:
     QTimer* Timer4; // clock, 10 s
     QTimer* Timer5; // ticker marquee, 20 ms
     QTimer* Timer6; // main-thread poll, 300 ms
+    QTimer* Timer9; // deferred close, 2 s
 
     QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
     MediaPlayer MediaPlayer1;
@@ -105,6 +111,27 @@ public:
     // A received hand-over text: its arguments are acted on as a command line.
     void WMCopyData(const std::string& text);
 
+    // Rebuilds the message list for a folder (the stored folder line). With
+    // the same folder and no search the selection and the top row stay; with
+    // showSelected the selected mail is handed to the preview again.
+    void FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected);
+    void ListView3ColumnClick(int column);
+    // Moves the selection to the next (previous) row, wrapping at the end.
+    void SelectNextMail();
+    void SelectPreviousMail();
+
+    // The poll: merges every mail handed over for the open folder, or else
+    // serves a worker's password request.
+    void Timer6Timer();
+    // The deferred close: closes once no worker runs any more.
+    void Timer9Timer();
+    // The prompt the poll shows for a worker; not owned.
+    void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
+
+    // The main window's part of "WindowProperties.dat".
+    void ApplyWindowProperties(const WindowProperties& p);
+    void StoreWindowProperties(WindowProperties& p) const;
+
     void Logout1Click();
     void Exit1Click();
     void Show1Click();
@@ -119,11 +146,19 @@ private:
     void BuildPanes();
     void BuildMenus();
     void ServeHandOvers();
+    void SelectRow(int row);
+    void ListSelectionChanged();
+
+    // A refused close turns the timers it stopped on again.
+    void RestartTimers();
 
     StartupHost* host_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;
+    PasswordPrompt* passwordPrompt_ = nullptr;
+    bool autoCheckWasOn_ = false;
+    bool tickerWasOn_ = false;
 };
 
 extern TForm1* Form1;

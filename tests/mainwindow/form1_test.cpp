@@ -64,7 +64,7 @@ protected:
 
 TEST_F(Form1Test, CreationLoadsTheEnglishTexts) {
     EXPECT_EQ(LanguageTexts[kQuestionCaptionEntry], "Zora-Mail");
-    EXPECT_EQ(form_->ListView3->columnCount(), 10);
+    EXPECT_EQ(form_->ListView3->model()->columnCount(), 10);
 }
 
 TEST_F(Form1Test, CloseToTrayOnlyHidesUntilExitIsChosen) {

@@ -6,6 +6,7 @@
 #include "mainwindow/pending_rows.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
+#include "tests/mainwindow/list_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -19,36 +20,27 @@ namespace {
 class MessageRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UserFolder = profile_.path() + "/";
-        LoginPassword.clear();
-        MailHeadList.Clear();
-        MailHeadLoaded = true;
-        UnreadList.Clear();
-        ServerDelList.Clear();
-        PendingListRows.Clear();
+        test::StartEmptyIndex(profile_);
         // Added oldest first: the index keeps the newest on top.
-        Add("b@x", "Beta", "3@x", 3, 2, 10, {}, false, "uid3", "Acc");          // 2008-12-30 (39812)
-        Add("c@x", "Alpha", "1@x", 1, 5, 2000, {"Plan.PDF"}, false, "", "Acc"); // 39813
-        Add("a@x", "Gamma", "2@x", 5, 3, 4, {}, true, "", "Acc");               // 39814
+        Add("b@x", "Beta", "3@x", 3, 2, 10, {}, false, "uid3", "Acc");          // 39812.75
+        Add("c@x", "Alpha", "1@x", 1, 5, 2000, {"Plan.PDF"}, false, "", "Acc"); // 39813.75
+        Add("a@x", "Gamma", "2@x", 5, 3, 4, {}, true, "", "Acc");               // 39814.75
         Add("z@x", "Other", "9@x", 3, 3, 1, {}, false, "", "Acc", "\\Sent\\");
     }
 
     void Add(const std::string& from, const std::string& subject, const std::string& to, int priority, int id,
              long long blocks, std::vector<std::string> attachments, bool answered, const std::string& uid,
              const std::string& account, const std::string& folder = "\\Inbox\\") {
-        TMailFile m;
+        TMailFile m = test::ListMail(subject, 39812 + static_cast<double>(dates_++) + 0.75, folder); // 18:00
         m.From = from;
-        m.Subject = subject;
         m.ToAddress = to;
         m.Priority = priority;
-        m.Date = 39812 + static_cast<double>(dates_++) + 0.75; // 18:00
         m.Id = std::to_string(id) + "-<" + subject + ">";
         m.FullBlocks = blocks;
         m.Attachments = std::move(attachments);
         m.Answered = answered;
         m.ServerUid = uid;
         m.Account = account;
-        m.Folder = folder;
         m.Cc = "Carbon@Copy";
         AddMailRecord(m, false);
     }
