@@ -9,5 +9,7 @@ int SortColumn = 5;
 int LastSortColumn = -1;
 bool SortToggle = true;
 bool CloseDeferred = false;
+int CurrentLayout = 10;
+std::string ApplicationFontName;
 
 } // namespace zora

@@ -18,6 +18,11 @@ extern int SortColumn;
 extern int LastSortColumn;
 extern bool SortToggle;
 
+// The arrangement of the main window's panes, 1 to 11.
+extern int CurrentLayout;
+// The font family of the program's windows; empty for the system's.
+extern std::string ApplicationFontName;
+
 // A close waits for the running workers; the next close query does not defer again.
 extern bool CloseDeferred;
 

@@ -5,6 +5,7 @@
 #include "core/keyed_scrambler.h"
 #include "core/string_list.h"
 #include "mainwindow/message_rows.h"
+#include "store/folder_tree.h"
 
 #include <charconv>
 #include <filesystem>
@@ -12,6 +13,7 @@
 namespace zora {
 
 ProxySettings CurrentProxy;
+WindowProperties CurrentWindowProperties;
 
 namespace {
 
@@ -34,6 +36,14 @@ bool LoadLines(const std::string& name, std::vector<std::string>& lines) {
     if (!std::filesystem::exists(path)) return false;
     lines = SplitLines(ReadFileToString(path));
     return true;
+}
+
+template <typename Visit>
+void VisitNodes(const std::vector<std::unique_ptr<FolderNode>>& nodes, const Visit& visit) {
+    for (const auto& node : nodes) {
+        visit(*node);
+        VisitNodes(node->Children, visit);
+    }
 }
 
 } // namespace
@@ -141,6 +151,22 @@ bool FolderWasExpanded(const std::vector<std::string>& state, const std::string&
     for (const std::string& line : state)
         if (LowerCaseText(line) == wanted) return true;
     return false;
+}
+
+std::vector<std::string> ExpandedFolderPaths(const FolderTree& tree) {
+    std::vector<std::string> paths;
+    VisitNodes(tree.TopNodes(), [&](const FolderNode& node) {
+        if (node.Expanded) paths.push_back(FolderPathOfNode(node));
+    });
+    return paths;
+}
+
+void ExpandSavedFolders(FolderTree& tree, const std::vector<std::string>& state) {
+    if (tree.TopNodes().empty()) return;
+    tree.TopNodes().front()->Expanded = true;
+    VisitNodes(tree.TopNodes(), [&](FolderNode& node) {
+        if (FolderWasExpanded(state, FolderPathOfNode(node))) node.Expanded = true;
+    });
 }
 
 } // namespace zora

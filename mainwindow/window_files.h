@@ -12,6 +12,8 @@
 
 namespace zora {
 
+class FolderTree;
+
 constexpr std::size_t WindowPropertyLineCount = 73;
 
 struct WindowProperties {
@@ -32,6 +34,9 @@ namespace window_line {
 constexpr std::size_t Width = 0, Height = 1, ListPanelHeight = 2, TreeHeight = 3, ContactListHeight = 4,
                       LeftPanelWidth = 9, Constant = 10;
 } // namespace window_line
+
+// The sizes read at start-up; each window takes its own. Main thread.
+extern WindowProperties CurrentWindowProperties;
 
 std::vector<std::string> WindowPropertyLines(const WindowProperties& p);
 // Applies the lines in order; the first missing line or number that does
@@ -75,5 +80,9 @@ void SaveFolderState(const std::vector<std::string>& expandedPaths);
 std::vector<std::string> LoadFolderState();
 // Whether the node of `path` was expanded; letter case is ignored.
 bool FolderWasExpanded(const std::vector<std::string>& state, const std::string& path);
+// The paths of the tree's expanded nodes, in tree order.
+std::vector<std::string> ExpandedFolderPaths(const FolderTree& tree);
+// Expands the first node and every node whose path the state holds.
+void ExpandSavedFolders(FolderTree& tree, const std::vector<std::string>& state);
 
 } // namespace zora

@@ -39,7 +39,10 @@ void CloseStore() {
 } // namespace
 
 void Program::ShutDown() {
-    if (profileOpened_) DeleteTempFiles(UserFolder);
+    if (profileOpened_) {
+        Form1->SaveSessionState();
+        DeleteTempFiles(UserFolder);
+    }
     try {
         StopRequested = true;
         ProgramClosing = true;
@@ -80,6 +83,7 @@ void Program::RunStartupAgain() {
     StopRequested = true;
     ProgramClosing = true;
     if (FileLoaded("Setup.ini")) {
+        Form1->SaveSessionState();
         try {
             SaveSettings(UserFolder);
         } catch (const std::exception& e) {

@@ -13,11 +13,15 @@
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "store/folder_tree.h"
 #include "store/store_globals.h"
+#include "store/ui/list_columns.h"
 #include "transfer/account_passwords.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <unordered_set>
 
 #include <QAction>
@@ -263,6 +267,68 @@ void TForm1::WMCopyData(const std::string& text) {
     LogArguments("hand-over:", arguments);
     CommandLineActions actions;
     HandleParameters(arguments, actions);
+}
+
+void TForm1::SetLayout(int layout) {
+    CurrentLayout = layout;
+    ListView3->setHeaderHidden(false);
+    constexpr std::array<int, list_column::Count> widths{25, 25, 25, 200, 200, 120, 120, 50, 50, 50};
+    for (int c = 0; c < list_column::Count; ++c)
+        ListView3->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    TntPanel2->setVisible(layout != 11);
+    RichEdit1->show();
+    for (QSplitter* splitter : {Splitter1, Splitter2, Splitter3, Splitter4})
+        splitter->setHandleWidth(3);
+    const int width = this->width();
+    const int height = centralWidget()->height();
+    Splitter1->setSizes({width / 4, width - width / 4});
+    Splitter2->setSizes({height / 3, height - height / 3});
+}
+
+void TForm1::SetApplicationFont(const std::string& name) {
+    if (name.empty()) return;
+    ApplicationFontName = name;
+    const QString family = QString::fromStdString(name);
+    for (QWidget* w : std::initializer_list<QWidget*>{this, TreeView1, ListView3, ListView1, RichEdit1}) {
+        QFont font = w->font();
+        font.setFamily(family);
+        w->setFont(font);
+    }
+}
+
+void TForm1::LoadWindowSizes() {
+    LoadWindowProperties(CurrentWindowProperties);
+    ApplyWindowProperties(CurrentWindowProperties);
+}
+
+void TForm1::LoadListColumnsFile() {
+    const std::string file = UserFolder + "Column.dat";
+    if (std::filesystem::exists(file)) LoadListColumns(*ListView3->header(), file);
+}
+
+void TForm1::OpenStartFolder() {
+    ExpandSavedFolders(FolderTreeNodes, LoadFolderState());
+    const std::string folder = CurrentSettings()->CurrentFolder;
+    if (folder.empty()) return;
+    ChangeSettings([](Settings& s) { s.CurrentFolder.clear(); }); // a new folder: selects per the options
+    FillMessageList(folder, "", false);
+}
+
+void TForm1::SaveSessionState() {
+    StoreWindowProperties(CurrentWindowProperties);
+    const std::function<void()> saves[] = {
+        [] { SaveWindowProperties(CurrentWindowProperties); },
+        [] { SaveProxySettings(CurrentProxy); },
+        [] { SaveFolderState(ExpandedFolderPaths(FolderTreeNodes)); },
+        [this] { SaveListColumns(*ListView3->header(), UserFolder + "Column.dat"); },
+    };
+    for (const auto& save : saves) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    }
 }
 
 void TForm1::Logout1Click() {

@@ -132,6 +132,24 @@ public:
     void ApplyWindowProperties(const WindowProperties& p);
     void StoreWindowProperties(WindowProperties& p) const;
 
+    // Arranges the panes: the folder column left at a quarter of the width,
+    // the list above the preview at a third of the height (layouts 1 and 10;
+    // 11 hides the preview). The other layouts come with their own panes and
+    // arrange as 10 meanwhile. Resets the list's columns to their widths.
+    void SetLayout(int layout);
+    // The font family of the window's lists and text view; an empty name
+    // changes nothing.
+    void SetApplicationFont(const std::string& name);
+
+    // The session's window state in the profile folder: the sizes, the list's
+    // columns, the expanded folders and the open folder are read at start-up
+    // and written, with the proxy settings, at the end of the session. A file
+    // that cannot be written is reported and the rest are still written.
+    void LoadWindowSizes();
+    void LoadListColumnsFile();
+    void OpenStartFolder();
+    void SaveSessionState();
+
     void Logout1Click();
     void Exit1Click();
     void Show1Click();

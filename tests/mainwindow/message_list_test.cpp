@@ -21,7 +21,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
 
@@ -248,6 +250,31 @@ TEST_F(MessageListTest, WorkersLogLinesThatTheStatusBarShows) {
     std::thread([] { AddLogLine("from a worker"); }).join();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return form_->StatusText(3) == QStringLiteral("from a worker"); }, 1000));
+}
+
+TEST_F(MessageListTest, TheDefaultLayoutAndTheApplicationFont) {
+    form_->ListView3->setColumnWidth(list_column::Subject, 7);
+    form_->SetLayout(10);
+    EXPECT_EQ(CurrentLayout, 10);
+    const QList<int> columns = form_->Splitter1->sizes();
+    const int width = columns[0] + columns[1] + form_->Splitter1->handleWidth();
+    EXPECT_NEAR(columns[0], width / 4, 4);
+    const QList<int> rows = form_->Splitter2->sizes();
+    EXPECT_NEAR(rows[0], (rows[0] + rows[1]) / 3, 4);
+    EXPECT_EQ(form_->ListView3->columnWidth(list_column::Subject), 200);
+    EXPECT_EQ(form_->ListView3->columnWidth(list_column::Size), 50);
+    form_->SetLayout(11);
+    EXPECT_TRUE(form_->TntPanel2->isHidden());
+    form_->SetLayout(10);
+    EXPECT_FALSE(form_->TntPanel2->isHidden());
+
+    const QString before = form_->ListView3->font().family();
+    form_->SetApplicationFont("");
+    EXPECT_EQ(form_->ListView3->font().family(), before);
+    form_->SetApplicationFont("Zora Test Sans");
+    EXPECT_EQ(ApplicationFontName, "Zora Test Sans");
+    EXPECT_EQ(form_->ListView3->font().family(), QStringLiteral("Zora Test Sans"));
+    EXPECT_EQ(form_->RichEdit1->font().family(), QStringLiteral("Zora Test Sans"));
 }
 
 } // namespace

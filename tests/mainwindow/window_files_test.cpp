@@ -1,6 +1,7 @@
 #include "core/core_globals.h"
 #include "core/string_list.h"
 #include "mainwindow/window_files.h"
+#include "store/folder_tree.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,32 @@ TEST_F(WindowFilesTest, FolderStateRoundTripIgnoresCase) {
     EXPECT_EQ(state, (std::vector<std::string>{"Inbox", "Inbox\\Work", "Sent"}));
     EXPECT_TRUE(FolderWasExpanded(state, "INBOX\\work"));
     EXPECT_FALSE(FolderWasExpanded(state, "Inbox\\Work\\Old"));
+}
+
+TEST_F(WindowFilesTest, TheTreesExpandedFoldersComeBackAfterASession) {
+    const auto build = [](FolderTree& tree) {
+        FolderNode& root = tree.AddTopNode("\\");
+        FolderNode& inbox = FolderTree::AddChild(root, "Inbox (2/9)");
+        FolderTree::AddChild(inbox, "Work (0/1)");
+        FolderTree::AddChild(root, "Sent (0/4)");
+    };
+    FolderTree before;
+    build(before);
+    FolderNode& inbox = *before.Root()->Children[0];
+    inbox.Expanded = true;
+    inbox.Children[0]->Expanded = true;
+    SaveFolderState(ExpandedFolderPaths(before));
+    EXPECT_EQ(SplitLines(profile_.read("FolderState.dat")),
+              (std::vector<std::string>{"Inbox", "Inbox\\Work"}));
+
+    profile_.write("FolderState.dat", "INBOX\r\n");
+    FolderTree after;
+    build(after);
+    ExpandSavedFolders(after, LoadFolderState());
+    EXPECT_TRUE(after.Root()->Expanded); // the first node always
+    EXPECT_TRUE(after.Root()->Children[0]->Expanded);
+    EXPECT_FALSE(after.Root()->Children[0]->Children[0]->Expanded);
+    EXPECT_FALSE(after.Root()->Children[1]->Expanded);
 }
 
 } // namespace
