@@ -11,8 +11,10 @@
 #include "store/store_globals.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <numeric>
 #include <unordered_set>
 
 namespace zora {
@@ -175,11 +177,22 @@ bool RowBefore(const MessageRow& a, const MessageRow& b, int column, bool ascend
     return ascending ? r < 0 : r > 0;
 }
 
+std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (column >= 0 && column < list_column::Count)
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return RowBefore(rows[a], rows[b], column, ascending);
+        });
+    return order;
+}
+
 void SortMessageRows(std::vector<MessageRow>& rows, int column, bool ascending) {
-    if (column < 0 || column >= list_column::Count) return;
-    std::stable_sort(rows.begin(), rows.end(), [&](const MessageRow& a, const MessageRow& b) {
-        return RowBefore(a, b, column, ascending);
-    });
+    std::vector<MessageRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : SortedOrder(rows, column, ascending))
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 std::size_t MergePosition(const std::vector<MessageRow>& rows, const MessageRow& row, int column,
@@ -190,6 +203,20 @@ std::size_t MergePosition(const std::vector<MessageRow>& rows, const MessageRow&
             return RowBefore(a, b, column, ascending);
         });
     return static_cast<std::size_t>(at - rows.begin());
+}
+
+long DayNumber(double dayCount) {
+    return static_cast<long>(std::trunc(dayCount));
+}
+
+void KeepRowsNewerThan(std::vector<MessageRow>& rows, int days, double now) {
+    const long today = DayNumber(now);
+    std::erase_if(rows, [&](const MessageRow& r) { return today - DayNumber(r.Date) > days; });
+}
+
+void KeepRowsOfDay(std::vector<MessageRow>& rows, double day) {
+    const long wanted = DayNumber(day);
+    std::erase_if(rows, [&](const MessageRow& r) { return DayNumber(r.Date) != wanted; });
 }
 
 bool RowFromPendingRecord(const StringList& lines, std::size_t first, MessageRow& row) {

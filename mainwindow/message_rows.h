@@ -58,11 +58,22 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
 // texts, dates and sizes ascend and images descend; without it the reverse.
 // Equal keys keep their order (the sort is stable).
 bool RowBefore(const MessageRow& a, const MessageRow& b, int column, bool ascending);
+// The positions of the rows in sorted order; unchanged for a column outside 0..9.
+std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending);
+// Puts the rows into the order SortedOrder gives.
 void SortMessageRows(std::vector<MessageRow>& rows, int column, bool ascending);
 // Where a new row goes in rows sorted so: after every row it does not stand
 // before, so the order holds. The end for a column outside 0..9.
 std::size_t MergePosition(const std::vector<MessageRow>& rows, const MessageRow& row, int column,
                           bool ascending);
+
+// The calendar day of a day count (its whole part): a mail of 18:00 belongs
+// to its own day.
+long DayNumber(double dayCount);
+// The filters of the list: keeps the rows at most `days` days older than
+// `now`, or the rows of the day of `day`.
+void KeepRowsNewerThan(std::vector<MessageRow>& rows, int days, double now);
+void KeepRowsOfDay(std::vector<MessageRow>& rows, double day);
 
 // One record of PendingListRows (11 lines from `first`) as a row. False when
 // a line does not read (the record is dropped).

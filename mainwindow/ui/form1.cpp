@@ -2,10 +2,12 @@
 
 #include "core/command_line.h"
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/auto_check.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
 #include "mainwindow/session_log.h"
@@ -33,6 +35,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
@@ -92,6 +95,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer6 = Timer("Timer6", 300, this);
     Timer9 = Timer("Timer9", 2000, this);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(Timer6, &QTimer::timeout, this, &TForm1::Timer6Timer);
     connect(Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
     Timer4->start();
@@ -133,12 +137,19 @@ void TForm1::BuildPanes() {
     ToolButton1 = Named(new QToolButton(Panel6), "ToolButton1");
     ToolButton1->setText(QStringLiteral("Check Mail"));
     ToolButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
+    TntEdit1->setClearButtonEnabled(true);
+    connect(TntEdit1, &QLineEdit::returnPressed, this, [this] {
+        FillMessageList(CurrentSettings()->CurrentFolder, LowerCaseText(TntEdit1->text().toStdString()),
+                        false);
+    });
     Panel7 = Pane("Panel7", Panel6);
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
     tools->addWidget(ToolButton1);
     tools->addStretch();
+    tools->addWidget(TntEdit1);
     tools->addWidget(Panel7);
 
     Splitter1 = Named(new QSplitter(Qt::Horizontal, central), "Splitter1");
@@ -404,6 +415,13 @@ void TForm1::Timer6Timer() {
     if (PasswordPromptWanted && passwordPrompt_ != nullptr) ServePasswordRequest(*passwordPrompt_);
 }
 
+void TForm1::Timer3Timer() {
+    if (!startCheck_) return;
+    const auto account =
+        AutoCheckTick(AccountCheckTimers, RunningWorkerCount() > 0, CurrentSettings()->AutoCheckSeconds);
+    if (account) startCheck_(*account);
+}
+
 void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {
     const auto settings = CurrentSettings();
     const bool sameFolder = folder == settings->CurrentFolder;
@@ -447,6 +465,24 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
     const int last = count - 1;
     if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
     if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+}
+
+void TForm1::ShowMailsNewerThan(int days) {
+    std::vector<MessageRow> rows = MessageList->Rows();
+    KeepRowsNewerThan(rows, days, NowDayCount());
+    ShowFilteredRows(std::move(rows));
+}
+
+void TForm1::ShowMailsOfDay(double day) {
+    FillMessageList(CurrentSettings()->CurrentFolder, "", false);
+    std::vector<MessageRow> rows = MessageList->Rows();
+    KeepRowsOfDay(rows, day);
+    ShowFilteredRows(std::move(rows));
+}
+
+void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
+    MessageList->SetRows(std::move(rows));
+    SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[619]));
 }
 
 void TForm1::ListView3ColumnClick(int column) {

@@ -4,9 +4,13 @@
 // are named members; what they show comes with the folder tree, the message
 // list and the preview.
 
+#include "mainwindow/message_rows.h"
+
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QList>
 #include <QMainWindow>
@@ -14,6 +18,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QSocketNotifier;
@@ -61,6 +66,7 @@ public:
     // Panes, in the order of the window from top to bottom, left to right.
     QWidget* Panel6;          // tool strip
     QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
+    QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
     QWidget* Panel3; // folder column
@@ -116,6 +122,10 @@ public:
     // showSelected the selected mail is handed to the preview again.
     void FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected);
     void ListView3ColumnClick(int column);
+    // Narrow the list to the mails at most `days` days old, or to those of a
+    // day (the open folder filled again first).
+    void ShowMailsNewerThan(int days);
+    void ShowMailsOfDay(double day);
     // Moves the selection to the next (previous) row, wrapping at the end.
     void SelectNextMail();
     void SelectPreviousMail();
@@ -125,6 +135,12 @@ public:
     void Timer6Timer();
     // The deferred close: closes once no worker runs any more.
     void Timer9Timer();
+    // The auto-check countdown: starts the check of an account (an empty
+    // name: of the accounts marked for automatic checking) by the starter.
+    void Timer3Timer();
+    void SetMailCheckStarter(std::function<void(const std::string&)> start) {
+        startCheck_ = std::move(start);
+    }
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
 
@@ -165,6 +181,7 @@ private:
     void BuildMenus();
     void ServeHandOvers();
     void SelectRow(int row);
+    void ShowFilteredRows(std::vector<MessageRow> rows);
     void ListSelectionChanged();
 
     // A refused close turns the timers it stopped on again.
@@ -175,6 +192,7 @@ private:
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
+    std::function<void(const std::string&)> startCheck_;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
 };

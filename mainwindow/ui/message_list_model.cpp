@@ -1,7 +1,5 @@
 #include "mainwindow/ui/message_list_model.h"
 
-#include <algorithm>
-
 namespace zora {
 
 namespace {
@@ -84,14 +82,8 @@ int MessageListModel::Merge(MessageRow row, int sortColumn, bool ascending) {
 void MessageListModel::Sort(int column, bool ascending) {
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
-    // Sort positions, so the persistent indexes (the selection) follow their rows.
-    std::vector<std::size_t> order(rows_.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    if (column >= 0 && column < list_column::Count)
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return RowBefore(rows_[a], rows_[b], column, ascending);
-        });
+    // Sorted by positions, so the persistent indexes (the selection) follow their rows.
+    const std::vector<std::size_t> order = SortedOrder(rows_, column, ascending);
     std::vector<int> newRowOf(rows_.size());
     std::vector<MessageRow> sorted;
     sorted.reserve(rows_.size());

@@ -20,6 +20,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -140,6 +141,18 @@ TEST_F(MessageListTest, RefillingKeepsTheSelectionAndTheTopRowSwitchingSelectsTh
     EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T0", "T1", "T2"}));
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
     EXPECT_EQ(CurrentSettings()->CurrentFolder, "\\Sent\\");
+}
+
+TEST_F(MessageListTest, TheSearchBoxListsTheMatchingMailsOfTheOpenFolder) {
+    form_->FillMessageList("\\Inbox\\", "", false);
+    form_->TntEdit1->setText(QStringLiteral("s15"));
+    QTest::keyClick(form_->TntEdit1, Qt::Key_Return);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"S150", "S151", "S152", "S153", "S154", "S155",
+                                                          "S156", "S157", "S158", "S159"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0})); // a search loads its first mail
+    form_->TntEdit1->clear();
+    QTest::keyClick(form_->TntEdit1, Qt::Key_Return);
+    EXPECT_EQ(form_->MessageList->rowCount(), 60);
 }
 
 TEST_F(MessageListTest, HeaderClicksSortAndReverseKeepingTheSelection) {

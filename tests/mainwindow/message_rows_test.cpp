@@ -224,6 +224,27 @@ TEST_F(MessageRowsTest, AHandedOverRowEqualsTheFilledOneAndSortsWithIt) {
     EXPECT_EQ(PendingListRows.Lines(), (std::vector<std::string>{"T", "3"})); // a half record waits
 }
 
+TEST(MessageRowFilters, DaysCountByCalendarDay) {
+    std::vector<MessageRow> rows(4);
+    const double dates[] = {39812.75, 39813.0, 39813.49, 39814.99}; // 18:00, midnight, 11:45, 23:45
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].Date = dates[i];
+    const auto dates_of = [](const std::vector<MessageRow>& list) {
+        std::vector<double> d;
+        for (const auto& r : list)
+            d.push_back(r.Date);
+        return d;
+    };
+    auto day = rows;
+    KeepRowsOfDay(day, 39813.9); // the 18:00 mail of the day before is not listed
+    EXPECT_EQ(dates_of(day), (std::vector<double>{39813.0, 39813.49}));
+    auto newer = rows;
+    KeepRowsNewerThan(newer, 1, 39814.2); // today and yesterday
+    EXPECT_EQ(dates_of(newer), (std::vector<double>{39813.0, 39813.49, 39814.99}));
+    KeepRowsNewerThan(newer, 0, 39814.2);
+    EXPECT_EQ(dates_of(newer), (std::vector<double>{39814.99}));
+}
+
 TEST(PendingRows, AnUnreadableRecordIsDropped) {
     PendingListRows = StringList(
         std::vector<std::string>{"T", "x", "0", "a", "s", "39814", "t", "\\Inbox\\", "1", "F", "1"});
