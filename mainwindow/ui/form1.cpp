@@ -16,6 +16,7 @@
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
 #include "store/folder_tree.h"
+#include "store/mail_moves.h"
 #include "store/store_globals.h"
 #include "store/ui/list_columns.h"
 #include "transfer/account_passwords.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,6 +102,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
     Timer4->start();
 
+    StoreWindow = this;
+    ListView3->installEventFilter(this);
+
     // Workers log from their own threads; the status bar changes on this one.
     SetLogTextSink([this](const std::string& text) {
         QMetaObject::invokeMethod(
@@ -127,6 +132,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     SetLogTextSink({});
+    if (StoreWindow == this) StoreWindow = nullptr;
 }
 
 void TForm1::BuildPanes() {
@@ -459,8 +465,8 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         }
         if (topRow >= 0) ListView3->scrollTo(MessageList->index(topRow, 0), QAbstractItemView::PositionAtTop);
     }
+    ShowRowCount();
     const int count = MessageList->rowCount();
-    SetStatusText(0, QString::number(count) + QString::fromStdString(LanguageTexts[706]));
     if (count == 0) return;
     const int last = count - 1;
     if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
@@ -483,6 +489,90 @@ void TForm1::ShowMailsOfDay(double day) {
 void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
     MessageList->SetRows(std::move(rows));
     SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[619]));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView3 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) ListView3KeyUp(key->key(), key->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Space) {
+        if (modifiers == Qt::ControlModifier)
+            SelectPreviousMail();
+        else
+            SelectNextMail();
+    } else if (key == Qt::Key_Delete) {
+        const bool permanent = modifiers & Qt::ShiftModifier;
+        if (permanent && CurrentSettings()->AskBeforeDeleting &&
+            !Modal().Question(this, QString::fromStdString(QuestionCaption),
+                              QString::fromStdString(MessageTexts[28])))
+            return;
+        try {
+            DeleteMailsFromList(permanent);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    }
+}
+
+void TForm1::ClearPreview() {
+    RichEdit1->clear();
+}
+
+void TForm1::ShowRowCount() {
+    SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[706]));
+}
+
+void TForm1::BlankPreview() {
+    RichEdit1->clear();
+    ListView1->clear();
+    ListView1->hide();
+}
+
+namespace {
+std::vector<int> SelectedRowNumbers(const QItemSelectionModel& selection) {
+    std::vector<int> rows;
+    for (const QModelIndex& i : selection.selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+} // namespace
+
+std::vector<MessageRowFields> TForm1::SelectedRows() {
+    std::vector<MessageRowFields> fields;
+    for (int r : SelectedRowNumbers(*ListView3->selectionModel())) {
+        const MessageRow& row = MessageList->Row(r);
+        fields.push_back({row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id});
+    }
+    return fields;
+}
+
+long TForm1::FirstSelectedRow() {
+    const std::vector<int> rows = SelectedRowNumbers(*ListView3->selectionModel());
+    return rows.empty() ? -1 : rows.front();
+}
+
+void TForm1::DeleteSelectedRows() {
+    const std::vector<int> rows = SelectedRowNumbers(*ListView3->selectionModel());
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+        MessageList->removeRow(*r);
+}
+
+void TForm1::FitListColumn() {
+    if (CurrentLayout == 3 || (CurrentLayout >= 6 && CurrentLayout <= 9))
+        ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
+    ListView3->viewport()->update();
+}
+
+void TForm1::SelectListItem(long index) {
+    const int count = MessageList->rowCount();
+    if (index < 0 || count == 0) return;
+    SelectRow(index < count - 1 ? static_cast<int>(index) : count - 1);
 }
 
 void TForm1::ListView3ColumnClick(int column) {
@@ -511,10 +601,8 @@ void TForm1::ListSelectionChanged() {
 
 namespace {
 int LastSelected(const QItemSelectionModel& selection) {
-    int last = -1;
-    for (const QModelIndex& i : selection.selectedRows())
-        last = std::max(last, i.row());
-    return last;
+    const std::vector<int> rows = SelectedRowNumbers(selection);
+    return rows.empty() ? -1 : rows.back();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 // list and the preview.
 
 #include "mainwindow/message_rows.h"
+#include "store/store_window.h"
 
 #include <array>
 #include <functional>
@@ -55,7 +56,7 @@ struct MediaPlayer {
     bool Open() const;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public MailListWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -130,6 +131,22 @@ public:
     void SelectNextMail();
     void SelectPreviousMail();
 
+    // Keys of the message list, on their release: Space and Ctrl+Space move
+    // to the next and previous mail, Shift+Delete removes the selected mails
+    // for good (after a question with AskBeforeDeleting), Delete moves them to
+    // the deleted-items folders.
+    void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+    // What the store's mail operations do to the window.
+    void ClearPreview() override;
+    void ShowRowCount() override;
+    void BlankPreview() override;
+    std::vector<MessageRowFields> SelectedRows() override;
+    long FirstSelectedRow() override;
+    void DeleteSelectedRows() override;
+    void FitListColumn() override;
+    void SelectListItem(long index) override;
+
     // The poll: merges every mail handed over for the open folder, or else
     // serves a worker's password request.
     void Timer6Timer();
@@ -174,6 +191,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

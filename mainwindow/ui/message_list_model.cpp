@@ -71,6 +71,14 @@ void MessageListModel::SetRows(std::vector<MessageRow> rows) {
     endResetModel();
 }
 
+bool MessageListModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
 int MessageListModel::Merge(MessageRow row, int sortColumn, bool ascending) {
     const auto at = static_cast<int>(MergePosition(rows_, row, sortColumn, ascending));
     beginInsertRows({}, at, at);

@@ -28,6 +28,7 @@ public:
     const std::vector<MessageRow>& Rows() const { return rows_; }
     const MessageRow& Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
     void SetRows(std::vector<MessageRow> rows);
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     void Clear() { SetRows({}); }
     // Inserts at the row's place in the present order.
     int Merge(MessageRow row, int sortColumn, bool ascending);

@@ -249,14 +249,34 @@ TEST_F(MessageListTest, ARefusedCloseTurnsTheTimersOnAgain) {
     EXPECT_EQ(host_.shutDowns, 0);
 }
 
-TEST_F(MessageListTest, NextAndPreviousWrap) {
+TEST_F(MessageListTest, SpaceAndCtrlSpaceWalkTheListAndWrap) {
     form_->FillMessageList("\\Sent\\", "", false);
-    form_->SelectPreviousMail();
-    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
-    form_->SelectNextMail();
-    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
-    form_->SelectNextMail();
-    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } steps[] = {
+        {Qt::ControlModifier, 2}, {Qt::NoModifier, 0}, {Qt::NoModifier, 1}, {Qt::ControlModifier, 0}};
+    for (const auto& step : steps) {
+        QTest::keyRelease(form_->ListView3, Qt::Key_Space, step.modifiers);
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{step.row}));
+    }
+}
+
+TEST_F(MessageListTest, ShiftDeleteAsksFirstAndNoRemovesNothing) {
+    auto& answers = static_cast<AnsweredModalWindows&>(Modal());
+    form_->FillMessageList("\\Sent\\", "", false); // T0 selected
+    answers.AnswerQuestion(false);
+    QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(form_->MessageList->rowCount(), 3);
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_EQ(answers.Requests()[0].text.toStdString(), MessageTexts[28]);
+
+    answers.AnswerQuestion(true);
+    QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0})); // the row after the removed one
+    form_->FillMessageList("\\Sent\\", "", false);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T1", "T2"})); // gone from the index too
 }
 
 TEST_F(MessageListTest, WorkersLogLinesThatTheStatusBarShows) {
