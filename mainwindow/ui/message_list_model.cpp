@@ -6,6 +6,21 @@ namespace {
 const char* const Captions[list_column::Count] = {
     "Read", "Priority", "Attachment", "From", "Subject", "Date", "To", "Folder", "ID", "Delete from Server"};
 
+int ImageOf(const MessageRow& r, int column) {
+    switch (column) {
+    case list_column::Read:
+        return r.Image;
+    case list_column::Priority:
+        return r.PriorityImage;
+    case list_column::Attachment:
+        return r.AttachmentImage;
+    case list_column::Size:
+        return r.ServerDeleteImage;
+    default:
+        return -1;
+    }
+}
+
 QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -22,19 +37,10 @@ int MessageListModel::columnCount(const QModelIndex& parent) const {
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const MessageRow& r = Row(index.row());
-    if (role == ImageIndexRole) {
-        switch (index.column()) {
-        case list_column::Read:
-            return r.Image;
-        case list_column::Priority:
-            return r.PriorityImage;
-        case list_column::Attachment:
-            return r.AttachmentImage;
-        case list_column::Size:
-            return r.ServerDeleteImage;
-        default:
-            return -1;
-        }
+    if (role == ImageIndexRole) return ImageOf(r, index.column());
+    if (role == Qt::DecorationRole) {
+        const int image = ImageOf(r, index.column());
+        return image >= 0 && image < images_.size() ? QVariant(images_[image]) : QVariant();
     }
     if (role == Qt::ToolTipRole) return Text(r.To);
     if (role != Qt::DisplayRole) return {};
@@ -63,6 +69,11 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
         section >= list_column::Count)
         return {};
     return QString::fromLatin1(Captions[section]);
+}
+
+void MessageListModel::SetImages(QList<QPixmap> images) {
+    images_ = std::move(images);
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, list_column::Count - 1));
 }
 
 void MessageListModel::SetRows(std::vector<MessageRow> rows) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QPixmap>
 
 namespace zora {
 
@@ -25,6 +27,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The row icons, looked up by the image indexes.
+    void SetImages(QList<QPixmap> images);
+
     const std::vector<MessageRow>& Rows() const { return rows_; }
     const MessageRow& Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
     void SetRows(std::vector<MessageRow> rows);
@@ -38,6 +43,7 @@ public:
 
 private:
     std::vector<MessageRow> rows_;
+    QList<QPixmap> images_;
 };
 
 } // namespace zora

@@ -188,6 +188,12 @@ TEST_F(MessageListTest, RowsHandedOverByAWorkerAppearWithinAPollTickInOrder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->MessageList->rowCount() == 5; }, 700));
     EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T9", "T2", "T1b", "T1", "T0"}));
     EXPECT_EQ(form_->MessageList->Row(0).Image, UnreadImage);
+    form_->MessageList->SetImages(QList<QPixmap>(5, QPixmap(16, 16)));
+    const auto icon = [&](int column) {
+        return form_->MessageList->data(form_->MessageList->index(0, column), Qt::DecorationRole);
+    };
+    EXPECT_FALSE(icon(list_column::Read).isNull());
+    EXPECT_TRUE(icon(list_column::Priority).isNull()); // priority 3 has none
 
     // A refill shows the same rows the same way.
     const std::vector<MessageRow> merged = form_->MessageList->Rows();
