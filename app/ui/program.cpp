@@ -123,6 +123,7 @@ void Program::CreateWindows() {
     Create(Form4);
     Create(Form5);
     Create(Form6);
+    Form1->SetPasswordPrompt(Form6);
     Create(Form7);
     Create(Form9);
     Create(Form15);

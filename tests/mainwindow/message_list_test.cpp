@@ -14,12 +14,15 @@
 #include "tests/mainwindow/list_fixture.h"
 #include "tests/support/paths.h"
 #include "transfer/account_passwords.h"
+#include "transfer/ui/form6.h"
 
 #include <future>
 #include <thread>
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -219,6 +222,30 @@ TEST_F(MessageListTest, APasswordRequestIsShownByThePollAndAnsweredToTheWorker) 
     EXPECT_EQ(GetAccountPassword("Work"), "typed secret"); // kept for the session, not asked again
     EXPECT_EQ(prompt.asked, 1);
     ForgetAccountPassword("Work");
+}
+
+TEST_F(MessageListTest, ThePasswordWindowAnswersTheWorker) {
+    TForm6 prompt;
+    form_->SetPasswordPrompt(&prompt);
+    auto& answers = static_cast<AnsweredModalWindows&>(Modal());
+    answers.AnswerDialog([](QDialog& dialog) {
+        auto& window = static_cast<TForm6&>(dialog);
+        EXPECT_EQ(window.Label1->text(), QStringLiteral("Home"));
+        EXPECT_TRUE(window.Edit1->text().isEmpty());
+        window.Edit1->setText(QStringLiteral("pw at home"));
+        window.CheckBox1->setChecked(false);
+        window.accept();
+    });
+    answers.AnswerDialog([](QDialog& dialog) { dialog.reject(); });
+    form_->Timer6->start();
+    for (const char* expected : {"pw at home", ""}) { // not kept: asked again, then cancelled
+        auto password = std::async(std::launch::async, [] { return GetAccountPassword("Home"); });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return password.wait_for(0ms) == std::future_status::ready; }, 3000));
+        EXPECT_EQ(password.get(), expected);
+    }
+    EXPECT_TRUE(prompt.Edit1->text().isEmpty()); // no password left in the window
+    EXPECT_EQ(answers.Waiting(), 0u);
 }
 
 TEST_F(MessageListTest, ACloseWhileAWorkerRunsWaitsForItsEnd) {
