@@ -1,6 +1,7 @@
 #include "core/address_helpers.h"
 
 #include "core/ascii.h"
+#include "core/text_helpers.h"
 
 #include <algorithm>
 #include <array>
@@ -44,12 +45,6 @@ std::string_view AddressPart(std::string_view text) {
     if (address.empty()) address = text.substr(0, text.find_first_of("( "));
     if (address.empty()) address = text;
     return address;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
 }
 
 std::size_t Utf8Length(std::string_view text) {
@@ -141,7 +136,7 @@ std::string NormalizeLookalikes(std::string_view word) {
         {"\xC3\xA9", "e"}, // é
     }};
     for (const auto& [from, to] : kFolds)
-        ReplaceAll(out, from, to);
+        out = ReplaceText(out, from, to);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zora {
 
@@ -17,9 +18,13 @@ std::string FileErrorText(const std::string& what, const std::string& path, int 
 
 namespace {
 
+// Large blocks keep a copy of a big body file to few system calls.
+constexpr std::size_t kCopyBlockSize = 64 * 1024;
+
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() {
@@ -36,6 +41,21 @@ public:
 private:
     int fd_;
 };
+
+Fd OpenForReading(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError(FileErrorText("Cannot open file", path, errno));
+    return fd;
+}
+
+// Reads up to size bytes; 0 at the end of the file.
+std::size_t ReadSome(int fd, char* buf, std::size_t size, const std::string& path) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw FileError(FileErrorText("Cannot read file", path, errno));
+    }
+}
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     while (!bytes.empty()) {
@@ -57,53 +77,94 @@ void SyncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
+// The new content of a file, written beside it; it replaces the file only on
+// Commit, and is removed when the object goes without a commit.
+class PendingReplacement {
+public:
+    explicit PendingReplacement(const std::string& path)
+        : path_(path), tmp_(path + ".new-XXXXXX"), fd_(::mkostemp(tmp_.data(), O_CLOEXEC)) {
+        if (fd_.get() < 0) throw FileError(FileErrorText("Cannot create file", tmp_, errno));
+        // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0) {
+            ::fchmod(fd_.get(), st.st_mode & 07777);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd_.get(), 0666 & ~mask);
+        }
+    }
+    PendingReplacement(const PendingReplacement&) = delete;
+    PendingReplacement& operator=(const PendingReplacement&) = delete;
+    ~PendingReplacement() {
+        if (!committed_) ::unlink(tmp_.c_str());
+    }
+
+    void Write(std::string_view bytes) { WriteAll(fd_.get(), bytes, tmp_); }
+
+    void Commit() {
+        if (::fsync(fd_.get()) != 0) throw FileError(FileErrorText("Cannot flush file", tmp_, errno));
+        if (fd_.close() != 0) throw FileError(FileErrorText("Cannot close file", tmp_, errno));
+        if (::rename(tmp_.c_str(), path_.c_str()) != 0)
+            throw FileError(FileErrorText("Cannot replace file", path_, errno));
+        committed_ = true;
+        SyncFolderOf(path_);
+    }
+
+private:
+    std::string path_;
+    std::string tmp_;
+    Fd fd_;
+    bool committed_ = false;
+};
+
 } // namespace
 
 std::string ReadFileToString(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw FileError(FileErrorText("Cannot open file", path, errno));
+    Fd fd = OpenForReading(path);
     std::string out;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError(FileErrorText("Cannot read file", path, errno));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    while (const std::size_t n = ReadSome(fd.get(), buf, sizeof buf, path))
+        out.append(buf, n);
     return out;
 }
 
-void WriteStringToFile(std::string_view text, const std::string& path) { SafeSave(path, text); }
+void WriteStringToFile(std::string_view text, const std::string& path) {
+    SafeSave(path, text);
+}
 
 void SafeSave(const std::string& path, std::string_view bytes) {
-    std::string tmp = path + ".new-XXXXXX";
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) throw FileError(FileErrorText("Cannot create file", tmp, errno));
+    PendingReplacement file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+std::stringstream StringToStream(std::string_view text) {
+    return std::stringstream(std::string(text), std::ios::in | std::ios::out | std::ios::binary);
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw FileError(FileErrorText("Cannot open file", path, errno));
+    if (!S_ISREG(st.st_mode)) throw FileError("Not a file '" + path + "'");
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool CopyFileBlockwise(const std::string& source, const std::string& target) {
     try {
-        // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) {
-            ::fchmod(fd.get(), st.st_mode & 07777);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd.get(), 0666 & ~mask);
-        }
-        WriteAll(fd.get(), bytes, tmp);
-        if (::fsync(fd.get()) != 0) throw FileError(FileErrorText("Cannot flush file", tmp, errno));
-        if (fd.close() != 0) throw FileError(FileErrorText("Cannot close file", tmp, errno));
-        if (::rename(tmp.c_str(), path.c_str()) != 0)
-            throw FileError(FileErrorText("Cannot replace file", path, errno));
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
+        // The source is opened first: when it cannot be read, the target stays as it was.
+        Fd in = OpenForReading(source);
+        PendingReplacement out(target);
+        std::string block(kCopyBlockSize, '\0');
+        while (const std::size_t n = ReadSome(in.get(), block.data(), block.size(), source))
+            out.Write(std::string_view(block.data(), n));
+        out.Commit();
+        return true;
+    } catch (const FileError&) {
+        return false;
     }
-    SyncFolderOf(path);
 }
 
 } // namespace zora

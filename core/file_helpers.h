@@ -1,9 +1,10 @@
 #pragma once
-// Whole-file reads and writes. Every write of a data file goes through
-// SafeSave: a crash or a full disk leaves either the old or the new file,
-// never a mix and never nothing.
+// Whole-file reads and writes, sizes and copies. Every write of a data file
+// goes through a safe save: a crash or a full disk leaves either the old or
+// the new file, never a mix and never nothing.
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,19 @@ void WriteStringToFile(std::string_view text, const std::string& path);
 // the old name and syncs the folder. Throws FileError; on failure the old file
 // is untouched and no temporary file is left behind.
 void SafeSave(const std::string& path, std::string_view bytes);
+
+// A memory stream holding the bytes of the text, read and write positions at 0.
+std::stringstream StringToStream(std::string_view text);
+
+// The size of a file in bytes. Throws FileError when it does not exist or is
+// not a file.
+std::int64_t FileSizeOf(const std::string& path);
+
+// Copies the bytes of a file (not its time stamps or permissions) to the
+// target through a safe save, replacing a target that exists. Returns false
+// when the source cannot be read or the target cannot be written; the target
+// is then left as it was. Never throws for file errors, so a caller copying
+// many files can go on and report the failures at the end.
+[[nodiscard]] bool CopyFileBlockwise(const std::string& source, const std::string& target);
 
 } // namespace zora

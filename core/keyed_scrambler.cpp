@@ -1,22 +1,33 @@
 #include "core/keyed_scrambler.h"
 
+#include "core/scrambler_keys.h"
+
 namespace zora {
 
 namespace {
 
-bool Shifted(unsigned char c) { return c >= 32 && c <= 126; }
+// 127 stays as it is, so every byte survives a round trip.
+bool Shifted(int c) {
+    return c >= 32 && c <= 126;
+}
 
+// Applies shift(byte, key byte) at every position, the key cycled over the text.
 template <typename Shift>
-std::string Walk(std::string_view key, std::string_view text, Shift shift) {
+std::string CycleKey(std::string_view key, std::string_view text, Shift shift) {
     std::string out(text);
     if (key.empty()) return out;
     std::size_t p = 0;
     for (char& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (Shifted(c)) ch = static_cast<char>(shift(c, static_cast<unsigned char>(key[p])));
+        ch = static_cast<char>(shift(static_cast<unsigned char>(ch), static_cast<unsigned char>(key[p])));
         if (++p == key.size()) p = 0;
     }
     return out;
+}
+
+template <typename Shift>
+std::string Walk(std::string_view key, std::string_view text, Shift shift) {
+    // The key advances over every byte, shifted or not.
+    return CycleKey(key, text, [&](int c, int k) { return Shifted(c) ? shift(c, k) : c; });
 }
 
 } // namespace
@@ -27,6 +38,14 @@ std::string EncodeKeyed(std::string_view key, std::string_view text) {
 
 std::string DecodeKeyed(std::string_view key, std::string_view text) {
     return Walk(key, text, [](int c, int k) { return PositiveMod(c - k, 95) + 32; });
+}
+
+std::string AddKeyBytes(std::string_view text) {
+    return CycleKey(ScramblerKeys().ProxyKey, text, [](int c, int k) { return (c + k) & 0xFF; });
+}
+
+std::string SubtractKeyBytes(std::string_view text) {
+    return CycleKey(ScramblerKeys().ProxyKey, text, [](int c, int k) { return (c - k) & 0xFF; });
 }
 
 } // namespace zora

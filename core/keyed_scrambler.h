@@ -1,7 +1,7 @@
 #pragma once
-// Reversible keyed shift over the printable ASCII characters, used to keep
-// stored lines and secrets from being read at a glance. It is obfuscation,
-// not encryption.
+// Reversible keyed transforms, used to keep stored lines and secrets from
+// being read at a glance. They are obfuscation, not encryption. Pure
+// functions, safe on any thread.
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,8 @@ namespace zora {
 // Remainder in 0 .. divisor-1 for a positive divisor.
 constexpr int PositiveMod(int value, int divisor) {
     int r = value % divisor;
-    while (r < 0) r += divisor;
+    while (r < 0)
+        r += divisor;
     return r;
 }
 
@@ -21,5 +22,11 @@ constexpr int PositiveMod(int value, int divisor) {
 // An empty key or text is returned unchanged.
 std::string EncodeKeyed(std::string_view key, std::string_view text);
 std::string DecodeKeyed(std::string_view key, std::string_view text);
+
+// Adds (subtracts) the proxy key of ScramblerKeys() byte by byte, modulo 256,
+// the key cycled. With a key of lowercase letters a printable text becomes
+// bytes 129..248, so a scrambled value never holds a line break.
+std::string AddKeyBytes(std::string_view text);
+std::string SubtractKeyBytes(std::string_view text);
 
 } // namespace zora

@@ -18,7 +18,10 @@ std::u16string Utf16FromBytes(std::string_view bytes, bool bigEndian) {
     return out; // an odd trailing byte is not a character and is dropped
 }
 
+// A line ends at CR, LF or U+2028; CR LF, and a U+2028 right after CR or LF,
+// end one line. A NUL ends the text.
 std::vector<std::string> SplitUnicodeLines(std::u16string_view text) {
+    text = text.substr(0, text.find(u'\0'));
     std::vector<std::string> lines;
     std::size_t start = 0;
     const std::size_t n = text.size();
@@ -27,6 +30,7 @@ std::vector<std::string> SplitUnicodeLines(std::u16string_view text) {
         if (c != u'\r' && c != u'\n' && c != u'\u2028') continue;
         lines.push_back(Utf16ToUtf8(text.substr(start, i - start)));
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        if (c != u'\u2028' && i + 1 < n && text[i + 1] == u'\u2028') ++i;
         start = i + 1;
     }
     if (start < n) lines.push_back(Utf16ToUtf8(text.substr(start)));

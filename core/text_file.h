@@ -16,7 +16,8 @@ struct DecodedText {
     std::vector<std::string> lines; // UTF-8
 };
 
-// Lines split at CR LF, LF, CR or U+2028; a final line break adds no empty line.
+// Lines split at CR LF, LF, CR or U+2028 (one right after CR or LF belongs to
+// that line end); a final line break adds no empty line; a NUL ends the text.
 DecodedText DecodeTextFileBytes(std::string_view bytes);
 
 // Reads and decodes a file. Throws FileError when it cannot be read.

@@ -1,5 +1,7 @@
 #include "core/unicode.h"
 
+#include "core/string_list.h"
+
 #include <array>
 #include <cstdint>
 
@@ -113,6 +115,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
         AppendUtf8(out, cp);
     }
     return out;
+}
+
+std::string WideTextToUtf8(std::u16string_view wide) {
+    // CR and LF never occur inside a UTF-8 sequence, so the lines can be split after the conversion.
+    return StringList(SplitLines(Utf16ToUtf8(wide))).Text();
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {

@@ -10,6 +10,9 @@ namespace zora {
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// The text as UTF-8, line by line: split at CR, LF or CR LF and joined again
+// with CR LF after every line.
+std::string WideTextToUtf8(std::u16string_view wide);
 
 // The ANSI code page of the program: Windows-1252. Its five unassigned bytes
 // map to the C1 controls of the same value, as Windows does, so every byte

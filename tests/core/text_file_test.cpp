@@ -43,10 +43,16 @@ TEST(DecodeTextFileBytes, ByteOrderMarksAndAnsi) {
     }
 }
 
-TEST(DecodeTextFileBytes, LineSeparatorSplitsLines) {
-    const std::u16string text = u"a\u2028b\rc";
-    const DecodedText d = DecodeTextFileBytes("\xFF\xFE" + Utf16(text, false));
-    EXPECT_EQ(d.lines, (std::vector<std::string>{"a", "b", "c"}));
+TEST(DecodeTextFileBytes, LineSeparatorAndNul) {
+    const std::pair<std::u16string, std::vector<std::string>> cases[] = {
+        {u"a\u2028b\rc", {"a", "b", "c"}},
+        // A separator right after CR, LF or CR LF belongs to that line end.
+        {u"a\r\n\u2028b\n\u2028c\r\u2028d", {"a", "b", "c", "d"}},
+        {u"a\u2028\u2028b", {"a", "", "b"}},
+        {std::u16string(u"a\r\nb\0c\r\nd", 9), {"a", "b"}}, // a NUL ends the text
+    };
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(DecodeTextFileBytes("\xFF\xFE" + Utf16(text, false)).lines, lines);
 }
 
 TEST(DecodeTextFileBytes, OddTrailingByteAndLoneSurrogateDoNotFail) {

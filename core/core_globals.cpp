@@ -1,0 +1,106 @@
+#include "core/core_globals.h"
+
+#include "core/locks.h"
+
+namespace zora {
+
+StringList AccountCheckTimers;
+StringList DeletedFoldersList;
+StringList OutgoingFoldersList;
+StringList SpamFoldersList;
+StringList SendFolderPairs;
+StringList TempFoldersList;
+StringList AccountList;
+StringList FolderSettingsList;
+StringList PendingListRows;
+StringList FileIconExtensions;
+StringList ReceiptList;
+StringList BlackListSnapshot;
+StringList TrustedAddresses;
+StringList PasswordCache;
+StringList SpamWordList;
+StringList TickerItems;
+
+StringList FilterRules;
+StringList CalendarEntries;
+StringList ServerDelList;
+StringList UnreadList;
+StringList TemplateList;
+StringList AddressList;
+
+std::atomic<bool> MailFileFree{true};
+std::atomic<bool> StopRequested{false};
+std::atomic<bool> ProgramClosing{false};
+std::atomic<bool> WindowsEnding{false};
+std::atomic<bool> DownloadErrorQuestion{false};
+std::atomic<bool> StoreErrorQuestion{false};
+std::atomic<bool> HttpMailFailQuestion{false};
+std::atomic<bool> HttpMailStoreFailQuestion{false};
+std::atomic<bool> InternalPreviewNavigation{false};
+std::atomic<bool> InternalNavigation{false};
+
+namespace {
+
+// A new empty list in place of the old one, which is released.
+void Renew(StringList& list) {
+    list = StringList();
+}
+
+void Renew(StringList& list, NamedLock& lock) {
+    LockGuard guard(lock);
+    list = StringList();
+}
+
+} // namespace
+
+void CreateGlobalLists() {
+    Renew(AccountCheckTimers);
+    Renew(FolderSettingsList, UnreadLock);
+    Renew(PendingListRows, ListRowsLock);
+    Renew(FileIconExtensions);
+    Renew(DeletedFoldersList);
+    Renew(OutgoingFoldersList);
+    Renew(SpamFoldersList);
+    Renew(SendFolderPairs, SendFolderPairsLock);
+    Renew(TempFoldersList);
+    TempFoldersList.SetCaseSensitive(true);
+    Renew(ReceiptList, ReceiptListLock);
+    Renew(AccountList, AccountListLock);
+    Renew(BlackListSnapshot);
+    Renew(TrustedAddresses);
+    Renew(PasswordCache, PasswordCacheLock);
+    Renew(SpamWordList);
+    Renew(TickerItems, TickerItemsLock);
+
+    MailFileFree = true;
+    StopRequested = false;
+    ProgramClosing = false;
+    WindowsEnding = false;
+    DownloadErrorQuestion = false;
+    StoreErrorQuestion = false;
+    HttpMailFailQuestion = false;
+    HttpMailStoreFailQuestion = false;
+    InternalPreviewNavigation = false;
+    InternalNavigation = false;
+}
+
+void FreeGlobalLists() {
+    Renew(AccountList, AccountListLock);
+    Renew(AddressList, UnreadLock);
+    Renew(FolderSettingsList, UnreadLock);
+    Renew(TemplateList);
+    Renew(TickerItems, TickerItemsLock);
+    Renew(PasswordCache, PasswordCacheLock);
+    Renew(ReceiptList, ReceiptListLock);
+    Renew(BlackListSnapshot);
+    Renew(TrustedAddresses);
+    Renew(CalendarEntries);
+    Renew(DeletedFoldersList);
+    Renew(OutgoingFoldersList);
+    Renew(SpamFoldersList);
+    Renew(SendFolderPairs, SendFolderPairsLock);
+    Renew(TempFoldersList);
+    Renew(AccountCheckTimers);
+}
+
+} // namespace zora

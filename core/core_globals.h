@@ -1,0 +1,69 @@
+#pragma once
+// The process-wide lists and flags that hold the open profile's state in
+// memory, shared by the main thread and the worker threads. Each list is
+// guarded by the lock named beside it (core/locks.h); a list without a lock is
+// written on the main thread only.
+//
+// CreateGlobalLists runs first in start-up stage one and again after every
+// logout; FreeGlobalLists runs once at the end of the process. The lists
+// marked "loading" are created and filled by the loading of the profile's
+// data, not by CreateGlobalLists. State of other subsystems lives in their own
+// globals headers: the message index MailHeadList and the body-file stream
+// (the store), the contact file (the address book), the Bayes models (the
+// filters), the language and message texts (the language texts).
+
+#include "core/string_list.h"
+
+#include <atomic>
+
+namespace zora {
+
+// Account-derived lists, rebuilt whenever the account list is filled.
+extern StringList AccountCheckTimers;  // own check intervals, three lines an account
+extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name
+extern StringList OutgoingFoldersList; // the outgoing folder of every account
+extern StringList SpamFoldersList;     // the spam folder of every account
+extern StringList SendFolderPairs;     // pairs: to-send folder, outgoing folder; SendFolderPairsLock
+extern StringList TempFoldersList;     // distinct temp folders; case-sensitive
+
+extern StringList AccountList;        // "MailAccount.dat" whole; AccountListLock
+extern StringList FolderSettingsList; // "FolderSettings.dat", eight lines a folder; UnreadLock
+extern StringList PendingListRows;    // message-list rows waiting for the main window; ListRowsLock
+extern StringList FileIconExtensions; // extensions in the order of the attachment icons
+extern StringList ReceiptList;        // "ReceiptAddr.dat"; ReceiptListLock
+extern StringList BlackListSnapshot;  // the black list as a mail check or filter run started with
+extern StringList TrustedAddresses;   // "MList.dat"
+extern StringList PasswordCache;      // passwords kept for the session; PasswordCacheLock
+extern StringList SpamWordList;       // the spam words as a mail check or filter run started with
+extern StringList TickerItems;        // entries of the new-mail ticker; TickerItemsLock
+
+// Loading: created and filled from their files at login.
+extern StringList FilterRules;     // "Actions.dat"
+extern StringList CalendarEntries; // "Calendar.dat"
+extern StringList ServerDelList;   // "ServerDel.dat"; UnreadLock
+extern StringList UnreadList;      // "UnRead.dat"; UnreadLock
+extern StringList TemplateList;    // "Template.dat"
+extern StringList AddressList;     // "Address.dat", sorted; UnreadLock
+
+// Flags read by worker threads while the main thread sets them.
+extern std::atomic<bool> MailFileFree; // no thread reads or appends the body file
+extern std::atomic<bool> StopRequested;
+extern std::atomic<bool> ProgramClosing;
+extern std::atomic<bool> WindowsEnding;
+extern std::atomic<bool> DownloadErrorQuestion;
+extern std::atomic<bool> StoreErrorQuestion;
+extern std::atomic<bool> HttpMailFailQuestion;
+extern std::atomic<bool> HttpMailStoreFailQuestion;
+extern std::atomic<bool> InternalPreviewNavigation; // the program itself navigates the preview
+extern std::atomic<bool> InternalNavigation;
+
+// Replaces every list it creates by a new empty one (releasing the previous
+// one) and resets the flags: MailFileFree true, the others false.
+void CreateGlobalLists();
+
+// Releases the lists at the end of the process, except those whose windows
+// release them (PendingListRows) or that live to the end (FileIconExtensions,
+// SpamWordList, FilterRules, ServerDelList, UnreadList).
+void FreeGlobalLists();
+
+} // namespace zora

@@ -1,0 +1,27 @@
+#pragma once
+// Dates and times as the program keeps and stores them: the number of days
+// since 30 December 1899 (day 0) plus the fraction of the day, as a double.
+// Before day 0 the whole part counts back while the fraction still runs
+// forward from midnight: -1.25 is 29 December 1899, 06:00.
+
+namespace zora {
+
+struct CalendarTime {
+    int Year = 1899;
+    int Month = 12; // 1 to 12
+    int Day = 30;   // 1 to 31
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    int Millisecond = 0;
+    bool operator==(const CalendarTime&) const = default;
+};
+
+// The fields must form a valid date and time of day.
+double EncodeDayCount(const CalendarTime& t);
+// Rounded to the millisecond.
+CalendarTime DecodeDayCount(double dayCount);
+// The local date and time now.
+double NowDayCount();
+
+} // namespace zora
