@@ -39,8 +39,13 @@ function(zora_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_link_libraries(${name} PRIVATE zora_test_support GTest::gtest GTest::gmock ${ARG_DEPS})
+    # Tests on real servers run between peers_start and peers_stop (tests/peers).
+    set(peer_fixture "")
+    if(ARG_LABEL STREQUAL "peer")
+        set(peer_fixture FIXTURES_REQUIRED peers)
+    endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120 ${peer_fixture}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -37,6 +37,21 @@ ensure_node() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends nodejs npm </dev/null
 }
 
+# ensure_test_peers: the npm packages of tests/peers, exactly as its lock file
+# pins them; installed again when the lock file changed. Output goes to a log.
+ensure_test_peers() {
+    local dir=$ZORA_ROOT/tests/peers log=$ZORA_ROOT/build/npm-ci.log
+    local want
+    want=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+    [ "$(cat "$dir/node_modules/.zora-lock" 2>/dev/null)" = "$want" ] && return 0
+    mkdir -p "$(dirname "$log")"
+    if ! (cd "$dir" && npm ci --no-audit --no-fund) </dev/null >"$log" 2>&1; then
+        echo "npm ci in tests/peers failed; see $log" >&2
+        return 1
+    fi
+    echo "$want" >"$dir/node_modules/.zora-lock"
+}
+
 # build_tree DIR CMAKE_ARGS...: configure (once) and build.
 build_tree() {
     local dir=$1; shift
