@@ -2,6 +2,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,14 @@ TEST(ReadScramblerKeys, DoubtfulLinesAreRefused) {
     }
 }
 
+// A death-test child re-runs the test body and makes its own folder; exit()
+// skips destructors, so the child removes it before leaving.
+[[noreturn]] void ExitRemoving(const std::string& folder, int code) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::exit(code);
+}
+
 // The keys in force are process-wide and fixed once used, so each case runs in a child process.
 TEST(ScramblerKeysDeathTest, LoadedOnceThenFixed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -110,25 +119,25 @@ TEST(ScramblerKeysDeathTest, LoadedOnceThenFixed) {
         {
             LoadScramblerKeys(folder);
             if (ScramblerKeys().ContactKey != "Zz9" || ScramblerKeys().ProxyKey != kDefaultProxyKey)
-                std::exit(1);
+                ExitRemoving(folder, 1);
             try {
                 LoadScramblerKeys(folder);
             } catch (const std::logic_error&) {
-                std::exit(0);
+                ExitRemoving(folder, 0);
             }
-            std::exit(2);
+            ExitRemoving(folder, 2);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
             // Keys used before start-up loads them stay the defaults for good.
-            if (ScramblerKeys().ContactKey != kDefaultContactKey) std::exit(1);
+            if (ScramblerKeys().ContactKey != kDefaultContactKey) ExitRemoving(folder, 1);
             try {
                 LoadScramblerKeys(folder);
             } catch (const std::logic_error&) {
-                std::exit(ScramblerKeys().ContactKey == kDefaultContactKey ? 0 : 3);
+                ExitRemoving(folder, ScramblerKeys().ContactKey == kDefaultContactKey ? 0 : 3);
             }
-            std::exit(2);
+            ExitRemoving(folder, 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

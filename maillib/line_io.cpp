@@ -1,0 +1,438 @@
+#include "maillib/line_io.h"
+
+#include "platform/deadline.h"
+#include "platform/transport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+namespace zora {
+
+std::string TrimControls(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string TIdBuffer::Extract(std::size_t count) {
+    count = std::min(count, Size());
+    std::string out = data_.substr(start_, count);
+    start_ += count;
+    if (start_ == data_.size()) {
+        data_.clear();
+        start_ = 0;
+    } else if (start_ > 65536 && start_ > data_.size() / 2) {
+        data_.erase(0, start_);
+        start_ = 0;
+    }
+    if (WorkTarget != nullptr && count > 0) WorkTarget->DoWork(wmRead, static_cast<std::int64_t>(count));
+    return out;
+}
+
+void TIdBuffer::Clear() {
+    data_.clear();
+    start_ = 0;
+}
+
+TIdIOHandler::TIdIOHandler() {
+    inputBuffer_.WorkTarget = this;
+}
+
+TIdIOHandler::~TIdIOHandler() = default;
+
+void TIdIOHandler::Open() {
+    closedGracefully_ = false;
+    writeBuffer_.clear();
+    writeBufferOpen_ = false;
+    inputBuffer_.Clear();
+    opened_ = true;
+}
+
+void TIdIOHandler::Close() {
+    opened_ = false;
+    writeBuffer_.clear();
+    writeBufferOpen_ = false;
+}
+
+bool TIdIOHandler::Connected() {
+    CheckForDataOnSource(0);
+    return opened_ && (!closedGracefully_ || inputBuffer_.Size() > 0);
+}
+
+void TIdIOHandler::CheckForDisconnect(bool raiseIfDisconnected, bool ignoreBuffer) {
+    if (!closedGracefully_) {
+        if (!opened_ && raiseIfDisconnected) throw EIdNotConnected("Not Connected");
+        return;
+    }
+    if (!ignoreBuffer && inputBuffer_.Size() > 0) return;
+    if (opened_) Close();
+    if (raiseIfDisconnected) throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+}
+
+bool TIdIOHandler::CheckForDataOnSource(int timeoutMs) {
+    if (opened_ && !closedGracefully_ && Readable(timeoutMs)) {
+        if (ReadFromSource(0) == 0) closedGracefully_ = true;
+    }
+    return inputBuffer_.Size() > 0;
+}
+
+int TIdIOHandler::EffectiveReadTimeout(int timeoutMs) const {
+    if (timeoutMs == IdTimeoutDefault) timeoutMs = ReadTimeout;
+    return timeoutMs > 0 ? timeoutMs : IdReadTimeoutDefault;
+}
+
+std::string TIdIOHandler::ReadLn(std::string_view terminator, int timeoutMs, int maxLength) {
+    if (maxLength < 0) maxLength = MaxLineLength;
+    if (terminator.empty()) terminator = "\n";
+    readLnSplit_ = false;
+    readLnTimedOut_ = false;
+    const Deadline deadline(EffectiveReadTimeout(timeoutMs));
+    const bool dropCR = terminator == "\n";
+    const auto limit = static_cast<std::size_t>(maxLength);
+    std::size_t searchFrom = 0;
+    for (;;) {
+        const std::string_view buffered = inputBuffer_.View();
+        const std::size_t at = buffered.find(terminator, searchFrom);
+        if (at != std::string_view::npos) {
+            // The line's length does not count the CR of a CR LF, so a line of
+            // exactly the limit is not cut into itself and an empty line.
+            std::size_t length = at;
+            if (dropCR && length > 0 && buffered[length - 1] == '\r') --length;
+            if (maxLength > 0 && length > limit) {
+                if (MaxLineAction == maException)
+                    throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded.");
+                readLnSplit_ = true;
+                return inputBuffer_.Extract(limit);
+            }
+            std::string line = inputBuffer_.Extract(at + terminator.size());
+            line.resize(length);
+            return line;
+        }
+        std::size_t waiting = buffered.size();
+        if (dropCR && waiting > 0 && buffered.back() == '\r') --waiting; // its LF may be next
+        if (maxLength > 0 && waiting > limit) {
+            if (MaxLineAction == maException)
+                throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded.");
+            readLnSplit_ = true;
+            return inputBuffer_.Extract(limit);
+        }
+        searchFrom = buffered.size() >= terminator.size() ? buffered.size() - terminator.size() + 1 : 0;
+
+        if (closedGracefully_) {
+            if (inputBuffer_.Size() > 0)
+                throw EIdConnClosedGracefully("Connection closed in the middle of a line.");
+            CheckForDisconnect(true, false);
+            throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+        }
+        const long got = deadline.Passed() ? -1 : ReadFromSource(deadline.RemainingMs());
+        if (got < 0) {
+            readLnTimedOut_ = true;
+            throw EIdReadTimeout("Read timed out.");
+        }
+        if (got == 0) closedGracefully_ = true;
+    }
+}
+
+std::string TIdIOHandler::ReadLnRFC(bool& msgEnd, std::string_view terminator, std::string_view delim) {
+    std::string line = ReadLn(terminator);
+    msgEnd = line == delim;
+    if (!msgEnd && !line.empty() && line[0] == '.') line.erase(0, 1);
+    return line;
+}
+
+std::string TIdIOHandler::ReadLnSplit(bool& wasSplit, std::string_view terminator, int timeoutMs,
+                                      int maxLength) {
+    const TIdMaxLineAction saved = MaxLineAction;
+    MaxLineAction = maSplit;
+    try {
+        std::string line = ReadLn(terminator, timeoutMs, maxLength);
+        MaxLineAction = saved;
+        wasSplit = readLnSplit_;
+        return line;
+    } catch (...) {
+        MaxLineAction = saved;
+        throw;
+    }
+}
+
+std::string TIdIOHandler::ReadLnWait(int failCount) {
+    for (int fails = 0; fails < failCount; ++fails) {
+        std::string line = TrimControls(ReadLn());
+        if (!line.empty()) return line;
+    }
+    return {};
+}
+
+bool TIdIOHandler::ReadLnWhole(std::string& line, std::int64_t limit) {
+    line.clear();
+    bool split = true;
+    while (split) {
+        const std::int64_t left = limit - static_cast<std::int64_t>(line.size());
+        if (left < 0) return false;
+        int pieceLimit = MaxLineLength;
+        if (pieceLimit <= 0 || left < pieceLimit)
+            pieceLimit = static_cast<int>(std::min<std::int64_t>(left + 1, INT_MAX));
+        line += ReadLnSplit(split, "\n", IdTimeoutDefault, pieceLimit);
+    }
+    return static_cast<std::int64_t>(line.size()) <= limit;
+}
+
+void TIdIOHandler::CaptureLines(StringList* list, std::ostream* stream, int& lineCount,
+                                std::string_view delim, bool usesDotTransparency) {
+    const WorkScope work(*this, wmRead);
+    const std::int64_t limit = MaxCapturedBytes > 0 ? MaxCapturedBytes : INT64_MAX / 2;
+    std::int64_t held = 0;
+    lineCount = 0;
+    std::string line;
+    for (;;) {
+        if (!ReadLnWhole(line, limit - held) || (held += static_cast<std::int64_t>(line.size()) + 2) > limit)
+            throw EIdMaxCapturedBytesExceeded("Maximum size of captured data exceeded");
+        if (line == delim) return;
+        if (usesDotTransparency && line.size() >= 2 && line[0] == '.' && line[1] == '.') line.erase(0, 1);
+        ++lineCount;
+        if (MaxCapturedLines > 0 && lineCount > MaxCapturedLines)
+            throw EIdMaxCaptureLineExceeded("Maximum number of line allowed exceeded");
+        if (list != nullptr) {
+            list->Add(line);
+        } else {
+            line += "\r\n";
+            stream->write(line.data(), static_cast<std::streamsize>(line.size()));
+        }
+    }
+}
+
+void TIdIOHandler::Capture(StringList& dest, int& lineCount, std::string_view delim,
+                           bool usesDotTransparency) {
+    CaptureLines(&dest, nullptr, lineCount, delim, usesDotTransparency);
+}
+
+void TIdIOHandler::Capture(std::ostream& dest, int& lineCount, std::string_view delim,
+                           bool usesDotTransparency) {
+    CaptureLines(nullptr, &dest, lineCount, delim, usesDotTransparency);
+}
+
+void TIdIOHandler::Capture(StringList& dest, std::string_view delim, bool usesDotTransparency) {
+    int lineCount = 0;
+    Capture(dest, lineCount, delim, usesDotTransparency);
+}
+
+void TIdIOHandler::Capture(std::ostream& dest, std::string_view delim, bool usesDotTransparency) {
+    int lineCount = 0;
+    Capture(dest, lineCount, delim, usesDotTransparency);
+}
+
+void TIdIOHandler::FillInputBuffer(std::size_t count) {
+    const Deadline deadline(EffectiveReadTimeout(IdTimeoutDefault));
+    while (inputBuffer_.Size() < count) {
+        CheckForDisconnect(true, true);
+        const long got = deadline.Passed() ? -1 : ReadFromSource(deadline.RemainingMs());
+        if (got < 0) throw EIdReadTimeout("Read timed out.");
+        if (got == 0) {
+            closedGracefully_ = true;
+            throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+        }
+    }
+}
+
+void TIdIOHandler::ReadBytes(std::string& buffer, int count, bool append) {
+    if (!append) buffer.clear();
+    if (count > 0) {
+        FillInputBuffer(static_cast<std::size_t>(count));
+        buffer += inputBuffer_.Extract(static_cast<std::size_t>(count));
+    } else if (count < 0) {
+        if (!closedGracefully_ && ReadFromSource(EffectiveReadTimeout(IdTimeoutDefault)) == 0)
+            closedGracefully_ = true;
+        buffer += inputBuffer_.Extract(inputBuffer_.Size());
+    }
+}
+
+namespace {
+
+// The first `size` bytes of bytes as an unsigned number, in network order
+// (most significant first) when convert is set, else least significant first.
+std::uint64_t FromBytes(const std::string& bytes, int size, bool convert) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[convert ? i : size - 1 - i]);
+    return value;
+}
+
+std::string ToBytes(std::uint64_t value, int size, bool convert) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[convert ? size - 1 - i : i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+std::int32_t TIdIOHandler::ReadInt32(bool convert) {
+    std::string bytes;
+    ReadBytes(bytes, 4, false);
+    return static_cast<std::int32_t>(FromBytes(bytes, 4, convert));
+}
+
+std::int64_t TIdIOHandler::ReadInt64(bool convert) {
+    std::string bytes;
+    ReadBytes(bytes, 8, false);
+    return static_cast<std::int64_t>(FromBytes(bytes, 8, convert));
+}
+
+void TIdIOHandler::ReadStream(std::ostream& stream, std::int64_t count, bool readUntilDisconnect) {
+    if (count == -1 && !readUntilDisconnect) count = LargeStream ? ReadInt64() : ReadInt32();
+    const WorkScope work(*this, wmRead, readUntilDisconnect ? 0 : count);
+    auto moveOut = [&](std::size_t n) {
+        const std::string chunk = inputBuffer_.Extract(n);
+        stream.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    };
+    if (readUntilDisconnect) {
+        const int timeout = EffectiveReadTimeout(IdTimeoutDefault);
+        for (;;) {
+            moveOut(inputBuffer_.Size());
+            if (closedGracefully_) return;
+            const long got = ReadFromSource(timeout);
+            if (got < 0) throw EIdReadTimeout("Read timed out.");
+            if (got == 0) closedGracefully_ = true;
+        }
+    }
+    std::int64_t left = count;
+    while (left > 0) {
+        if (inputBuffer_.Size() == 0) FillInputBuffer(1);
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, inputBuffer_.Size()));
+        moveOut(n);
+        left -= static_cast<std::int64_t>(n);
+    }
+}
+
+std::string TIdIOHandler::AllData() {
+    while (Connected()) {
+        if (ReadFromSource(250) <= 0) break;
+    }
+    return inputBuffer_.Extract(inputBuffer_.Size());
+}
+
+void TIdIOHandler::WriteDirect(std::string_view) {
+    CheckForDisconnect(true, true);
+}
+
+void TIdIOHandler::Write(std::string_view bytes) {
+    if (!writeBufferOpen_) {
+        WriteDirect(bytes);
+        return;
+    }
+    writeBuffer_.append(bytes);
+    if (writeBufferThreshold_ > 0 && writeBuffer_.size() >= static_cast<std::size_t>(writeBufferThreshold_))
+        WriteBufferFlush();
+}
+
+void TIdIOHandler::WriteLn(std::string_view line) {
+    std::string out(line);
+    out += "\r\n";
+    Write(out);
+}
+
+void TIdIOHandler::Write(const StringList& lines, bool writeLinesCount) {
+    const bool started = !writeBufferOpen_;
+    if (started) WriteBufferOpen();
+    try {
+        if (writeLinesCount) WriteInt32(static_cast<std::int32_t>(lines.Count()));
+        for (const std::string& line : lines)
+            WriteLn(line);
+    } catch (...) {
+        if (started) WriteBufferCancel();
+        throw;
+    }
+    if (started) WriteBufferClose();
+}
+
+void TIdIOHandler::WriteInt32(std::int32_t value, bool convert) {
+    Write(ToBytes(static_cast<std::uint32_t>(value), 4, convert));
+}
+
+void TIdIOHandler::WriteInt64(std::int64_t value, bool convert) {
+    Write(ToBytes(static_cast<std::uint64_t>(value), 8, convert));
+}
+
+void TIdIOHandler::Write(std::istream& stream, std::int64_t size, bool writeByteCount) {
+    if (size == 0) stream.seekg(0, std::ios::beg);
+    if (size <= 0) {
+        const std::streampos here = stream.tellg();
+        stream.seekg(0, std::ios::end);
+        const std::streampos end = stream.tellg();
+        stream.seekg(here);
+        size = static_cast<std::int64_t>(end - here);
+    }
+    if (!LargeStream && size > INT32_MAX) throw EIdIOHandlerRequiresLargeStream("");
+    if (writeByteCount) {
+        if (LargeStream) {
+            WriteInt64(size);
+        } else {
+            WriteInt32(static_cast<std::int32_t>(size));
+        }
+    }
+    const WorkScope work(*this, wmWrite, size);
+    std::string chunk(static_cast<std::size_t>(SendBufferSize > 0 ? SendBufferSize : IdSendRecvBufferSize),
+                      '\0');
+    while (size > 0) {
+        const auto want = static_cast<std::streamsize>(
+            std::min<std::int64_t>(size, static_cast<std::int64_t>(chunk.size())));
+        stream.read(chunk.data(), want);
+        const std::streamsize got = stream.gcount();
+        if (got <= 0) throw EIdNoDataToRead("No data to read.");
+        Write(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        DoWork(wmWrite, got);
+        size -= got;
+    }
+}
+
+std::int64_t TIdIOHandler::WriteFile(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) throw EIdFileNotFound("File \"" + fileName + "\" not found");
+    file.seekg(0, std::ios::end);
+    const std::int64_t size = static_cast<std::int64_t>(file.tellg());
+    file.seekg(0, std::ios::beg);
+    if (size > 0) Write(file, size);
+    return size;
+}
+
+void TIdIOHandler::WriteBufferOpen(int threshold) {
+    writeBuffer_.clear();
+    writeBufferOpen_ = true;
+    writeBufferThreshold_ = threshold;
+}
+
+void TIdIOHandler::WriteBufferFlush(int count) {
+    if (writeBuffer_.empty()) return;
+    std::size_t n = writeBuffer_.size();
+    if (count >= 0 && static_cast<std::size_t>(count) < n) n = static_cast<std::size_t>(count);
+    const std::string out = writeBuffer_.substr(0, n);
+    writeBuffer_.erase(0, n);
+    WriteDirect(out);
+}
+
+void TIdIOHandler::WriteBufferClose() {
+    try {
+        WriteBufferFlush();
+    } catch (...) {
+        WriteBufferCancel();
+        throw;
+    }
+    writeBufferOpen_ = false;
+}
+
+void TIdIOHandler::WriteBufferClear() {
+    writeBuffer_.clear();
+}
+
+void TIdIOHandler::WriteBufferCancel() {
+    WriteBufferClear();
+    writeBufferOpen_ = false;
+}
+
+} // namespace zora
