@@ -1,6 +1,7 @@
 #include "core/attachment_zip.h"
 
 #include "core/ascii.h"
+#include "core/core_globals.h"
 #include "core/errors.h"
 #include "core/file_names.h"
 
@@ -175,8 +176,8 @@ void Extract(zip_t* archive, const Unpacked& entry, const std::string& folder, c
 
 } // namespace
 
-std::string GetAttachmentZipName(std::string_view userFolder) {
-    const std::string temp = WithTrailingSlash(userFolder) + "temp/";
+std::string GetAttachmentZipName() {
+    const std::string temp = WithTrailingSlash(UserFolder) + "temp/";
     std::error_code ec;
     fs::create_directories(temp, ec);
     return FreeFilePath(temp, "ZoraMail_Attachments.zip");

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace zora {
 
@@ -22,9 +21,9 @@ public:
 // Mail attachments are far smaller; an archive claiming more is a zip bomb.
 inline constexpr std::uint64_t kMaxUnzippedBytes = 512ull * 1024 * 1024;
 
-// A free archive name in the profile's "temp/" folder (created when missing):
+// A free archive name in UserFolder + "temp/" (created when missing):
 // "ZoraMail_Attachments.zip", else "ZoraMail_Attachments0.zip", 1, 2, ...
-std::string GetAttachmentZipName(std::string_view userFolder);
+std::string GetAttachmentZipName();
 
 // Zips the existing files of the list whose extension (lower-cased, with its
 // dot) is not on the do-not-zip list into the archive, each under its bare

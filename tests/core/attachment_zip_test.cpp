@@ -1,4 +1,5 @@
 #include "core/attachment_zip.h"
+#include "core/core_globals.h"
 #include "core/errors.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
@@ -47,12 +48,15 @@ const std::vector<std::string> kDefaultDoNotZip = {".arc", ".arj", ".cab", ".gz"
 
 TEST(GetAttachmentZipName, TakesTheFirstFreeNameInTemp) {
     test::TempDir profile;
+    const std::string saved = UserFolder;
+    UserFolder = profile.path() + "/";
     const std::string temp = profile.file("temp/");
-    EXPECT_EQ(GetAttachmentZipName(profile.path()), temp + "ZoraMail_Attachments.zip");
+    EXPECT_EQ(GetAttachmentZipName(), temp + "ZoraMail_Attachments.zip");
     EXPECT_TRUE(fs::is_directory(temp));
     profile.write("temp/ZoraMail_Attachments.zip", "x");
     profile.write("temp/ZoraMail_Attachments0.zip", "x");
-    EXPECT_EQ(GetAttachmentZipName(profile.path() + "/"), temp + "ZoraMail_Attachments1.zip");
+    EXPECT_EQ(GetAttachmentZipName(), temp + "ZoraMail_Attachments1.zip");
+    UserFolder = saved;
 }
 
 TEST(ZipAttachments, ZipsWhatExistsAndKeepsExcludedFilesBeside) {
