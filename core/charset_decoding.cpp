@@ -1,6 +1,7 @@
 #include "core/charset_decoding.h"
 
 #include "core/ascii.h"
+#include "core/iso2022jp.h"
 #include "core/unicode.h"
 
 #include <array>
@@ -14,7 +15,7 @@ namespace {
 enum class Codec {
     Iconv,     // a converter of the C library under iconvName
     CodePage,  // a Windows code page through DecodeCodePage
-    Iso2022Jp, // to Shift_JIS (code page 932) first, then code page 932
+    Iso2022Jp, // to Shift_JIS first, then code page 932
 };
 
 struct Charset {
@@ -113,12 +114,11 @@ private:
     iconv_t cd_;
 };
 
-// Converts as much as can be converted: a byte the source charset does not
-// define is replaced and skipped, a sequence cut off at the end is replaced.
-// Nothing when the converter cannot be opened.
-std::optional<std::string> Convert(std::string_view in, const std::string& from, const char* to,
-                                   std::string_view replacement) {
-    IconvHandle cd(to, from.c_str());
+// Converts to UTF-8 as much as can be converted: a byte the source charset
+// does not define becomes U+FFFD and is skipped, and so does a sequence cut
+// off at the end. Nothing when the converter cannot be opened.
+std::optional<std::string> ToUtf8(std::string_view in, const std::string& from) {
+    IconvHandle cd("UTF-8", from.c_str());
     if (!cd.ok()) return std::nullopt;
     std::string out;
     std::array<char, 4096> buffer{};
@@ -140,11 +140,11 @@ std::optional<std::string> Convert(std::string_view in, const std::string& from,
         } else if (flushing) {
             break;
         } else if (err == EILSEQ && inLeft > 0) {
-            out += replacement;
+            out += kUtf8Replacement;
             ++inPtr;
             --inLeft;
         } else { // EINVAL: a sequence cut off at the end
-            out += replacement;
+            out += kUtf8Replacement;
             inLeft = 0;
         }
     }
@@ -158,11 +158,11 @@ std::optional<std::string> CodePageToUtf8(std::string_view text, int codePage) {
     case 65001:
         return Utf16ToUtf8(Utf8ToUtf16(text));
     case 37: // iconv spells these two differently
-        return Convert(text, "IBM037", "UTF-8", kUtf8Replacement);
+        return ToUtf8(text, "IBM037");
     case 708:
-        return Convert(text, "ASMO-708", "UTF-8", kUtf8Replacement);
+        return ToUtf8(text, "ASMO-708");
     default:
-        return Convert(text, "CP" + std::to_string(codePage), "UTF-8", kUtf8Replacement);
+        return ToUtf8(text, "CP" + std::to_string(codePage));
     }
 }
 
@@ -184,16 +184,11 @@ std::optional<std::string> DecodeKnownCharset(std::string_view text, std::string
     if (c == nullptr) return std::nullopt;
     switch (c->codec) {
     case Codec::Iconv:
-        return Convert(text, std::string(c->iconvName), "UTF-8", kUtf8Replacement);
+        return ToUtf8(text, std::string(c->iconvName));
     case Codec::CodePage:
         return CodePageToUtf8(text, c->codePage);
-    case Codec::Iso2022Jp: {
-        // iconv turns ISO-2022-JP into Shift_JIS bytes exactly as the JIS
-        // arithmetic would; code page 932 then reads them as Windows does.
-        const auto shiftJis = Convert(text, "ISO-2022-JP", "CP932", "?");
-        if (!shiftJis) return std::nullopt;
-        return CodePageToUtf8(*shiftJis, 932);
-    }
+    case Codec::Iso2022Jp:
+        return CodePageToUtf8(Decode2022JP(text), 932);
     }
     return std::nullopt;
 }

@@ -4,7 +4,7 @@
 #include "maillib/address_list.h"
 #include "maillib/coders/base64.h"
 #include "maillib/coders/quoted_printable.h"
-#include "maillib/iso2022jp.h"
+#include "core/iso2022jp.h"
 #include "maillib/mail_text.h"
 
 #include <bitset>

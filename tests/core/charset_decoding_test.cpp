@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Shift-JIS", "\x82\xA0", "\xE3\x81\x82"},
         DecodeCase{"SHIFT_JIS", "\x82\xA0", "\xE3\x81\x82"},
         DecodeCase{"iso-2022-jp", "a\x1B$B$\"!A\x1B(Bz", "a\xE3\x81\x82\xEF\xBD\x9Ez"},
+        DecodeCase{"ISO-2022-JP", "\x1B$B-!-j\x1B(B",
+                   "\xE2\x91\xA0\xE3\x88\xB1"}, // NEC row 13: circled 1, (kabu)
         // Anything outside the table reads as the ANSI code page
         DecodeCase{"", "\xE9", "\xC3\xA9"}, DecodeCase{" utf-8", "\xC3\xA9", "\xC3\x83\xC2\xA9"},
         DecodeCase{"utf8", "\xC3\xA9", "\xC3\x83\xC2\xA9"}, DecodeCase{"us-ascii", "\xE9", "\xC3\xA9"},
