@@ -1,7 +1,12 @@
 #include "core/file_names.h"
 
+#include "core/errors.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace zora {
 
@@ -39,6 +44,19 @@ std::string FreeFilePath(std::string_view folder, std::string_view name) {
         path = base + NumberedFileName(name, k);
     }
     return path;
+}
+
+std::string CreateFreeFile(std::string_view folder, std::string_view name, bool plainFirst) {
+    const std::string base = WithTrailingSlash(folder);
+    for (int k = plainFirst ? -1 : 0;; ++k) {
+        const std::string path = base + (k < 0 ? std::string(name) : NumberedFileName(name, k));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) throw FileError(FileErrorText("Cannot create file", path, errno));
+    }
 }
 
 } // namespace zora

@@ -28,4 +28,11 @@ std::string NumberedFileName(std::string_view name, int number);
 // no existing file (or folder).
 std::string FreeFilePath(std::string_view folder, std::string_view name);
 
+// Creates the first free one of those names as an empty file, exclusively,
+// so that two threads saving the same name never take the same file, and
+// returns its path. With plainFirst false the numbered names alone are tried.
+// Throws FileError when a file cannot be created for another reason than an
+// existing name (a name too long, a folder that cannot be written).
+std::string CreateFreeFile(std::string_view folder, std::string_view name, bool plainFirst = true);
+
 } // namespace zora

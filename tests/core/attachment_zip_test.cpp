@@ -34,14 +34,6 @@ std::map<std::string, std::string> ReadZip(const std::string& path) {
     return entries;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> kDefaultDoNotZip = {".arc", ".arj", ".cab", ".gz",  ".jpeg", ".jpg",
                                                    ".mp3", ".mp4", ".pdf", ".rar", ".tar",  ".taz",
                                                    ".vfc", ".wma", ".wmv", ".zip"};
@@ -161,8 +153,8 @@ TEST(UnzipFile, KeepsEveryEntryInsideTheTarget) {
     const std::string t = dir.file("target/");
     EXPECT_EQ(list.Lines(), (std::vector<std::string>{t + "evil.txt", t + "outside.txt", t + "back.txt",
                                                       t + "b.txt", t + "victim.txt", t + "caf\xC3\xA9.txt"}));
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"evil.zip", "target", "victim-original.txt"}));
-    EXPECT_EQ(FilesIn(t), (std::vector<std::string>{"b.txt", "back.txt", "caf\xC3\xA9.txt", "evil.txt",
+    EXPECT_EQ(test::FolderEntries(dir.path()), (std::vector<std::string>{"evil.zip", "target", "victim-original.txt"}));
+    EXPECT_EQ(test::FolderEntries(t), (std::vector<std::string>{"b.txt", "back.txt", "caf\xC3\xA9.txt", "evil.txt",
                                                     "outside.txt", "victim.txt"}));
     EXPECT_EQ(dir.read("target/b.txt"), "second b");
     EXPECT_EQ(dir.read("target/outside.txt"), "absolute");
@@ -199,7 +191,7 @@ TEST(UnzipFile, RefusesAnEntryHoldingMoreThanItDeclares) {
     StringList list({dir.file("liar.zip"), dir.file("target")});
     EXPECT_THROW(UnzipFile(list), ZipError);
     EXPECT_TRUE(list.Empty());
-    EXPECT_TRUE(FilesIn(dir.file("target")).empty()); // no partial file left behind
+    EXPECT_TRUE(test::FolderEntries(dir.file("target")).empty()); // no partial file left behind
 }
 
 TEST(UnzipFile, DamagedOrMissingArchives) {
