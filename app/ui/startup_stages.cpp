@@ -21,9 +21,11 @@
 #include "mainwindow/ui/command_line_actions.h"
 #include "platform/http_get.h"
 #include "platform/single_instance.h"
+#include "store/folder_tree.h"
 #include "store/profile_loading.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
+#include "transfer/store_account_hooks.h"
 
 #include <filesystem>
 
@@ -47,6 +49,7 @@ void OpenWebPage(const std::string& address) {
 void Program::StartupPart1() {
     profileOpened_ = false;
     CreateGlobalLists();
+    HandAccountFoldersToStore();
     ForgetLoadedFiles();
     LastSelectedRow = -1;
     LoginPassword.clear();
@@ -118,6 +121,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Clear trash");
     ShowStartupStep("Check folderdate");
     ShowStartupStep("Load folders");
+    RebuildFolderTree();
     ShowStartupStep("Open folder");
     ShowStartupStep("Create handle");
     if (FirstStart) StartupParameters();
