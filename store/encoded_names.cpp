@@ -32,6 +32,26 @@ std::pair<std::string, std::string> SplitAtEnd(std::string_view rest, std::strin
     return {std::string(rest.substr(0, at)), std::string(rest.substr(at + end.size()))};
 }
 
+// Hands every encoded word of the text to decode, charset by charset of the
+// table, Q words before B words, as long as the text holds the start "=" +
+// mark: decode gets the marker's position and length, the charset and the
+// letter, and rewrites the text. The marker is "=" mark charset mark letter
+// mark, found in any case.
+template <class Decode>
+void DecodeMarkedWords(std::string& w, char mark, Decode decode) {
+    const std::string start = std::string("=") + mark;
+    for (const std::string_view charset : CharsetNames()) {
+        if (w.find(start) == std::string::npos) break;
+        for (const char letter : {'q', 'b'}) {
+            const std::string marker = start + std::string(charset) + mark + letter + mark;
+            for (std::size_t p = AsciiLowerCase(w).find(marker); p != std::string::npos;
+                 p = AsciiLowerCase(w).find(marker)) {
+                decode(p, marker.size(), charset, letter);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The working text is UTF-8 where the routines of the Windows original work
@@ -41,20 +61,13 @@ std::pair<std::string, std::string> SplitAtEnd(std::string_view rest, std::strin
 std::string DecodeEncodedWords(std::string_view value, bool& found, bool keepUnderscores) {
     std::string w = AnsiToUtf8(value);
     found = false;
-    for (const std::string_view charset : CharsetNames()) {
-        if (w.find("=?") == std::string::npos) break;
-        for (const char letter : {'q', 'b'}) {
-            const std::string marker = "=?" + std::string(charset) + "?" + letter + "?";
-            for (std::size_t p = AsciiLowerCase(w).find(marker); p != std::string::npos;
-                 p = AsciiLowerCase(w).find(marker)) {
-                const auto [word, after] = SplitAtEnd(std::string_view(w).substr(p + marker.size()), "?=");
-                std::string converted = DecodeCharset(DecodeWordText(letter, word), charset);
-                if (letter == 'q') Blank(converted, '_');
-                w = w.substr(0, p) + converted + after;
-                found = true;
-            }
-        }
-    }
+    DecodeMarkedWords(w, '?', [&](std::size_t p, std::size_t length, std::string_view charset, char letter) {
+        const auto [word, after] = SplitAtEnd(std::string_view(w).substr(p + length), "?=");
+        std::string converted = DecodeCharset(DecodeWordText(letter, word), charset);
+        if (letter == 'q') Blank(converted, '_');
+        w = w.substr(0, p) + converted + after;
+        found = true;
+    });
     // A subject whose blanks a mailer turned into "_"; an underscore that a
     // decoded word holds was written so and stays.
     if (!keepUnderscores && !found && w.find(' ') == std::string::npos) Blank(w, '_');
@@ -71,24 +84,15 @@ std::string DecodeHeaderToUtf8(std::string_view value, std::string_view charset)
 
 std::string DecodeEncodedFileName(std::string_view name) {
     std::string w = AnsiToUtf8(name);
-    for (const std::string_view charset : CharsetNames()) {
-        if (w.find("=_") == std::string::npos) break;
-        for (const char letter : {'q', 'b'}) {
-            const std::string marker = "=_" + std::string(charset) + "_" + letter + "_";
-            for (std::size_t p = AsciiLowerCase(w).find(marker); p != std::string::npos;
-                 p = AsciiLowerCase(w).find(marker)) {
-                std::string rest = w.substr(p + marker.size());
-                // A blank right after the end marker goes, unless it ends the name.
-                const std::size_t end = rest.find("_=");
-                if (end != std::string::npos && end + 3 < rest.size() && rest[end + 2] == ' ') {
-                    rest.erase(end + 2, 1);
-                }
-                const auto [word, after] = SplitAtEnd(rest, "_=");
-                // The rest of the name is read in the word's charset as well.
-                w = w.substr(0, p) + DecodeCharset(DecodeWordText(letter, word) + Utf8ToAnsi(after), charset);
-            }
-        }
-    }
+    DecodeMarkedWords(w, '_', [&](std::size_t p, std::size_t length, std::string_view charset, char letter) {
+        std::string rest = w.substr(p + length);
+        // A blank right after the end marker goes, unless it ends the name.
+        const std::size_t end = rest.find("_=");
+        if (end != std::string::npos && end + 3 < rest.size() && rest[end + 2] == ' ') rest.erase(end + 2, 1);
+        const auto [word, after] = SplitAtEnd(rest, "_=");
+        // The rest of the name is read in the word's charset as well.
+        w = w.substr(0, p) + DecodeCharset(DecodeWordText(letter, word) + Utf8ToAnsi(after), charset);
+    });
     Blank(w, '_');
     return w;
 }
