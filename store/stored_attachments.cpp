@@ -9,12 +9,16 @@
 #include "core/language_texts.h"
 #include "core/text_helpers.h"
 #include "maillib/file_sink.h"
-#include "maillib/message_parts.h"
+#include "maillib/message.h"
+#include "store/body_store.h"
+#include "store/encoded_names.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 namespace zora {
 
@@ -121,6 +125,27 @@ void SaveAndUnzip(TIdAttachment& part, const std::string& folder, std::string_vi
     CopyFilesToFolder(files, folder, report);
 }
 
+// Reads the stored mail and hands each attachment part with its index among
+// the message's parts to visit.
+void ForEachStoredAttachment(const TMailFile& record,
+                             const std::function<void(TIdAttachment& part, int index)>& visit) {
+    const std::string temp = WithTrailingSlash(UserFolder) + "temp";
+    std::error_code ec;
+    fs::create_directories(temp, ec); // where the reader keeps the parts' contents
+    TIdMessage message;
+    message.SetAttachmentTempDirectory(temp);
+    message.NoEncode = false;
+    message.NoDecode = false;
+    std::istringstream text(ReadFromMailStore(record));
+    message.LoadFromStream(text);
+    for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
+        TIdMessagePart& part = message.MessageParts[i];
+        if (part.PartType() == TIdMessagePartType::mptAttachment) {
+            visit(static_cast<TIdAttachment&>(part), static_cast<int>(i));
+        }
+    }
+}
+
 } // namespace
 
 std::string MimeTypeToExtension(std::string_view fileName, std::string_view contentType, int index) {
@@ -189,6 +214,29 @@ void CopyFilesToFolder(StringList& files, const std::string& folder, AttachmentS
             report.CouldNotSave(CouldNotSaveText(path));
         }
     }
+}
+
+std::string ExtractStoredAttachment(const TMailFile& record, const std::string& folder,
+                                    const std::string& name, AttachmentSaveReport& report) {
+    std::string path;
+    ForEachStoredAttachment(record, [&](TIdAttachment& part, int index) {
+        const std::string type = AsciiLowerCase(part.ContentType());
+        const std::string listed =
+            type == "message/rfc822" ? "message" + std::to_string(index) + ".eml"
+                                     : DecodeEncodedFileName(MimeTypeToExtension(part.FileName, type, index));
+        if (listed != name) return;
+        std::string saved = SaveAttachmentPartAs(part, folder, name, false, report);
+        if (!saved.empty()) path = std::move(saved);
+    });
+    return path;
+}
+
+void SaveStoredAttachments(const TMailFile& record, const std::string& folder, StringList& paths,
+                           AttachmentSaveReport& report) {
+    ForEachStoredAttachment(record, [&](TIdAttachment& part, int) {
+        std::string path = SaveAttachmentPart(part, folder, false, report);
+        if (!path.empty()) paths.Add(std::move(path));
+    });
 }
 
 } // namespace zora

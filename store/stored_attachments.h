@@ -5,6 +5,7 @@
 // mail never leaves the target folder.
 
 #include "core/string_list.h"
+#include "store/mail_records.h"
 
 #include <string>
 #include <string_view>
@@ -47,5 +48,17 @@ std::string SaveAttachmentPartAs(TIdAttachment& part, const std::string& folder,
 // replaces its entry by the copy's path; an entry whose copy fails is told to
 // the report and stays as it was.
 void CopyFilesToFolder(StringList& files, const std::string& folder, AttachmentSaveReport& report);
+
+// Reads the stored mail's full copy (under MailFileLock) and saves every
+// attachment whose listed name, decoded for display, equals name (UTF-8) into
+// the folder under that name; returns the path of the last one saved, empty
+// when none was. A mail that cannot be read raises StoreError.
+std::string ExtractStoredAttachment(const TMailFile& record, const std::string& folder,
+                                    const std::string& name, AttachmentSaveReport& report);
+
+// Reads the stored mail and saves all of its attachments into the folder,
+// adding the path of each file written to paths.
+void SaveStoredAttachments(const TMailFile& record, const std::string& folder, StringList& paths,
+                           AttachmentSaveReport& report);
 
 } // namespace zora

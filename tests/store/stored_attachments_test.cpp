@@ -2,6 +2,7 @@
 #include "core/core_globals.h"
 #include "core/message_tables.h"
 #include "maillib/message.h"
+#include "store/body_store.h"
 #include "store/stored_attachments.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/zip_fixture.h"
@@ -227,6 +228,97 @@ TEST_F(StoredAttachmentsTest, CopiesFilesUnderUniqueNames) {
     EXPECT_EQ(profile_.read("Attachments/x0.txt"), "x");
     EXPECT_EQ(report_.texts, std::vector<std::string>{"Could not save " + Folder() + "missing.txt"});
     EXPECT_EQ(test::FolderEntries(Folder()), (std::vector<std::string>{"x.txt", "x0.txt"}));
+}
+
+const std::string kJpegStart("\xFF\xD8\xFF\xE0\x00\x10", 6);
+
+// A received mail in the store: a text, an attachment whose name came as an
+// encoded word, a picture without a name, a forwarded mail and two
+// attachments of the same name.
+class StoredMailTest : public StoredAttachmentsTest {
+protected:
+    void SetUp() override {
+        StoredAttachmentsTest::SetUp();
+        OpenMailFileStream();
+        const char* lines[] = {"From: \"Ann\" <ann@example.org>",
+                               "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=",
+                               "MIME-Version: 1.0",
+                               "Content-Type: multipart/mixed; boundary=\"XX\"",
+                               "",
+                               "--XX",
+                               "Content-Type: text/plain; charset=utf-8",
+                               "",
+                               "Hello",
+                               "--XX",
+                               "Content-Type: application/pdf; name=\"=?utf-8?q?Pr=C3=BCfung?=.pdf\"",
+                               "Content-Transfer-Encoding: base64",
+                               "Content-Disposition: attachment; filename=\"=?utf-8?q?Pr=C3=BCfung?=.pdf\"",
+                               "",
+                               "JVBERi0xLjQK",
+                               "--XX",
+                               "Content-Type: image/jpeg",
+                               "Content-Transfer-Encoding: base64",
+                               "",
+                               "/9j/4AAQ",
+                               "--XX",
+                               "Content-Type: message/rfc822",
+                               "",
+                               "Subject: inner",
+                               "",
+                               "inner body",
+                               "--XX",
+                               "Content-Type: application/octet-stream; name=\"a.pdf\"",
+                               "Content-Transfer-Encoding: base64",
+                               "",
+                               "QUFB",
+                               "--XX",
+                               "Content-Type: application/octet-stream; name=\"a.pdf\"",
+                               "Content-Transfer-Encoding: base64",
+                               "",
+                               "QkJC",
+                               "--XX--",
+                               "."};
+        std::string text;
+        for (const char* line : lines)
+            text += std::string(line) + "\r\n";
+        AppendToMailStore(record_, text);
+    }
+
+    TMailFile record_;
+};
+
+TEST_F(StoredMailTest, ExtractsTheAttachmentOfAListedName) {
+    const std::string prufung = "Pr\xC3\xBC"
+                                "fung.pdf";
+    EXPECT_EQ(ExtractStoredAttachment(record_, Folder(), prufung, report_), Folder() + prufung);
+    EXPECT_EQ(profile_.read("Attachments/" + prufung), "%PDF-1.4\n");
+    EXPECT_EQ(ExtractStoredAttachment(record_, Folder(), "image2.jpeg", report_), Folder() + "image2.jpeg");
+    EXPECT_EQ(profile_.read("Attachments/image2.jpeg"), kJpegStart);
+    EXPECT_EQ(ExtractStoredAttachment(record_, Folder(), "message3.eml", report_), Folder() + "message3.eml");
+    EXPECT_NE(profile_.read("Attachments/message3.eml").find("inner body"), std::string::npos);
+    // Both parts of the name are saved; the last one's path comes back.
+    EXPECT_EQ(ExtractStoredAttachment(record_, Folder(), "a.pdf", report_), Folder() + "a0.pdf");
+    EXPECT_EQ(profile_.read("Attachments/a.pdf"), "AAA");
+    EXPECT_EQ(profile_.read("Attachments/a0.pdf"), "BBB");
+    EXPECT_EQ(ExtractStoredAttachment(record_, Folder(), "none.txt", report_), "");
+    EXPECT_TRUE(report_.texts.empty());
+}
+
+TEST_F(StoredMailTest, SavesEveryAttachment) {
+    StringList paths;
+    SaveStoredAttachments(record_, Folder(), paths, report_);
+    const std::string f = Folder();
+    EXPECT_EQ(paths.Lines(), (std::vector<std::string>{f + "=_utf-8_q_Pr=C3=BCfung_=.pdf", f + "unknown.dat",
+                                                       f + "message.eml", f + "a.pdf", f + "a0.pdf"}));
+    EXPECT_EQ(profile_.read("Attachments/unknown.dat"), kJpegStart);
+    // The reader's content files in temp go with the message.
+    EXPECT_TRUE(test::FolderEntries(profile_.file("temp")).empty());
+}
+
+TEST_F(StoredMailTest, AMailOutsideTheBodyFileRaises) {
+    TMailFile broken = record_;
+    broken.StartPos += 1000000;
+    EXPECT_ANY_THROW(ExtractStoredAttachment(broken, Folder(), "a.pdf", report_));
 }
 
 } // namespace
