@@ -1,5 +1,8 @@
+#include "maillib/message.h"
 #include "store/encoded_names.h"
+#include "tests/tools/mime_dump_json.h"
 
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,26 @@ TEST(DecodeEncodedFileName, DecodesBothFormsOfTheName) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeEncodedFileName(c.name), c.expected) << c.name;
+}
+
+// The reader leaves UTF-8 words encoded and turns ISO words into their raw
+// bytes; mime-dump shows what the store makes of both.
+TEST(DecodedHeaders, MimeDumpShowsSubjectSenderAndRecipientsInUtf8) {
+    std::istringstream text("From: =?utf-8?q?J=C3=BCrgen_M=C3=BCller?= <jm@example.org>\r\n"
+                            "To: =?iso-8859-1?q?Ren=E9?= <rene@example.org>, plain@example.org\r\n"
+                            "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_Berlin?=\r\n"
+                            "\r\n"
+                            "body\r\n"
+                            ".\r\n");
+    TIdMessage message;
+    message.LoadFromStream(text);
+    const std::string json = test::MimeDumpJson(message);
+    for (const char* line : {"\"subject_utf8\": \"Gr\xC3\xBC\xC3\x9F"
+                             "e aus Berlin\"",
+                             "\"from_utf8\": \"\\\"J\xC3\xBCrgen M\xC3\xBCller\\\" <jm@example.org>\"",
+                             "\"to_utf8\": \"\\\"Ren\xC3\xA9\\\" <rene@example.org>, plain@example.org\""}) {
+        EXPECT_NE(json.find(line), std::string::npos) << line << "\n" << json;
+    }
 }
 
 } // namespace
