@@ -54,10 +54,9 @@ void DecodeMarkedWords(std::string& w, char mark, Decode decode) {
 
 } // namespace
 
-// The working text is UTF-8 where the routines of the Windows original work
-// on wide text; markers are ASCII, so the positions found in the lower-cased
-// copy are the positions in the text. Every decoding removes a marker and
-// puts back no more characters than its word held, so the loops end.
+// The working text is UTF-8, the program's form of Unicode text; markers are ASCII, so the positions found in
+// the lower-cased copy are the positions in the text. Every decoding removes a marker and puts back no more
+// characters than its word held, so the loops end.
 std::string DecodeEncodedWords(std::string_view value, bool& found, bool keepUnderscores) {
     std::string w = AnsiToUtf8(value);
     found = false;
