@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QSplitter>
 #include <QStatusBar>
@@ -96,6 +97,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer5 = Timer("Timer5", 20, this);
     Timer6 = Timer("Timer6", 300, this);
     Timer9 = Timer("Timer9", 2000, this);
+    Timer1 = Timer("Timer1", 1000, this);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &QWidget::hide);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
     connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(Timer6, &QTimer::timeout, this, &TForm1::Timer6Timer);
@@ -489,6 +493,16 @@ void TForm1::ShowMailsOfDay(double day) {
 void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
     MessageList->SetRows(std::move(rows));
     SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[619]));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShow_) return;
+    firstShow_ = false;
+    const auto settings = CurrentSettings();
+    if (const int count = MessageList->rowCount(); count > 0)
+        ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
+    if (settings->StartMinimized) Timer1->start();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -96,6 +96,7 @@ public:
     QTimer* Timer5; // ticker marquee, 20 ms
     QTimer* Timer6; // main-thread poll, 300 ms
     QTimer* Timer9; // deferred close, 2 s
+    QTimer* Timer1; // start minimised: hides the window once, 1 s after the first show
 
     QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
     MediaPlayer MediaPlayer1;
@@ -192,6 +193,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -211,6 +213,7 @@ private:
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
     std::function<void(const std::string&)> startCheck_;
+    bool firstShow_ = true;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
 };

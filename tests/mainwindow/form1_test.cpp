@@ -108,6 +108,26 @@ TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTray) {
     }
 }
 
+TEST(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
+    auto previous = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+    ProgramFolder = test::SourceDir() + "/resources/";
+    for (const bool minimized : {false, true}) {
+        ChangeSettings([&](Settings& s) { s.StartMinimized = minimized; });
+        TForm1 form;
+        form.show();
+        EXPECT_EQ(form.Timer1->isActive(), minimized);
+        if (minimized)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+        else
+            QTest::qWait(1200);
+        form.show(); // a later show stays
+        QTest::qWait(1200);
+        EXPECT_TRUE(form.isVisible()) << minimized;
+    }
+    PublishSettings(Settings{});
+    SetModalWindows(std::move(previous));
+}
+
 TEST_F(Form1Test, LogoutAsksTheHostToStartAgain) {
     form_->Logout1->trigger();
     EXPECT_EQ(host_.logouts, 1);
