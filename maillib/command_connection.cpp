@@ -32,6 +32,10 @@ void TIdTCPConnection::WriteCmd(std::string_view out) {
     TIdIOHandler& io = CheckConnected();
     std::string line(out);
     PrepareCmd(line);
+    // A line break would let the rest run as a command of its own. The error
+    // leaves the command out: it may hold a password.
+    if (line.find_first_of("\r\n") != std::string::npos)
+        throw EIdCommandHasLineBreak("A command may not hold a line break.");
     io.WriteLn(line);
 }
 

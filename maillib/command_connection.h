@@ -21,6 +21,7 @@ namespace zora {
 inline constexpr std::int64_t IdMaxReplyBytes = 1024 * 1024;
 
 ZORA_ID_EXCEPTION(EIdReplyTooLarge, EIdReplyError);
+ZORA_ID_EXCEPTION(EIdCommandHasLineBreak, EIdException);
 
 class TIdTCPConnection : public TIdComponent {
 public:
@@ -37,6 +38,7 @@ public:
 
     // Writes out as a line and reads the reply; a response of -1 (or an
     // empty list or code) accepts any reply, others raise on a mismatch.
+    // A command holding CR or LF is refused before anything is sent.
     int SendCmd(std::string_view out, int response = -1);
     int SendCmd(std::string_view out, std::initializer_list<int> responses);
     virtual std::string SendCmd(std::string_view out, const std::string& response);

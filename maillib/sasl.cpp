@@ -8,9 +8,7 @@
 
 namespace zora {
 
-namespace {
-
-std::string EncodeBase64(const std::string& bytes) {
+std::string EncodeBase64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     const int n =
         EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -19,7 +17,7 @@ std::string EncodeBase64(const std::string& bytes) {
     return out;
 }
 
-std::string DecodeBase64(const std::string& text) {
+std::string DecodeBase64(std::string_view text) {
     if (text.empty()) return {};
     std::string out(3 * ((text.size() + 3) / 4), '\0');
     const int n =
@@ -32,6 +30,8 @@ std::string DecodeBase64(const std::string& text) {
     out.resize(length);
     return out;
 }
+
+namespace {
 
 bool Holds(const std::vector<std::string>& codes, const std::string& code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();

@@ -57,4 +57,7 @@ private:
     std::string peerName_;
 };
 
+// The name of this machine, empty when it has none.
+std::string LocalHostName();
+
 } // namespace zora
