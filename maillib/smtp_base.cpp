@@ -177,7 +177,15 @@ bool TIdSMTPBase::ProceedAfterRefusal(const std::string& address) {
 }
 
 void TIdSMTPBase::WriteData(const std::function<void()>& writeData) {
-    writeData();
+    TIdIOHandler& io = *IOHandler();
+    io.WriteBufferOpen(io.SendBufferSize);
+    try {
+        writeData();
+        io.WriteBufferClose();
+    } catch (...) {
+        io.WriteBufferCancel();
+        throw;
+    }
 }
 
 void TIdSMTPBase::ResetQuietly() {
