@@ -28,7 +28,11 @@ StringList UnreadList;
 StringList TemplateList;
 StringList AddressList;
 
-std::atomic<bool> MailFileFree{true};
+std::string UserFolder;
+std::string LoginPassword;
+std::string TypedPassword;
+const std::string ExitMarker = "!!§§§Exit now immediately&&&!!";
+
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> ProgramClosing{false};
 std::atomic<bool> WindowsEnding{false};
@@ -72,7 +76,6 @@ void CreateGlobalLists() {
     Renew(SpamWordList);
     Renew(TickerItems, TickerItemsLock);
 
-    MailFileFree = true;
     StopRequested = false;
     ProgramClosing = false;
     WindowsEnding = false;

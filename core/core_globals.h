@@ -15,6 +15,7 @@
 #include "core/string_list.h"
 
 #include <atomic>
+#include <string>
 
 namespace zora {
 
@@ -45,8 +46,23 @@ extern StringList UnreadList;      // "UnRead.dat"; UnreadLock
 extern StringList TemplateList;    // "Template.dat"
 extern StringList AddressList;     // "Address.dat", sorted; UnreadLock
 
+// The open profile's data folder, ending in "/"; every data file name is
+// relative to it. Holds the program folder until a profile is chosen.
+extern std::string UserFolder;
+
+// The store key of the session: the password typed at login when the profile
+// has one, empty when it has none, ExitMarker after a cancelled or failed
+// login. Written only on the main thread while no worker runs.
+extern std::string LoginPassword;
+
+// The UTF-8 bytes typed in the login window; copied into LoginPassword only
+// when the profile has a password.
+extern std::string TypedPassword;
+
+// Put into LoginPassword when no profile was opened.
+extern const std::string ExitMarker;
+
 // Flags read by worker threads while the main thread sets them.
-extern std::atomic<bool> MailFileFree; // no thread reads or appends the body file
 extern std::atomic<bool> StopRequested;
 extern std::atomic<bool> ProgramClosing;
 extern std::atomic<bool> WindowsEnding;
@@ -58,7 +74,7 @@ extern std::atomic<bool> InternalPreviewNavigation; // the program itself naviga
 extern std::atomic<bool> InternalNavigation;
 
 // Replaces every list it creates by a new empty one (releasing the previous
-// one) and resets the flags: MailFileFree true, the others false.
+// one) and resets the flags to false.
 void CreateGlobalLists();
 
 // Releases the lists at the end of the process, except those whose windows

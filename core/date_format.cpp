@@ -3,7 +3,6 @@
 #include "core/date_format_index.h"
 #include "core/day_count.h"
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -57,11 +56,9 @@ std::string FormatDateTimeByOption(double dateTime) {
     return FormatDateTimeByOption(dateTime, CurrentDateFormatIndex());
 }
 
+// A record id must not change with the user's decimal separator.
 std::string DateTimeNamePrefix() {
-    char buf[64];
-    // to_chars ignores the locale: a record id must not change with the user's decimal separator.
-    const auto end = std::to_chars(buf, buf + sizeof buf, NowDayCount(), std::chars_format::general, 15).ptr;
-    return std::string(buf, end) + "-";
+    return FormatDayCount(NowDayCount()) + "-";
 }
 
 } // namespace zora

@@ -1,5 +1,6 @@
 #include "core/day_count.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -53,6 +54,13 @@ double NowDayCount() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return EncodeDayCount({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                            local.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms)});
+}
+
+std::string FormatDayCount(double dayCount) {
+    char buf[64];
+    // to_chars ignores the locale.
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, dayCount, std::chars_format::general, 15);
+    return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 } // namespace zora

@@ -4,6 +4,8 @@
 // Before day 0 the whole part counts back while the fraction still runs
 // forward from midnight: -1.25 is 29 December 1899, 06:00.
 
+#include <string>
+
 namespace zora {
 
 struct CalendarTime {
@@ -21,6 +23,11 @@ struct CalendarTime {
 double EncodeDayCount(const CalendarTime& t);
 // Rounded to the millisecond.
 CalendarTime DecodeDayCount(double dayCount);
+// The day count as stored text: up to 15 significant digits, "." as decimal
+// separator on every locale, no fraction at exactly midnight
+// ("39806.6132719444", "39806").
+std::string FormatDayCount(double dayCount);
+
 // The local date and time now.
 double NowDayCount();
 

@@ -62,7 +62,6 @@ void FillEverything() {
         c.list.list->Add(std::string("old ") + c.list.name);
     for (const auto& c : kLoaded)
         c.list.list->Add(std::string("old ") + c.list.name);
-    MailFileFree = false;
     for (auto* flag : kFalseFlags)
         *flag = true;
 }
@@ -75,7 +74,6 @@ TEST(CreateGlobalLists, EveryLogoutStartsFromNewListsAndResetFlags) {
             EXPECT_TRUE(c.list.list->Empty()) << c.list.name;
         for (const auto& c : kLoaded)
             EXPECT_EQ(c.list.list->Count(), 1u) << c.list.name;
-        EXPECT_TRUE(MailFileFree);
         for (auto* flag : kFalseFlags)
             EXPECT_FALSE(*flag);
     }

@@ -1,0 +1,41 @@
+#pragma once
+// "Mail.dat" held open for the session: reads and writes at 64-bit
+// positions, so a body file above 2 GiB works like any other.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zora {
+
+class BodyFile {
+public:
+    BodyFile() = default;
+    BodyFile(const BodyFile&) = delete;
+    BodyFile& operator=(const BodyFile&) = delete;
+    ~BodyFile();
+
+    // Opens for reading and writing, creating an empty file when there is
+    // none; closes the file held before. Throws FileError.
+    void Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+    // Throws FileError, or StoreError when the file is not open.
+    std::int64_t Size() const;
+    void WriteAt(std::int64_t pos, std::string_view bytes);
+    // Exactly n bytes; throws StoreError when the file ends before them.
+    void ReadAt(std::int64_t pos, char* out, std::size_t n) const;
+    // Flushes what was written to the disk.
+    void Sync();
+
+private:
+    int Fd() const;
+
+    int fd_ = -1;
+    std::string path_;
+};
+
+} // namespace zora

@@ -1,0 +1,124 @@
+#include "store/body_store.h"
+
+#include "core/core_globals.h"
+#include "core/locks.h"
+#include "store/store_errors.h"
+#include "store/store_globals.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zora {
+
+namespace {
+
+constexpr std::int64_t Block = static_cast<std::int64_t>(BodyBlockSize);
+constexpr char LeaderByte = 0x00;
+constexpr char TrailerByte = 0x01;
+// Text is written in pieces of whole blocks, so the block offsets stay put.
+constexpr std::size_t WriteChunk = 128 * BodyBlockSize;
+
+template <typename Shift>
+void ShiftBlock(std::span<char> block, const BlockKey& key, Shift shift) {
+    const std::size_t n = std::min(block.size(), BodyBlockSize);
+    for (std::size_t k = 0; k < n; ++k)
+        block[k] = static_cast<char>(shift(static_cast<unsigned char>(block[k]), key[k]));
+}
+
+std::string ReadCopy(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen) {
+    if (start < 0 || fullBlocks < 0 || lastLen < 0 || lastLen >= Block ||
+        fullBlocks > (std::numeric_limits<std::int64_t>::max() - 3 * Block - start) / Block)
+        throw StoreError("The mail's record holds impossible positions (start " + std::to_string(start) +
+                         ", " + std::to_string(fullBlocks) + " blocks and " + std::to_string(lastLen) +
+                         " bytes)");
+    const std::int64_t length = fullBlocks * Block + lastLen;
+
+    LockGuard lock(MailFileLock);
+    const std::int64_t size = MailFileStream.Size();
+    if (start + 2 * Block + length > size)
+        throw StoreError("The mail's text lies outside \"Mail.dat\" (" +
+                         std::to_string(start + 2 * Block + length) + " bytes needed, the file has " +
+                         std::to_string(size) + ")");
+    std::string frame(BodyBlockSize, '\0');
+    MailFileStream.ReadAt(start, frame.data(), BodyBlockSize);
+    if (frame.find_first_not_of(LeaderByte) != std::string::npos)
+        throw StoreError("No stored mail begins at position " + std::to_string(start) + " of \"Mail.dat\"");
+    std::string text(static_cast<std::size_t>(length), '\0');
+    MailFileStream.ReadAt(start + Block, text.data(), text.size());
+    MailFileStream.ReadAt(start + Block + length, frame.data(), BodyBlockSize);
+    if (frame.find_first_not_of(TrailerByte) != std::string::npos)
+        throw StoreError("The stored mail at position " + std::to_string(start) +
+                         " of \"Mail.dat\" does not end where its record says");
+
+    if (!LoginPassword.empty()) {
+        const BlockKey key = MakeBlockKey(LoginPassword);
+        for (std::size_t at = 0; at < text.size(); at += BodyBlockSize)
+            UnscrambleBlock(std::span<char>(text).subspan(at), key);
+    }
+    return text;
+}
+
+} // namespace
+
+BlockKey MakeBlockKey(std::string_view key) {
+    BlockKey out{};
+    if (key.empty()) return out;
+    for (std::size_t k = 0; k < BodyBlockSize; ++k)
+        out[k] = static_cast<unsigned char>(key[k % key.size()]);
+    return out;
+}
+
+void ScrambleBlock(std::span<char> block, const BlockKey& key) {
+    ShiftBlock(block, key, [](unsigned c, unsigned k) { return c - k; });
+}
+
+void UnscrambleBlock(std::span<char> block, const BlockKey& key) {
+    ShiftBlock(block, key, [](unsigned c, unsigned k) { return c + k; });
+}
+
+void OpenMailFileStream() {
+    LockGuard lock(MailFileLock);
+    MailFileStream.Open(UserFolder + "Mail.dat");
+}
+
+void AppendToMailStore(TMailFile& record, std::string_view text) {
+    const bool scramble = !LoginPassword.empty();
+    const BlockKey key = MakeBlockKey(LoginPassword);
+
+    // Appends are serialised by the lock, so the size read under it is where
+    // this copy goes.
+    LockGuard lock(MailFileLock);
+    const std::int64_t start = MailFileStream.Size();
+    std::int64_t pos = start;
+    MailFileStream.WriteAt(pos, std::string(BodyBlockSize, LeaderByte));
+    pos += Block;
+    std::string chunk;
+    for (std::size_t at = 0; at < text.size(); at += WriteChunk) {
+        chunk.assign(text.substr(at, WriteChunk));
+        if (scramble)
+            for (std::size_t b = 0; b < chunk.size(); b += BodyBlockSize)
+                ScrambleBlock(std::span<char>(chunk).subspan(b), key);
+        MailFileStream.WriteAt(pos, chunk);
+        pos += static_cast<std::int64_t>(chunk.size());
+    }
+    MailFileStream.WriteAt(pos, std::string(BodyBlockSize, TrailerByte));
+    pos += Block;
+
+    record.StartPos = start;
+    record.FullBlocks = static_cast<std::int64_t>(text.size() / BodyBlockSize);
+    record.LastBlockLen = static_cast<std::int32_t>(text.size() % BodyBlockSize);
+    record.EndPos = pos;
+    record.ViewStartPos = record.StartPos;
+    record.ViewFullBlocks = record.FullBlocks;
+    record.ViewLastBlockLen = record.LastBlockLen;
+}
+
+std::string ReadFromMailStore(const TMailFile& record) {
+    return ReadCopy(record.StartPos, record.FullBlocks, record.LastBlockLen);
+}
+
+std::string ReadDisplayCopy(const TMailFile& record) {
+    return ReadCopy(record.ViewStartPos, record.ViewFullBlocks, record.ViewLastBlockLen);
+}
+
+} // namespace zora

@@ -1,0 +1,43 @@
+#pragma once
+// The texts of the stored mails in "Mail.dat": each copy is a leader block
+// of 500 bytes 0x00, the text, and a trailer block of 500 bytes 0x01. The
+// index record alone says where a copy starts and how long its text is. With
+// a login password every 500-byte block of text is scrambled with the
+// password's bytes, the key restarting at every block.
+
+#include "store/mail_records.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zora {
+
+constexpr std::size_t BodyBlockSize = 500;
+
+// The key laid over one block: byte k of a block goes with key[k mod L].
+using BlockKey = std::array<unsigned char, BodyBlockSize>;
+BlockKey MakeBlockKey(std::string_view key);
+// stored = plain - key byte and plain = stored + key byte, modulo 256; a
+// block is at most BodyBlockSize bytes and starts at block offset 0.
+void ScrambleBlock(std::span<char> block, const BlockKey& key);
+void UnscrambleBlock(std::span<char> block, const BlockKey& key);
+
+// Opens UserFolder + "Mail.dat" as MailFileStream, creating it when missing.
+void OpenMailFileStream();
+
+// Appends the text as one copy and sets the record's positions; the display
+// copy's positions are set to the same. The record is changed only when the
+// whole copy was written. Takes MailFileLock. Throws FileError or StoreError.
+void AppendToMailStore(TMailFile& record, std::string_view text);
+
+// The text (unscrambled) of the full copy and of the display copy. Takes
+// MailFileLock. Throws StoreError when the record points outside the file or
+// not at a stored copy.
+std::string ReadFromMailStore(const TMailFile& record);
+std::string ReadDisplayCopy(const TMailFile& record);
+
+} // namespace zora

@@ -1,0 +1,32 @@
+#pragma once
+// The line forms of the message index: every line scrambled with the
+// session's key, numbers in plain decimal, dates as a day count in the
+// general number format with "." as decimal separator.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zora {
+
+// EncodeKeyed / DecodeKeyed with LoginPassword; unchanged when it is empty.
+// Encoding turns NUL, CR and LF into blanks first: a line break inside a
+// line would split it and shift every later record of the index.
+std::string EncodeStoreLine(std::string_view text);
+std::string DecodeStoreLine(std::string_view text);
+
+// Decimal text, "-" for negative numbers. Throws StoreError naming `what`
+// when the text is not a whole decimal number in the type's range.
+std::string FormatIndexNumber(std::int64_t value);
+bool TryParseIndexNumber(std::string_view text, std::int64_t& value);
+std::int64_t ParseIndexNumber(std::string_view text, const char* what);
+std::int32_t ParseIndexNumber32(std::string_view text, const char* what);
+
+// The date line is written by FormatDayCount (core/day_count.h) and read by
+// ParseIndexDate, which throws StoreError for a text that is not a number.
+double ParseIndexDate(std::string_view text);
+// The value the date has after its round trip through the index, so that a
+// record held in memory compares equal to the one read back.
+double RoundToIndexDate(double date);
+
+} // namespace zora

@@ -1,0 +1,128 @@
+#include "store/mail_index_list.h"
+
+#include "core/string_list.h"
+#include "store/index_lines.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zora {
+
+const std::string& MailIndexList::operator[](std::size_t line) const {
+    if (line >= lines_.size()) throw std::out_of_range("Index line out of range");
+    return lines_[Storage(line)];
+}
+
+void MailIndexList::SetLine(std::size_t line, std::string encoded) {
+    if (line >= lines_.size()) throw std::out_of_range("Index line out of range");
+    const std::size_t s = Storage(line);
+    lines_[s] = std::move(encoded);
+    if (!walked_) return;
+    // A new Id or attachment count, or any change below the walked records,
+    // can move what the walk finds: walk again at the next look-up.
+    if (s < walkedBottom_) {
+        walked_ = false;
+        return;
+    }
+    const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
+    const std::size_t k = *it - s;
+    if (k == index_line::Id || k == index_line::AttachmentCount) walked_ = false;
+}
+
+void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
+    const std::size_t n = encoded.size();
+    const std::size_t oldCount = lines_.size();
+    for (auto it = encoded.rbegin(); it != encoded.rend(); ++it)
+        lines_.push_back(std::move(*it));
+    if (!walked_) return;
+    // The walk meets the new record first and then goes on exactly as before,
+    // provided the record's count says how long it is.
+    std::int64_t count = 0;
+    if (n < index_line::FixedLines || !ReadCount(0, count) ||
+        static_cast<std::size_t>(count) != n - index_line::FixedLines) {
+        walked_ = false;
+        return;
+    }
+    const std::size_t top = lines_.size() - 1;
+    if (starts_.empty()) walkedBottom_ = oldCount;
+    starts_.push_back(top);
+    byId_[lines_[top - index_line::Id]].push_back(top);
+}
+
+void MailIndexList::Clear() {
+    lines_.clear();
+    walked_ = false;
+}
+
+std::string MailIndexList::Text() const {
+    std::size_t size = 0;
+    for (const auto& s : lines_)
+        size += s.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+        out += *it;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void MailIndexList::SetText(std::string_view text) {
+    lines_ = SplitLines(text);
+    std::reverse(lines_.begin(), lines_.end());
+    walked_ = false;
+}
+
+bool MailIndexList::ReadCount(std::size_t first, std::int64_t& count) const {
+    return TryParseIndexNumber(DecodeStoreLine(lines_[Storage(first + index_line::AttachmentCount)]),
+                               count) &&
+           count >= 0;
+}
+
+bool MailIndexList::Readable(std::size_t first) const {
+    std::int64_t count = 0;
+    return first < lines_.size() && lines_.size() - first >= index_line::FixedLines &&
+           ReadCount(first, count);
+}
+
+std::size_t MailIndexList::NextRecord(std::size_t first) const {
+    std::int64_t count = 0;
+    if (!Readable(first) || !ReadCount(first, count) || count > static_cast<std::int64_t>(lines_.size()))
+        return npos;
+    const std::size_t next = first + index_line::FixedLines + static_cast<std::size_t>(count);
+    return Readable(next) ? next : npos;
+}
+
+std::int64_t MailIndexList::AttachmentCountAt(std::size_t first) const {
+    return ParseIndexNumber(DecodeStoreLine((*this)[first + index_line::AttachmentCount]),
+                            "the attachment count");
+}
+
+void MailIndexList::EnsureWalked() const {
+    if (walked_) return;
+    starts_.clear();
+    byId_.clear();
+    walkedBottom_ = lines_.size();
+    for (std::size_t r = FirstRecord(); r != npos; r = NextRecord(r)) {
+        const std::size_t s = Storage(r);
+        starts_.push_back(s);
+        const std::size_t end = r + index_line::FixedLines + static_cast<std::size_t>(AttachmentCountAt(r));
+        walkedBottom_ = end >= lines_.size() ? 0 : Storage(end - 1);
+    }
+    std::reverse(starts_.begin(), starts_.end());
+    for (const std::size_t s : starts_)
+        byId_[lines_[s - index_line::Id]].push_back(s);
+    walked_ = true;
+}
+
+std::vector<std::size_t> MailIndexList::RecordsWithId(const std::string& encodedId) const {
+    EnsureWalked();
+    std::vector<std::size_t> found;
+    const auto it = byId_.find(encodedId);
+    if (it == byId_.end()) return found;
+    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+        found.push_back(Storage(*s));
+    return found;
+}
+
+} // namespace zora

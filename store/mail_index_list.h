@@ -1,0 +1,78 @@
+#pragma once
+// The message index in memory: the encoded lines of "MailHead.dat", newest
+// record first, and the record walk over them.
+//
+// A record is 24 fixed lines plus as many attachment names as its line 19
+// says. The lines are kept bottom first, so that a new record goes on at the
+// top without moving the others, and a line keeps its place counted from the
+// bottom. Beside the lines sits a map from Id line to record, so a look-up by
+// Id does not walk the whole index; it is kept in step by every change made
+// through this class and rebuilt by one walk when a change could move record
+// boundaries. Every member runs under MailHeadLock.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zora {
+
+// Line numbers of a record's fixed part, relative to its first line.
+namespace index_line {
+constexpr std::size_t Subject = 0, ToAddress = 1, Date = 2, From = 3, Account = 4, Folder = 5, Id = 6,
+                      Spare = 7, EndPos = 8, StartPos = 9, LastBlockLen = 10, FullBlocks = 11,
+                      OrigFolder = 12, Deleted = 13, IsHtml = 14, Answered = 15, Cc = 16, Priority = 17,
+                      ViewStartPos = 18, AttachmentCount = 19, ViewFullBlocks = 20, ViewLastBlockLen = 21,
+                      SyncState = 22, ServerUid = 23;
+constexpr std::size_t FixedLines = 24;
+} // namespace index_line
+
+class MailIndexList {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    std::size_t Count() const { return lines_.size(); }
+    bool Empty() const { return lines_.empty(); }
+    // Line numbers count from the top, from 0. Throws std::out_of_range.
+    const std::string& operator[](std::size_t line) const;
+    void SetLine(std::size_t line, std::string encoded);
+    // Puts a whole record of encoded lines, its first line first, above line 0.
+    void InsertRecordAtTop(std::vector<std::string> encoded);
+    void Clear();
+
+    // The file's text: every line followed by CR LF, line 0 first.
+    std::string Text() const;
+    // Splits at CR LF, LF or CR; a final line break adds no empty line.
+    void SetText(std::string_view text);
+
+    // The record walk: from line 0, each record's next one starts 24 + N lines
+    // further (N from its line 19). A record starts only where 24 lines remain
+    // and its N reads as a count; the walk stops at the first that does not.
+    // Each returns the first line of a record, or npos when the walk has ended.
+    std::size_t FirstRecord() const { return Readable(0) ? 0 : npos; }
+    std::size_t NextRecord(std::size_t first) const;
+    // The attachment count of a record that the walk reached.
+    std::int64_t AttachmentCountAt(std::size_t first) const;
+
+    // The records whose Id line is exactly `encodedId`, as the walk meets
+    // them (the topmost first).
+    std::vector<std::size_t> RecordsWithId(const std::string& encodedId) const;
+
+private:
+    std::size_t Storage(std::size_t line) const { return lines_.size() - 1 - line; }
+    bool Readable(std::size_t first) const;
+    bool ReadCount(std::size_t first, std::int64_t& count) const;
+    void EnsureWalked() const;
+
+    std::vector<std::string> lines_; // bottom first: line 0 is lines_.back()
+
+    // The walk as storage indices (stable while records are added at the top).
+    mutable bool walked_ = false;
+    mutable std::vector<std::size_t> starts_; // ascending
+    mutable std::size_t walkedBottom_ = 0;    // lowest storage index inside a walked record
+    mutable std::unordered_map<std::string, std::vector<std::size_t>> byId_; // ascending
+};
+
+} // namespace zora

@@ -1,0 +1,10 @@
+#include "store/store_globals.h"
+
+namespace zora {
+
+MailIndexList MailHeadList;
+bool MailHeadLoaded = false;
+std::atomic<bool> MailHeadSaved{true};
+BodyFile MailFileStream;
+
+} // namespace zora

@@ -1,0 +1,106 @@
+// A writer that files mails and saves the index in a loop is killed at
+// random moments; after each kill the profile must load, and every mail whose
+// record is in the loaded index must read back byte for byte.
+
+#include "core/core_globals.h"
+#include "store/body_store.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+#include "tests/store/crash_mail.h"
+#include "tests/store/store_fixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace zora {
+namespace {
+
+// Starts the writer and returns once it has opened the store.
+pid_t StartWriter(const std::string& folder, long firstMail, const std::string& key) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string first = std::to_string(firstMail);
+    std::vector<char*> argv{const_cast<char*>(STORE_CRASH_WRITER), const_cast<char*>(folder.c_str()),
+                            const_cast<char*>(first.c_str()), const_cast<char*>(key.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, STORE_CRASH_WRITER, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start the crash writer");
+    }
+    char c = 0;
+    const ssize_t got = ::read(out[0], &c, 1); // "open\n", or nothing when it failed
+    ::close(out[0]);
+    if (got != 1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        throw std::runtime_error("the crash writer did not open the store");
+    }
+    return pid;
+}
+
+class CrashTest : public test::StoreTest {};
+
+TEST_F(CrashTest, EveryMailTheIndexHoldsSurvivesAKill) {
+    constexpr int Kills = 200, KillsPerProfile = 25;
+    std::mt19937 rng(20240607);
+    std::size_t committed = 0, filed = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        const std::string key = (kill / KillsPerProfile) % 2 == 0 ? "" : "crash k\xC3\xA9y";
+        if (kill % KillsPerProfile == 0) {
+            for (const char* name : {"MailHead.dat", "Mail.dat"})
+                std::filesystem::remove(profile_.file(name));
+            committed = 0;
+        }
+        const pid_t pid = StartWriter(profile_.path(), 1000L * kill, key);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own at kill " << kill;
+
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        UseKey(key);
+        ASSERT_NO_THROW(LoadMailHeadList());
+        OpenMailFileStream();
+        std::size_t records = 0;
+        for (auto r = MailHeadList.FirstRecord(); r != MailIndexList::npos; r = MailHeadList.NextRecord(r)) {
+            TMailFile m;
+            ASSERT_NO_THROW(ReadMailHeadRecord(m, r));
+            const long n = std::stol(m.Id);
+            ASSERT_EQ(ReadFromMailStore(m), test::CrashMailText(n)) << "mail " << n;
+            ASSERT_EQ(ReadDisplayCopy(m),
+                      test::CrashMailHasDisplayCopy(n) ? test::CrashDisplayText(n) : test::CrashMailText(n))
+                << "mail " << n;
+            ++records;
+        }
+        EXPECT_EQ(MailHeadList.Count(), records * 24) << "a record was cut or half written";
+        EXPECT_GE(records, committed) << "a saved mail was lost";
+        filed += records - committed;
+        committed = records;
+        ClearMailHeadList();
+        MailFileStream.Close();
+    }
+    // The kills did land while mail was being filed (about one mail a kill on
+    // this machine; far fewer would mean the writer hardly ran).
+    EXPECT_GT(filed, static_cast<std::size_t>(Kills / 4));
+}
+
+} // namespace
+} // namespace zora

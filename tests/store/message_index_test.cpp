@@ -1,0 +1,476 @@
+#include "core/core_globals.h"
+#include "core/day_count.h"
+#include "core/errors.h"
+#include "core/keyed_scrambler.h"
+#include "core/string_list.h"
+#include "store/index_lines.h"
+#include "store/message_index.h"
+#include "store/store_errors.h"
+#include "store/store_globals.h"
+#include "tests/store/store_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+namespace L = index_line;
+using test::Describe;
+using test::SampleRecord;
+
+class MessageIndexTest : public test::StoreTest {
+protected:
+    std::vector<std::string> FileLines() const { return SplitLines(profile_.read("MailHead.dat")); }
+
+    // The record as it reads back: names in file order, date as stored.
+    static TMailFile AsStored(TMailFile m) {
+        std::reverse(m.Attachments.begin(), m.Attachments.end());
+        m.AttachmentCount = static_cast<std::int64_t>(m.Attachments.size());
+        m.Date = RoundToIndexDate(m.Date);
+        return m;
+    }
+
+    static std::vector<std::size_t> Walk() {
+        std::vector<std::size_t> starts;
+        for (auto r = MailHeadList.FirstRecord(); r != MailIndexList::npos; r = MailHeadList.NextRecord(r))
+            starts.push_back(r);
+        return starts;
+    }
+};
+
+TEST_F(MessageIndexTest, WritesTheRecordLayoutLineForLine) {
+    LoadMailHeadList();
+    TMailFile m = SampleRecord(0, 3);
+    AddMailRecord(m, true);
+    const std::vector<std::string> expected{"Subject 0 \xC3\xA4\xE2\x82\xAC",
+                                            "to0@example.org",
+                                            "39806.6132719444",
+                                            "\"Sender 0\" <from0@example.org>",
+                                            "Account 0",
+                                            "\\Inbox\\Sub 0\\",
+                                            "39806.5-<0@example.org>",
+                                            "0",
+                                            "3000000000",
+                                            "2999000000",
+                                            "17",
+                                            "2",
+                                            "\\Old\\",
+                                            "0",
+                                            "1",
+                                            "1",
+                                            "cc0@example.org; ",
+                                            "1",
+                                            "2999500000",
+                                            "3",
+                                            "1",
+                                            "499",
+                                            "3",
+                                            "UID0",
+                                            "file2.pdf",
+                                            "file1.pdf",
+                                            "file0.pdf"};
+    EXPECT_EQ(profile_.read("MailHead.dat"),
+              StringList(expected).Text()); // no header, CR LF after every line
+}
+
+struct KeyCase {
+    const char* name;
+    std::string key;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IndexRoundTrip : public MessageIndexTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(IndexRoundTrip, RecordsReadBackAsWrittenAndOnlyPrintablesAreScrambled) {
+    UseKey(GetParam().key);
+    LoadMailHeadList();
+    std::vector<TMailFile> added;
+    for (int n = 0; n < 4; ++n) {
+        TMailFile m = SampleRecord(n, n % 2 == 0 ? 0 : 3);
+        AddMailRecord(m, true);
+        added.push_back(m);
+    }
+    LoadMailHeadList();
+    const std::vector<std::size_t> starts = Walk();
+    ASSERT_EQ(starts.size(), 4u);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        TMailFile read;
+        ReadMailHeadRecord(read, starts[i]);
+        EXPECT_EQ(Describe(read), Describe(AsStored(added[added.size() - 1 - i]))); // newest first
+    }
+
+    // The file holds, line for line, the plain lines shifted by the key.
+    const std::vector<std::string> stored = FileLines();
+    for (const std::string& line : stored) {
+        const std::string plain = DecodeKeyed(GetParam().key, line);
+        ASSERT_EQ(plain.size(), line.size());
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto p = static_cast<unsigned char>(plain[i]);
+            if (p < 32 || p > 126 || GetParam().key.empty())
+                EXPECT_EQ(line[i], plain[i]) << line;
+            else
+                EXPECT_NE(line[i], plain[i]) << line;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, IndexRoundTrip,
+                         ::testing::Values(KeyCase{"NoPassword", ""}, KeyCase{"ThreeBytes", "k3y"},
+                                           KeyCase{"Utf8", "p\xC3\xA4sswort"},
+                                           KeyCase{"LongerThanLines", std::string(200, 'Z') + "x"}),
+                         [](const ::testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
+
+TEST_F(MessageIndexTest, LineBreaksInMembersNeverSplitALine) {
+    LoadMailHeadList();
+    TMailFile m = SampleRecord(1, 0);
+    m.Subject = "two\r\nlines";
+    m.From = "a\rb";
+    m.Cc = "\n";
+    m.Attachments = {"x\ny.pdf"};
+    AddMailRecord(m, false);
+    TMailFile later = SampleRecord(2, 1);
+    AddMailRecord(later, true);
+
+    LoadMailHeadList();
+    EXPECT_EQ(FileLines().size(), 2 * L::FixedLines + 2);
+    ASSERT_EQ(Walk(), (std::vector<std::size_t>{0, 25}));
+    TMailFile read;
+    ReadMailHeadRecord(read, 25);
+    EXPECT_EQ(read.Subject, "two  lines");
+    EXPECT_EQ(read.From, "a b");
+    EXPECT_EQ(read.Cc, " ");
+    EXPECT_EQ(read.Attachments, std::vector<std::string>{"x y.pdf"});
+    EXPECT_EQ(read.ServerUid, "UID1");
+}
+
+TEST_F(MessageIndexTest, DatesKeepTheirStoredFormAndCompareAfterTheRoundTrip) {
+    struct Case {
+        double date;
+        const char* text;
+    };
+    for (const Case& c : {Case{39806.0, "39806"}, Case{39806.6132719444, "39806.6132719444"},
+                          Case{45123.123456789012345, "45123.1234567890"}, Case{-1.25, "-1.25"}}) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove(profile_.file("MailHead.dat"));
+        LoadMailHeadList();
+        TMailFile m = SampleRecord(0, 0);
+        m.Date = c.date;
+        m.Answered = false;
+        AddMailRecord(m, true);
+        EXPECT_EQ(ParseIndexDate(FileLines()[L::Date]), ParseIndexDate(c.text));
+        EXPECT_EQ(m.Date, ParseIndexDate(c.text)); // the caller's copy holds what the index holds
+
+        LoadMailHeadList();
+        TMailFile found;
+        EXPECT_EQ(FindMailRecord(found, m.Id, m.From, m.Subject, m.ToAddress, c.date), 24);
+        EXPECT_EQ(found.Date, m.Date);
+        MarkAnswered(m);
+        TMailFile read;
+        ReadMailHeadRecord(read, 0);
+        EXPECT_TRUE(read.Answered);
+    }
+}
+
+TEST_F(MessageIndexTest, FindMailRecordTakesTheTopmostRecordMatchingAllFiveMembers) {
+    LoadMailHeadList();
+    TMailFile found;
+    EXPECT_EQ(FindMailRecord(found, "x", "", "", "", 0), -1); // empty index
+
+    TMailFile older = SampleRecord(5, 2);
+    older.Account = "older";
+    AddMailRecord(older, false);
+    for (int n = 0; n < 3; ++n) {
+        TMailFile other = SampleRecord(n, n);
+        AddMailRecord(other, false);
+    }
+    TMailFile newer = SampleRecord(5, 1); // same five members as `older`
+    newer.Account = "newer";
+    AddMailRecord(newer, false);
+
+    found.Attachments = {"stale"};
+    EXPECT_EQ(FindMailRecord(found, newer.Id, newer.From, newer.Subject, newer.ToAddress, newer.Date), 25);
+    EXPECT_EQ(found.Account, "newer");
+    EXPECT_EQ(found.AttachmentCount, 1);
+    EXPECT_TRUE(found.Attachments.empty());
+
+    struct Miss {
+        const char* member;
+        std::string id, from, subject, to;
+        double date;
+    };
+    const TMailFile& w = newer;
+    for (const Miss& c :
+         {Miss{"Id", w.Id + "x", w.From, w.Subject, w.ToAddress, w.Date},
+          Miss{"From", w.Id, w.From + " ", w.Subject, w.ToAddress, w.Date},
+          Miss{"Subject", w.Id, w.From, "subject 5 \xC3\xA4\xE2\x82\xAC", w.ToAddress, w.Date},
+          Miss{"ToAddress", w.Id, w.From, w.Subject, "TO5@example.org", w.Date},
+          Miss{"Date", w.Id, w.From, w.Subject, w.ToAddress, w.Date + 1.0 / 86400}}) {
+        found.Attachments = {"stale"};
+        EXPECT_EQ(FindMailRecord(found, c.id, c.from, c.subject, c.to, c.date), -1) << c.member;
+        EXPECT_TRUE(found.Attachments.empty());
+    }
+}
+
+TEST_F(MessageIndexTest, LookupAndMarkAnsweredFindTheSameRecord) {
+    UseKey("secret");
+    LoadMailHeadList();
+    TMailFile target = SampleRecord(4, 3);
+    target.Answered = false;
+    AddMailRecord(target, false);
+    TMailFile top = SampleRecord(7, 0);
+    AddMailRecord(top, false);
+
+    TMailFile read;
+    ASSERT_TRUE(LookupMailRecord(target.Id, FormatDayCount(target.Date), target.From, target.Subject,
+                                 target.ToAddress, read));
+    EXPECT_EQ(Describe(read), Describe(AsStored(target)));
+
+    TMailFile untouched = SampleRecord(9, 1);
+    EXPECT_FALSE(LookupMailRecord(target.Id, FormatDayCount(target.Date), target.From, "other",
+                                  target.ToAddress, untouched));
+    EXPECT_EQ(Describe(untouched), Describe(SampleRecord(9, 1)));
+    EXPECT_THROW(LookupMailRecord(target.Id, "4.4.2009", target.From, target.Subject, target.ToAddress, read),
+                 StoreError);
+
+    MarkAnswered(target);
+    ReadMailHeadRecord(read, 24);
+    EXPECT_TRUE(read.Answered);
+    ReadMailHeadRecord(read, 0);
+    EXPECT_EQ(Describe(read), Describe(AsStored(top)));
+    TMailFile noId = target;
+    noId.Id.clear();
+    MarkAnswered(noId); // nothing to find, nothing changed
+}
+
+// The map beside the lines must give what a walk from the top gives, after
+// any mix of edits.
+TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
+    UseKey("k");
+    LoadMailHeadList();
+    std::mt19937 rng(7);
+    const std::vector<std::string> ids{"a", "b", "c", "d", ""};
+    auto randomId = [&] { return ids[rng() % ids.size()]; };
+    auto addRecord = [&] {
+        TMailFile m = SampleRecord(static_cast<int>(rng() % 100), static_cast<int>(rng() % 3));
+        m.Id = randomId();
+        AddMailRecord(m, false);
+    };
+    auto expectAgreement = [&](int step) {
+        for (const std::string& id : ids) {
+            std::vector<std::size_t> walked;
+            for (std::size_t r : Walk())
+                if (DecodeStoreLine(MailHeadList[r + L::Id]) == id) walked.push_back(r);
+            ASSERT_EQ(MailHeadList.RecordsWithId(EncodeKeyed(LoginPassword, id)), walked)
+                << "step " << step << " id '" << id << "'";
+        }
+    };
+    for (int i = 0; i < 60; ++i)
+        addRecord();
+    expectAgreement(-1);
+    for (int step = 0; step < 300; ++step) {
+        const std::vector<std::size_t> starts = Walk();
+        const std::size_t any = rng() % MailHeadList.Count();
+        switch (rng() % 6) {
+        case 0:
+            addRecord();
+            break;
+        case 1:
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::Id, EncodeStoreLine(randomId()));
+            break;
+        case 2: // a different attachment count moves every later record boundary
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::AttachmentCount,
+                                     EncodeStoreLine(std::to_string(rng() % 4)));
+            break;
+        case 3:
+            MailHeadList.SetLine(any, EncodeStoreLine(randomId()));
+            break;
+        case 4:
+            MailHeadList.SetLine(any, EncodeStoreLine(std::to_string(rng() % 3)));
+            break;
+        case 5: // a garbled count stops the walk there; repairing it resumes it
+            if (!starts.empty())
+                MailHeadList.SetLine(starts.back() + L::AttachmentCount, EncodeStoreLine("x"));
+            break;
+        }
+        expectAgreement(step);
+    }
+    // Garbling the count of the second record ends the walk after the first;
+    // repairing it lets the walk go on.
+    for (int i = 0; i < 5; ++i)
+        addRecord();
+    const std::size_t second = Walk().at(1);
+    const std::string count = MailHeadList[second + L::AttachmentCount];
+    MailHeadList.SetLine(second + L::AttachmentCount, EncodeStoreLine("x"));
+    ASSERT_EQ(Walk().size(), 1u);
+    expectAgreement(1000);
+    MailHeadList.SetLine(second + L::AttachmentCount, count);
+    ASSERT_GE(Walk().size(), 5u);
+    expectAgreement(1001);
+}
+
+// A good three-record index (0, 2 and 1 attachment names), plain.
+std::vector<std::string> GoodIndexLines() {
+    std::filesystem::remove(UserFolder + "MailHead.dat");
+    LoadMailHeadList();
+    for (int n : {1, 2, 0}) {
+        TMailFile m = SampleRecord(n, n);
+        AddMailRecord(m, false);
+    }
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
+        lines.push_back(MailHeadList[i]);
+    ClearMailHeadList();
+    return lines; // records at lines 0, 24 and 50
+}
+
+TEST_F(MessageIndexTest, DamagedIndexFilesLoadWhatIsReadableAndReportTheRest) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::string>&)> damage;
+        std::vector<std::size_t> walk;       // records the walk reaches
+        std::vector<std::size_t> unreadable; // of those, records whose lines do not read
+    };
+    const std::vector<Case> cases{
+        {"TruncatedInsideLastRecord", [](auto& l) { l.resize(60); }, {0, 24}, {}},
+        {"TruncatedInsideAttachmentNames", [](auto& l) { l.resize(74); }, {0, 24, 50}, {50}},
+        {"GarbledAttachmentCount", [](auto& l) { l[24 + L::AttachmentCount] = "two"; }, {0}, {}},
+        {"NegativeAttachmentCount", [](auto& l) { l[24 + L::AttachmentCount] = "-3"; }, {0}, {}},
+        {"HugeAttachmentCount",
+         [](auto& l) { l[50 + L::AttachmentCount] = "999999999999"; },
+         {0, 24, 50},
+         {50}},
+        {"LettersInAPosition", [](auto& l) { l[24 + L::StartPos] = "12a"; }, {0, 24, 50}, {24}},
+        {"PositionBeyond64Bits",
+         [](auto& l) { l[24 + L::EndPos] = "99999999999999999999"; },
+         {0, 24, 50},
+         {24}},
+        {"GarbledDate", [](auto& l) { l[50 + L::Date] = "4.4.2009"; }, {0, 24, 50}, {50}},
+        {"PriorityBeyond32Bits", [](auto& l) { l[0 + L::Priority] = "4294967296"; }, {0, 24, 50}, {0}},
+        {"FewerLinesThanARecord", [](auto& l) { l.resize(10); }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = GoodIndexLines();
+        c.damage(lines);
+        profile_.write("MailHead.dat", StringList(lines).Text());
+        ASSERT_NO_THROW(LoadMailHeadList());
+        EXPECT_EQ(Walk(), c.walk);
+        for (std::size_t r : c.walk) {
+            TMailFile read;
+            const bool bad = std::find(c.unreadable.begin(), c.unreadable.end(), r) != c.unreadable.end();
+            if (bad)
+                EXPECT_THROW(ReadMailHeadRecord(read, r), StoreError) << r;
+            else
+                EXPECT_NO_THROW(ReadMailHeadRecord(read, r)) << r;
+        }
+        TMailFile read;
+        EXPECT_THROW(ReadMailHeadBrief(read, MailHeadList.Count()), StoreError);
+        // Saving keeps even the damaged lines: nothing is dropped behind the user's back.
+        SafeSaveMailHead();
+        EXPECT_EQ(FileLines(), lines);
+    }
+}
+
+TEST_F(MessageIndexTest, AnIndexUnderAnotherKeyIsRefusedAndNeverOverwritten) {
+    struct Case {
+        const char* name;
+        std::string writtenWith, openedWith;
+    };
+    for (const Case& c : {Case{"PasswordButNoneGiven", "pw", ""}, Case{"PlainButPasswordGiven", "", "pw"},
+                          Case{"OtherPassword", "pw", "px"}}) {
+        SCOPED_TRACE(c.name);
+        UseKey(c.writtenWith);
+        LoadMailHeadList();
+        TMailFile m = SampleRecord(3, 1);
+        AddMailRecord(m, true);
+        const std::string before = profile_.read("MailHead.dat");
+
+        UseKey(c.openedWith);
+        EXPECT_THROW(LoadMailHeadList(), StoreKeyError);
+        EXPECT_FALSE(MailHeadLoaded);
+        EXPECT_EQ(MailHeadList.Count(), 0u);
+        EXPECT_THROW(AddMailRecord(m, true), StoreError);
+        EXPECT_THROW(SafeSaveMailHead(), StoreError);
+        EXPECT_THROW(SaveMailHeadList(), StoreError);
+        EXPECT_EQ(profile_.read("MailHead.dat"), before);
+
+        UseKey(c.writtenWith);
+        LoadMailHeadList();
+        EXPECT_EQ(MailHeadList.Count(), 25u);
+        std::filesystem::remove(profile_.file("MailHead.dat"));
+    }
+    // A new profile, or an empty index, opens under any key.
+    UseKey("pw");
+    EXPECT_NO_THROW(LoadMailHeadList());
+    profile_.write("MailHead.dat", "");
+    EXPECT_NO_THROW(LoadMailHeadList());
+    EXPECT_TRUE(MailHeadLoaded);
+}
+
+TEST_F(MessageIndexTest, AFailedLoadLeavesTheFilesAsTheyAre) {
+    std::filesystem::create_directory(profile_.file("MailHead.dat"));
+    EXPECT_THROW(LoadMailHeadList(), FileError);
+    TMailFile m = SampleRecord(1, 0);
+    EXPECT_THROW(AddMailRecord(m, true), StoreError);
+    EXPECT_TRUE(std::filesystem::is_directory(profile_.file("MailHead.dat")));
+    EXPECT_TRUE(MailHeadSaved);
+}
+
+TEST_F(MessageIndexTest, SavesOnlyWhenAskedAndForgetsTheServerIdsOfTombstones) {
+    LoadMailHeadList();
+    TMailFile kept = SampleRecord(2, 1); // Deleted false
+    AddMailRecord(kept, true);
+    const std::string once = profile_.read("MailHead.dat");
+    TMailFile tomb = SampleRecord(1, 0); // Deleted true
+    AddMailRecord(tomb, false);
+    EXPECT_EQ(profile_.read("MailHead.dat"), once);
+
+    // A damaged tail ends the walk but is saved as it stands.
+    MailHeadList.SetText(MailHeadList.Text() + "cut\r\nshort\r\n");
+    SaveMailHeadList();
+    LoadMailHeadList();
+    EXPECT_EQ(MailHeadList.Count(), 24u + 25u + 2u);
+    TMailFile read;
+    ReadMailHeadRecord(read, 0);
+    EXPECT_TRUE(read.Deleted);
+    EXPECT_EQ(read.ServerUid, "");
+    ReadMailHeadRecord(read, 24);
+    EXPECT_EQ(read.ServerUid, "UID2");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profile_.path()),
+                            std::filesystem::directory_iterator{}),
+              1); // no temporary left
+}
+
+TEST(MailRecords, CopiesShareNothingWithTheirSource) {
+    TMailFile source = SampleRecord(1, 0);
+    TMailFile dest = SampleRecord(2, 2);
+    CopyMailFile(source, dest);
+    EXPECT_TRUE(dest.Attachments.empty());
+    EXPECT_EQ(Describe(dest), Describe(source));
+
+    TMailAccount a;
+    a.Name = "acc";
+    a.Signature = {"--", "me"};
+    a.ImapFolders = {"INBOX"};
+    TMailAccount b;
+    b.Signature = {"old"};
+    CopyMailAccount(b, a);
+    b.Signature.push_back("more");
+    b.ImapFolders.clear();
+    EXPECT_EQ(a.Signature, (std::vector<std::string>{"--", "me"}));
+    EXPECT_EQ(a.ImapFolders, std::vector<std::string>{"INBOX"});
+    EXPECT_EQ(b.Name, "acc");
+}
+
+} // namespace
+} // namespace zora
