@@ -4,6 +4,7 @@
 #   bash bench/pop3_fetch.sh [MESSAGES] [ROUNDS]
 # Prints the wall time of every round of both and the best of each.
 set -euo pipefail
+# shellcheck source=/dev/null
 source "$(dirname "$0")/../scripts/lib/setup.sh"
 
 MESSAGES=${1:-1000}

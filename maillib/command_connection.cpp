@@ -119,11 +119,12 @@ bool TIdTCPConnection::Connected() {
 }
 
 void TIdTCPConnection::Disconnect(bool notifyPeer) {
-    if (notifyPeer && Connected()) {
+    if (notifyPeer) {
         try {
-            DisconnectNotifyPeer();
+            if (Connected()) DisconnectNotifyPeer();
         } catch (const std::exception&) {
-            // The sign-off is a courtesy; the connection closes either way.
+            // The sign-off is a courtesy; the connection closes either way,
+            // also when it was cancelled or broke.
         }
     }
     if (ioHandler_ == nullptr || !ioHandler_->Opened()) return;

@@ -46,11 +46,11 @@ void TIdPOP3::Connect() {
             const std::size_t close = open == std::string::npos ? open : first.find('>', open);
             if (close != std::string::npos) apopToken_ = first.substr(open, close - open + 1);
         }
+        CAPA();
     } catch (...) {
         Disconnect(false);
         throw;
     }
-    CAPA();
     if (AutoLogin) Login();
 }
 

@@ -2,15 +2,18 @@
 
 #include "maillib/pop3_client.h"
 #include "maillib/socket_handler.h"
+#include "platform/net_errors.h"
 #include "tests/support/paths.h"
 #include "tests/support/peers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,22 @@ TEST(PeerPOP3, AFailedLoginGivesTheServersErrorAndCloses) {
         }
         EXPECT_FALSE(pop3->Connected());
     }
+}
+
+TEST(PeerPOP3, ACancelFromAnotherThreadEndsTheLoginAtOnce) {
+    // dovecot holds back its answer to a wrong password for 2 s.
+    auto pop3 = NewClient("POP3_PORT", utNoTLSSupport, PeerValue("APOP_USER"), "wrong");
+    auto* io = dynamic_cast<TIdIOHandlerStack*>(pop3->IOHandler());
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        io->Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(pop3->Connect(), NetCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    canceller.join();
+    EXPECT_FALSE(pop3->IOHandler()->Opened());
+    EXPECT_FALSE(pop3->Connected());
 }
 
 TEST(PeerPOP3, CountsSizesAndIdsAgreeWithTheMaildir) {
