@@ -3,6 +3,7 @@
 #include "maillib/pop3_client.h"
 #include "maillib/socket_handler.h"
 #include "platform/net_errors.h"
+#include "tests/maillib/peer_client.h"
 #include "tests/support/paths.h"
 #include "tests/support/peers.h"
 
@@ -28,14 +29,7 @@ using Auth = TIdPOP3AuthenticationType;
 std::unique_ptr<TIdPOP3> NewClient(const std::string& portKey, TIdUseTLS mode, const std::string& user,
                                    const std::string& password) {
     auto pop3 = std::make_unique<TIdPOP3>();
-    const std::string caFile = PeerValue("CA_FILE");
-    auto* tls = new TIdSSLIOHandlerSocketOpenSSL;
-    tls->SSLOptions.RootCertFile = caFile;
-    pop3->SetIOHandler(tls, true);
-    pop3->SetUseTLS(mode);
-    pop3->Host = PeerValue("TLS_HOST");
-    pop3->Port = PeerPort(portKey);
-    pop3->ReadTimeout = 10000;
+    test::PointAtPeer(*pop3, portKey, mode);
     pop3->Username = user;
     pop3->Password = password;
     return pop3;

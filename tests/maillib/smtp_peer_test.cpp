@@ -2,8 +2,8 @@
 // cutting proxy.
 
 #include "maillib/smtp_client.h"
-#include "maillib/socket_handler.h"
 #include "platform/net_errors.h"
+#include "tests/maillib/peer_client.h"
 #include "tests/maillib/smtp_text_client.h"
 #include "tests/support/peers.h"
 
@@ -28,14 +28,7 @@ std::string Recipient(const std::string& hint) {
 
 std::unique_ptr<test::TextSMTP> NewClient(const std::string& portKey, TIdUseTLS mode, Auth auth) {
     auto smtp = std::make_unique<test::TextSMTP>();
-    const std::string caFile = PeerValue("CA_FILE");
-    auto* tls = new TIdSSLIOHandlerSocketOpenSSL;
-    tls->SSLOptions.RootCertFile = caFile;
-    smtp->SetIOHandler(tls, true);
-    smtp->SetUseTLS(mode);
-    smtp->Host = PeerValue("TLS_HOST");
-    smtp->Port = PeerPort(portKey);
-    smtp->ReadTimeout = 20000;
+    test::PointAtPeer(*smtp, portKey, mode);
     smtp->HeloName = "client.zora.test";
     smtp->AuthType = auth;
     smtp->Username = PeerValue("SMTP_USER");
