@@ -93,8 +93,14 @@ void TIdTCPConnection::GetInternalResponse() {
             lines.Add(line);
         }
     } catch (const EIdConnClosedGracefully&) {
+        Disconnect(false);
         if (lines.Empty()) throw;
         throw EIdConnClosedGracefully("Connection closed in the middle of a reply.");
+    } catch (...) {
+        // A reply not read whole leaves the session out of step: the rest
+        // would be taken for the answer to the next command.
+        Disconnect(false);
+        throw;
     }
     LastCmdResult().SetFormattedReply(lines);
 }

@@ -46,7 +46,8 @@ public:
     int GetResponse(std::initializer_list<int> allowed);
     int GetResponse(int allowed = -1);
     std::string GetResponse(const std::string& allowed);
-    // Reads one reply into LastCmdResult.
+    // Reads one reply into LastCmdResult. A reply that cannot be read whole
+    // (time-out, broken connection, too large) closes the connection.
     virtual void GetInternalResponse();
     int CheckResponse(int response, const std::vector<int>& allowed);
     // Codes compared without regard to case.
