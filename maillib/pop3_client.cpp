@@ -1,8 +1,9 @@
 #include "maillib/pop3_client.h"
 
+#include "core/number_text.h"
 #include "platform/md5.h"
 
-#include <charconv>
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 
@@ -20,13 +21,6 @@ std::string_view Word(std::string_view text, int word) {
         if (word-- == 0) return text.substr(at, end - at);
         at = end;
     }
-}
-
-template <class Int>
-bool ParseDecimal(std::string_view text, Int& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 } // namespace
@@ -100,17 +94,15 @@ int TIdPOP3::CheckMessages() {
     const std::string text = LastCmdResult().TextAsString();
     const std::string_view count = Word(text, 0);
     if (count.empty()) return 0;
-    int value = 0;
-    if (!ParseDecimal(count, value))
-        throw EIdPOP3Exception("The server's message count is not a number: " + std::string(count));
-    return value;
+    const std::optional<int> value = ParseInt(count);
+    if (!value) throw EIdPOP3Exception("The server's message count is not a number: " + std::string(count));
+    return *value;
 }
 
 std::int64_t TIdPOP3::RetrieveMsgSize(int msgNum) {
     SendCmd("LIST " + std::to_string(msgNum), ST_OK);
     const std::string text = LastCmdResult().TextAsString();
-    std::int64_t size = -1;
-    return ParseDecimal(Word(text, 1), size) ? size : -1;
+    return std::max(-1, ParseInt(Word(text, 1)).value_or(-1));
 }
 
 bool TIdPOP3::UIDL(StringList& dest, int msgNum) {

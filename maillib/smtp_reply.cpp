@@ -1,8 +1,8 @@
 #include "maillib/smtp_reply.h"
 
+#include "core/number_text.h"
 #include "maillib/line_io.h"
 
-#include <charconv>
 #include <vector>
 
 namespace zora {
@@ -26,9 +26,7 @@ bool IsCodeNumber(std::string_view part) {
 }
 
 unsigned ToNumber(std::string_view part) {
-    unsigned value = 0;
-    std::from_chars(part.data(), part.data() + part.size(), value);
-    return value;
+    return static_cast<unsigned>(ParseInt(part).value_or(0));
 }
 
 std::string_view FirstWord(std::string_view text) {

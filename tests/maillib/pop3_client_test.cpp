@@ -209,8 +209,8 @@ TEST(POP3, CountsAndSizesFromTheReplies) {
         long long size; // LIST 1
     };
     const Case cases[] = {
-        {"S: +OK 2 320", 2, 320}, {"S: +OK 0 0", 0, 0},      {"S: +OK", 0, -1},
-        {"S: +OK 7", 7, -1},      {"S: +OK  3  99 ", 3, 99}, {"S: +OK 1 big", 1, -1},
+        {"S: +OK 2 320", 2, 320},  {"S: +OK 0 0", 0, 0},    {"S: +OK", 0, -1},      {"S: +OK 7", 7, -1},
+        {"S: +OK  3  99 ", 3, 99}, {"S: +OK 1 big", 1, -1}, {"S: +OK 4 -9", 4, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
