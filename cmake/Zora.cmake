@@ -11,9 +11,18 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_library(zora_options INTERFACE)
-target_compile_options(zora_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+target_compile_options(zora_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+                                            $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 # The lock-order checker runs in every build without NDEBUG.
 target_compile_definitions(zora_options INTERFACE $<$<CONFIG:Debug>:ZORA_LOCK_ORDER_CHECK=1>)
+if(ZORA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ZORA_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer's main.
+    target_compile_options(zora_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(zora_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(ZORA_SANITIZE)
     target_compile_options(zora_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                   -fno-sanitize-recover=undefined)

@@ -21,7 +21,7 @@ namespace zora {
 
 // Account-derived lists, rebuilt whenever the account list is filled.
 extern StringList AccountCheckTimers;  // own check intervals, three lines an account
-extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name
+extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name; MailHeadLock
 extern StringList OutgoingFoldersList; // the outgoing folder of every account
 extern StringList SpamFoldersList;     // the spam folder of every account
 extern StringList SendFolderPairs;     // pairs: to-send folder, outgoing folder; SendFolderPairsLock

@@ -1,37 +1,26 @@
 #include "maillib/sasl.h"
 
 #include "core/ascii.h"
+#include "maillib/coders/base64.h"
 #include "maillib/command_connection.h"
 
 #include <algorithm>
-#include <openssl/evp.h>
 
 namespace zora {
 
-std::string EncodeBase64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
-std::string DecodeBase64(std::string_view text) {
-    if (text.empty()) return {};
-    std::string out(3 * ((text.size() + 3) / 4), '\0');
-    const int n =
-        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0 || text.size() % 4 != 0) throw EIdSASLException("The server's SASL challenge is not Base64.");
-    std::size_t length = static_cast<std::size_t>(n);
-    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && length > 0; --i)
-        --length; // padding
-    out.resize(length);
-    return out;
-}
-
 namespace {
+
+std::string EncodeBase64(const std::string& bytes) {
+    return TIdEncoderMIME().EncodeString(bytes);
+}
+
+std::string DecodeBase64(const std::string& text) {
+    TIdDecoderMIME decoder;
+    std::string out = decoder.DecodeString(text);
+    if (decoder.ErrorPosition() != TIdDecoder::npos)
+        throw EIdSASLException("The server's SASL challenge is not Base64.");
+    return out;
+}
 
 bool Holds(const std::vector<std::string>& codes, const std::string& code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();

@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zora {
@@ -54,11 +53,6 @@ public:
 private:
     std::vector<TIdSASLListEntry> items_;
 };
-
-// Base64 in one line, as login exchanges carry it; decoding raises
-// EIdSASLException on text that is not Base64.
-std::string EncodeBase64(std::string_view bytes);
-std::string DecodeBase64(std::string_view text);
 
 // The mechanism names that capability lines beginning with the keyword and a
 // blank or "=" offer, upper-cased, each once; nothing without a list.

@@ -1,5 +1,6 @@
 #include "maillib/smtp_base.h"
 
+#include "maillib/machine_info.h"
 #include "maillib/socket_handler.h"
 
 #include <optional>
@@ -54,7 +55,7 @@ void TIdSMTPBase::Connect() {
 
 void TIdSMTPBase::SendGreeting() {
     Capabilities.Clear();
-    std::string name = HeloName.empty() ? LocalHostName() : HeloName;
+    std::string name = HeloName.empty() ? LocalComputerName() : HeloName;
     if (name.empty()) name = "localhost";
     if (useEhlo_ && SendCmd("EHLO " + name) == 250) {
         Capabilities = LastCmdResult().Text;

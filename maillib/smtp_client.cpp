@@ -1,5 +1,7 @@
 #include "maillib/smtp_client.h"
 
+#include "maillib/coders/base64.h"
+
 namespace zora {
 
 void TIdSMTP::SetUseEhlo(bool value) {
@@ -32,8 +34,8 @@ bool TIdSMTP::Authenticate() {
             throw EIdSMTPAuthNotAvailable(
                 "The SMTP server does not offer AUTH LOGIN; nothing is sent without logging in.");
         SendCmd("AUTH LOGIN", 334);
-        SendCmd(EncodeBase64(Username), 334);
-        SendCmd(EncodeBase64(Password), 235);
+        SendCmd(TIdEncoderMIME().EncodeString(Username), 334);
+        SendCmd(TIdEncoderMIME().EncodeString(Password), 235);
         didAuthenticate_ = true;
         break;
     }

@@ -185,10 +185,4 @@ void TcpSocket::SendAll(std::string_view bytes, int timeoutMs) {
     }
 }
 
-std::string LocalHostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return name;
-}
-
 } // namespace zora

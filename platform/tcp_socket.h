@@ -57,7 +57,4 @@ private:
     std::string peerName_;
 };
 
-// The name of this machine, empty when it has none.
-std::string LocalHostName();
-
 } // namespace zora

@@ -1,0 +1,258 @@
+#include "maillib/coders/base64.h"
+
+#include "maillib/coders/alphabet.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace zora {
+
+namespace {
+
+constexpr std::uint8_t kSkip = 0xFE; // blanks and line breaks
+constexpr std::uint8_t kPad = 0xFD;
+
+constexpr std::array<std::uint8_t, 256> MakeValues() {
+    std::array<std::uint8_t, 256> t = kBase64Alphabet.values;
+    for (const char c : {' ', '\t', '\r', '\n'})
+        t[static_cast<unsigned char>(c)] = kSkip;
+    t['='] = kPad;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kValues = MakeValues();
+
+// One table per position of a group, each value already shifted into place;
+// anything outside the alphabet sets bit 24, so one test checks four characters.
+constexpr std::uint32_t kBadBit = 1u << 24;
+constexpr std::array<std::uint32_t, 256> MakeShifted(int shift) {
+    std::array<std::uint32_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t v = kBase64Alphabet.values[static_cast<std::size_t>(c)];
+        t[static_cast<std::size_t>(c)] = v == CoderAlphabet::kInvalid ? kBadBit : std::uint32_t{v} << shift;
+    }
+    return t;
+}
+constexpr std::array<std::uint32_t, 256> kD0 = MakeShifted(18), kD1 = MakeShifted(12), kD2 = MakeShifted(6),
+                                         kD3 = MakeShifted(0);
+
+constexpr std::size_t kBatchGroups = 4096; // 12 KiB of output per reservation
+
+#if defined(__x86_64__)
+// Decodes 32 alphabet characters into 24 bytes (storing 32) with AVX2;
+// false, and nothing decoded, when any of them is outside the alphabet. After
+// W. Mula and D. Lemire, "Faster Base64 Encoding and Decoding Using AVX2
+// Instructions".
+__attribute__((target("avx2"))) bool DecodeBlockAvx2(const unsigned char* in, char* out) {
+    const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i lutLo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                           0x1A, 0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                           0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lutHi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08,
+                                           0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i lutRoll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16,
+                                             19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i mask2F = _mm256_set1_epi8(0x2F);
+    const __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), mask2F);
+    const __m256i lo = _mm256_shuffle_epi8(lutLo, _mm256_and_si256(text, mask2F));
+    const __m256i hi = _mm256_shuffle_epi8(lutHi, hiNibbles);
+    if (!_mm256_testz_si256(lo, hi)) return false;
+    const __m256i roll =
+        _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(text, mask2F), hiNibbles));
+    const __m256i values = _mm256_add_epi8(text, roll);
+    // Four 6-bit values to one 24-bit value per 32-bit lane, then the bytes packed high first.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes =
+        _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                                     2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    return true;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Decodes whole groups of four alphabet characters, stepping over the CR LF
+// that ends a line between two groups; stops at anything else. Returns the
+// number of input bytes used. With kVector, runs of 32 characters go through
+// AVX2; after a run that holds something else the groups are taken one by
+// one up to the next line break.
+template <bool kVector>
+__attribute__((always_inline)) inline std::size_t DecodeGroups(const unsigned char* in, std::size_t size,
+                                                               SinkBuffer& out) {
+    const unsigned char* p = in;
+    const unsigned char* const end = in + size;
+    bool vector = kVector;
+    while (end - p >= 4) {
+        const std::size_t groups = std::min(static_cast<std::size_t>(end - p) / 4, kBatchGroups);
+        // A vector run stores 32 bytes for its 24: the reservation has room to spare.
+        char* const first = out.Reserve(groups * 3 + 8);
+        char* o = first;
+        char* const last = first + groups * 3;
+        while (o < last && end - p >= 4) {
+#if defined(__x86_64__)
+            if constexpr (kVector) {
+                if (vector && end - p >= 32 && last - o >= 24) {
+                    if (DecodeBlockAvx2(p, o)) {
+                        p += 32;
+                        o += 24;
+                        continue;
+                    }
+                    vector = false;
+                }
+            }
+#endif
+            const std::uint32_t v = kD0[p[0]] | kD1[p[1]] | kD2[p[2]] | kD3[p[3]];
+            if (v & kBadBit) {
+                if (p[0] != '\r' || p[1] != '\n') break;
+                p += 2;
+                vector = kVector;
+                continue;
+            }
+            const std::uint32_t be = __builtin_bswap32(v << 8);
+            std::memcpy(o, &be, 4);
+            o += 3;
+            p += 4;
+        }
+        out.Commit(static_cast<std::size_t>(o - first));
+        if (o < last) break;
+    }
+    return static_cast<std::size_t>(p - in);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t DecodeFastAvx2(const unsigned char* in, std::size_t size,
+                                                           SinkBuffer& out) {
+    return DecodeGroups<true>(in, size, out);
+}
+#endif
+
+std::size_t DecodeFast(const unsigned char* in, std::size_t size, SinkBuffer& out) {
+#if defined(__x86_64__)
+    if (HasAvx2()) return DecodeFastAvx2(in, size, out);
+#endif
+    return DecodeGroups<false>(in, size, out);
+}
+
+} // namespace
+
+void TIdDecoderMIME::Reset() {
+    acc_ = 0;
+    have_ = 0;
+}
+
+void TIdDecoderMIME::Decode(std::string_view input) {
+    SinkBuffer out(Sink());
+    const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (have_ == 0) {
+            i += DecodeFast(in + i, size - i, out);
+            if (i == size) break;
+        }
+        const std::uint8_t v = kValues[in[i]];
+        if (v < 64) {
+            acc_ = (acc_ << 6) | v;
+            if (++have_ == 4) {
+                const char bytes[3] = {static_cast<char>(acc_ >> 16), static_cast<char>(acc_ >> 8),
+                                       static_cast<char>(acc_)};
+                out.Put(std::string_view(bytes, 3));
+                acc_ = 0;
+                have_ = 0;
+            }
+        } else if (v == kPad) {
+            if (have_ == 2) {
+                out.Put(static_cast<char>(acc_ >> 4));
+            } else if (have_ == 3) {
+                out.Put(static_cast<char>(acc_ >> 10));
+                out.Put(static_cast<char>(acc_ >> 2));
+            } else if (have_ == 1) {
+                NoteError(consumed_ + i, "padding after one character of a group");
+            }
+            // A second pad, or one after a whole group, has nothing to end.
+            acc_ = 0;
+            have_ = 0;
+        } else if (v != kSkip) {
+            NoteError(consumed_ + i, "character outside the Base64 alphabet");
+        }
+        ++i;
+    }
+    consumed_ += size;
+    out.Flush();
+}
+
+void TIdDecoderMIME::DecodeEnd() {
+    if (have_ == 0) return;
+    NoteError(consumed_, have_ == 1 ? "input ends inside a group" : "last group without padding");
+    SinkBuffer out(Sink());
+    if (have_ >= 2) out.Put(static_cast<char>(acc_ >> (have_ == 2 ? 4 : 10)));
+    if (have_ == 3) out.Put(static_cast<char>(acc_ >> 2));
+    out.Flush();
+    Reset();
+}
+
+void TIdEncoderMIME::Reset() {
+    column_ = 0;
+    heldCount_ = 0;
+}
+
+void TIdEncoderMIME::PutGroup(SinkBuffer& out, const unsigned char* group) {
+    char* o = out.Reserve(6);
+    EncodeGroup(kBase64Alphabet, group, o);
+    std::size_t n = 4;
+    column_ += 4;
+    if (lineLength_ != 0 && column_ >= lineLength_) {
+        o[4] = '\r';
+        o[5] = '\n';
+        n = 6;
+        column_ = 0;
+    }
+    out.Commit(n);
+}
+
+void TIdEncoderMIME::Encode(std::string_view input) {
+    SinkBuffer out(Sink());
+    const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+    std::size_t size = input.size();
+    while (heldCount_ > 0 && heldCount_ < 3 && size > 0) {
+        held_[heldCount_++] = *in++;
+        --size;
+    }
+    if (heldCount_ == 3) {
+        PutGroup(out, held_);
+        heldCount_ = 0;
+    }
+    for (; size >= 3; in += 3, size -= 3)
+        PutGroup(out, in);
+    for (; size > 0; --size)
+        held_[heldCount_++] = *in++;
+    out.Flush();
+}
+
+void TIdEncoderMIME::EncodeEnd() {
+    SinkBuffer out(Sink());
+    if (heldCount_ > 0) {
+        unsigned char group[3] = {held_[0], static_cast<unsigned char>(heldCount_ > 1 ? held_[1] : 0), 0};
+        char chars[4];
+        EncodeGroup(kBase64Alphabet, group, chars);
+        chars[3] = '=';
+        if (heldCount_ == 1) chars[2] = '=';
+        out.Put(std::string_view(chars, 4));
+        column_ += 4;
+    }
+    if (lineLength_ != 0 && column_ > 0) out.Put("\r\n");
+    out.Flush();
+    Reset();
+}
+
+} // namespace zora

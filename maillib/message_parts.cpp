@@ -1,0 +1,150 @@
+#include "maillib/message_parts.h"
+
+#include "core/ascii.h"
+#include "maillib/mail_errors.h"
+#include "maillib/mail_files.h"
+#include "maillib/mail_text.h"
+#include "maillib/message.h"
+#include "maillib/message_encoders.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace zora {
+
+std::string TIdMessagePart::GetCharSet(std::string_view contentType) {
+    return ParameterValue(contentType, "charset");
+}
+
+std::string TIdMessagePart::ResolveContentType(std::string_view value) const {
+    if (!value.empty()) return std::string(FirstToken(value));
+    const TIdMessage& message = parts_.OwnerMessage();
+    if (message.Encoding() != TIdMessageEncoding::meMIME) return {};
+    if (ParentPart >= 0 && static_cast<std::size_t>(ParentPart) < parts_.Count() &&
+        AsciiStartsWithIgnoreCase(parts_[static_cast<std::size_t>(ParentPart)].ContentType(),
+                                  "multipart/digest"))
+        return "message/rfc822";
+    return "text/plain";
+}
+
+int TIdMessagePart::Index() const {
+    return parts_.IndexOf(*this);
+}
+
+TIdText::TIdText(TIdMessageParts& parts, const StringList* lines) : TIdMessagePart(parts) {
+    if (lines != nullptr) Body = *lines;
+}
+
+std::string TIdText::ContentType() const {
+    return std::string(FirstToken(Headers.Values("Content-Type")));
+}
+
+void TIdText::SetContentType(std::string_view value) {
+    const std::string charset = GetCharSet(Headers.Values("Content-Type"));
+    Headers.SetValue("Content-Type", std::string(value) + "; CHARSET=\"" + charset + "\"");
+}
+
+void TIdText::SetCharSet(std::string_view value) {
+    TIdMessagePart::SetCharSet(value);
+    Headers.SetValue("Content-Type", ContentType() + "; CHARSET=\"" + std::string(value) + "\"");
+}
+
+bool TIdText::IsBodyEncodingRequired() const {
+    for (const std::string& line : Body) {
+        for (const char c : line) {
+            if (static_cast<unsigned char>(c) > 127) return true;
+        }
+    }
+    return false;
+}
+
+std::string TIdAttachment::ContentType() const {
+    return std::string(FirstToken(Headers.Values("Content-Type")));
+}
+
+std::string TIdAttachment::ContentDisposition() const {
+    return std::string(FirstToken(Headers.Values("Content-Disposition")));
+}
+
+std::string TIdAttachment::ContentTypeName() const {
+    return ParameterValue(Headers.Values("Content-Type"), "name");
+}
+
+void TIdAttachment::SaveToStream(ByteSink& dest) {
+    std::istream& in = OpenLoadStream();
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        dest.Append(std::string_view(buf, static_cast<std::size_t>(in.gcount())));
+    CloseLoadStream();
+}
+
+TIdAttachmentFile::TIdAttachmentFile(TIdMessageParts& parts, const std::string& path) : TIdAttachment(parts) {
+    if (path.empty()) return;
+    FileName = std::filesystem::path(path).filename().string();
+    StoredPathName = path;
+}
+
+TIdAttachmentFile::~TIdAttachmentFile() {
+    if (FileIsTempFile && !StoredPathName.empty()) ::unlink(StoredPathName.c_str());
+}
+
+std::istream& TIdAttachmentFile::OpenLoadStream() {
+    loadStream_.close();
+    loadStream_.clear();
+    loadStream_.open(StoredPathName, std::ios::binary);
+    return loadStream_;
+}
+
+void TIdAttachmentFile::CloseLoadStream() {
+    loadStream_.close();
+}
+
+ByteSink& TIdAttachmentFile::PrepareTempStream() {
+    if (FileIsTempFile && !StoredPathName.empty()) ::unlink(StoredPathName.c_str());
+    FileIsTempFile = false;
+    StoredPathName = MakeTempFilename(Collection().OwnerMessage().AttachmentTempDirectory());
+    FileIsTempFile = true;
+    tempFileStream_.OpenExisting(StoredPathName);
+    return tempFileStream_;
+}
+
+void TIdAttachmentFile::FinishTempStream() {
+    tempFileStream_.Close();
+    std::error_code ec;
+    AttachmentBlocked = !std::filesystem::exists(StoredPathName, ec);
+    if (AttachmentBlocked && Collection().OwnerMessage().ExceptionOnBlockedAttachments)
+        throw EIdMessageCannotLoad("Attachment " + StoredPathName + " is blocked.");
+}
+
+void TIdAttachmentFile::SaveToFile(const std::string& fileName) {
+    if (!CopyFileTo(StoredPathName, fileName)) throw EIdException("Error saving attachment.");
+}
+
+void TIdMessageParts::Delete(std::size_t index) {
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+int TIdMessageParts::IndexOf(const TIdMessagePart& part) const {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == &part) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TIdMessageParts::SetAttachmentEncoding(std::string_view name) {
+    TIdMessageEncoderList::ByName(name);
+    attachmentEncoding_ = name;
+}
+
+void TIdMessageParts::CountParts() {
+    AttachmentCount = TextPartCount = RelatedPartCount = 0;
+    for (const auto& part : items_) {
+        if (part->PartType() == TIdMessagePartType::mptAttachment)
+            ++AttachmentCount;
+        else
+            ++TextPartCount;
+        if (!part->ContentID().empty()) ++RelatedPartCount;
+    }
+}
+
+} // namespace zora
