@@ -1,6 +1,7 @@
 #include "maillib/pop3_client.h"
 
 #include "core/number_text.h"
+#include "maillib/message.h"
 #include "platform/md5.h"
 
 #include <algorithm>
@@ -25,12 +26,12 @@ std::string_view Word(std::string_view text, int word) {
 
 } // namespace
 
-TIdPOP3::TIdPOP3() : TIdExplicitTLSClient(MakeReply<TIdReplyPOP3>, 110, 995) {}
+TIdPOP3::TIdPOP3() : TIdMessageClient(MakeReply<TIdReplyPOP3>, 110, 995) {}
 
 void TIdPOP3::Connect() {
     apopToken_.clear();
     hasCAPA_ = false;
-    TIdExplicitTLSClient::Connect();
+    TIdMessageClient::Connect();
     try {
         GetResponse(ST_OK);
         Greeting().Assign(LastCmdResult());
@@ -124,6 +125,20 @@ bool TIdPOP3::RetrieveRaw(int msgNum, std::ostream& dest) {
     std::ostringstream message;
     CaptureOrClose([&] { IOHandler()->Capture(message); });
     dest << message.view();
+    return true;
+}
+
+bool TIdPOP3::RetrieveHeader(int msgNum, TIdMessage& msg) {
+    SendCmd("TOP " + std::to_string(msgNum) + " 0", ST_OK);
+    msg.Clear();
+    CaptureOrClose([&] {
+        // The header ends as it does in a whole message; what the server
+        // sends after it, up to the end line, is read and dropped.
+        if (ReceiveHeader(msg) != ".") {
+            StringList rest;
+            IOHandler()->Capture(rest);
+        }
+    });
     return true;
 }
 

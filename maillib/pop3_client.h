@@ -6,7 +6,7 @@
 // read times out) raises and closes the connection: nothing of it reaches
 // the caller, and the next command cannot mistake the rest for a reply.
 
-#include "maillib/explicit_tls_client.h"
+#include "maillib/message_client.h"
 #include "maillib/pop3_reply.h"
 #include "maillib/sasl.h"
 
@@ -22,7 +22,7 @@ ZORA_ID_EXCEPTION(EIdDoesNotSupportAPOP, EIdPOP3Exception);
 // Scoped: the SMTP and IMAP4 clients have login types of the same names.
 enum class TIdPOP3AuthenticationType { atUserPass, atAPOP, atSASL };
 
-class TIdPOP3 : public TIdExplicitTLSClient {
+class TIdPOP3 : public TIdMessageClient {
 public:
     TIdPOP3();
 
@@ -57,6 +57,8 @@ public:
     // RETR n: the message with CR LF line ends and its dot-stuffing undone.
     // False on "-ERR"; dest receives the message only once it is complete.
     bool RetrieveRaw(int msgNum, std::ostream& dest);
+    // TOP n 0: msg is cleared and gets the message's header.
+    bool RetrieveHeader(int msgNum, TIdMessage& msg);
     // DELE n.
     bool Delete(int msgNum);
     // NOOP.

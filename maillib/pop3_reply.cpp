@@ -1,7 +1,7 @@
 #include "maillib/pop3_reply.h"
 
 #include "core/ascii.h"
-#include "maillib/line_io.h"
+#include "maillib/mail_text.h"
 
 namespace zora {
 
@@ -32,7 +32,7 @@ std::string TextOf(std::string_view line) {
 // Strict: the word is one of the codes in brackets exactly. Otherwise the
 // bracketed word need only begin with one of them, in any case.
 bool IsValidEnhancedCode(std::string_view word, bool strict) {
-    if (TrimControls(word).empty()) return true;
+    if (Trim(word).empty()) return true;
     if (word.size() < 2 || word.front() != '[' || word.back() != ']') return false;
     const std::string_view inner = word.substr(1, word.find(']') - 1);
     for (const std::string_view code : EnhancedCodes) {
@@ -45,7 +45,7 @@ bool IsValidEnhancedCode(std::string_view word, bool strict) {
 } // namespace
 
 bool TIdReplyPOP3::CheckIfCodeIsValid(const std::string& code) const {
-    return TrimControls(code).empty() || !LookupCode(code).empty();
+    return Trim(code).empty() || !LookupCode(code).empty();
 }
 
 bool TIdReplyPOP3::IsEndMarker(const std::string& line) const {
@@ -77,7 +77,7 @@ void TIdReplyPOP3::SetFormattedReply(const StringList& lines) {
 }
 
 StringList TIdReplyPOP3::FormattedReply() const {
-    if (TrimControls(Code()).empty()) return Text;
+    if (Trim(Code()).empty()) return Text;
     StringList lines;
     if (Text.Empty()) {
         lines.Add(Code());

@@ -29,7 +29,7 @@ void CheckEnvelopeAddress(const std::string& address) {
 
 } // namespace
 
-TIdSMTPBase::TIdSMTPBase() : TIdExplicitTLSClient(MakeReply<TIdReplySMTP>, 25, 465) {}
+TIdSMTPBase::TIdSMTPBase() : TIdMessageClient(MakeReply<TIdReplySMTP>, 25, 465) {}
 
 void TIdSMTPBase::SetUseEhlo(bool value) {
     useEhlo_ = value;
@@ -42,7 +42,7 @@ void TIdSMTPBase::SetPipeLine(bool value) {
 }
 
 void TIdSMTPBase::Connect() {
-    TIdExplicitTLSClient::Connect();
+    TIdMessageClient::Connect();
     try {
         GetResponse(220);
         Greeting().Assign(LastCmdResult());

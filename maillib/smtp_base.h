@@ -7,7 +7,7 @@
 // broken or timed-out connection, or a writer that fails in the middle of
 // the data, closes the connection so that the server drops what it has.
 
-#include "maillib/explicit_tls_client.h"
+#include "maillib/message_client.h"
 #include "maillib/smtp_reply.h"
 
 #include <functional>
@@ -26,7 +26,7 @@ using TIdSMTPFailedRecipient =
     std::function<void(TIdSMTPBase& sender, const std::string& address, const std::string& code,
                        const std::string& text, bool& proceed)>;
 
-class TIdSMTPBase : public TIdExplicitTLSClient {
+class TIdSMTPBase : public TIdMessageClient {
 public:
     // Written into each sent message as its "X-Mailer".
     std::string MailAgent;

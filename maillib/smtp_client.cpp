@@ -1,6 +1,7 @@
 #include "maillib/smtp_client.h"
 
 #include "maillib/coders/base64.h"
+#include "maillib/message.h"
 
 namespace zora {
 
@@ -47,6 +48,26 @@ bool TIdSMTP::Authenticate() {
         break;
     }
     return didAuthenticate_;
+}
+
+void TIdSMTP::Send(TIdMessage& msg) {
+    Authenticate();
+    msg.ExtraHeaders.SetValue("X-Mailer", MailAgent);
+    TIdEMailAddressList all;
+    all.AddItems(msg.Recipients);
+    all.AddItems(msg.CCList);
+    all.AddItems(msg.BccList);
+    std::vector<std::string> recipients;
+    for (const TIdEMailAddressItem& item : all)
+        recipients.push_back(item.Address);
+    SendTransaction(msg.From().Address, recipients, [&] {
+        if (!msg.NoEncode) return SendMsg(msg);
+        // A mail sent as it was stored: its raw body may hold a line ".",
+        // which must not end the data and let the rest run as commands.
+        IOHandler()->Write(msg.Headers);
+        IOHandler()->WriteLn();
+        WriteBodyText(msg);
+    });
 }
 
 void TIdSMTP::Expand(const std::string& name) {

@@ -35,6 +35,9 @@ public:
 
     // The STARTTLS step, then the login AuthType asks for.
     bool Authenticate();
+    // Authenticates, then sends msg from its From address to its To, Cc and
+    // Bcc addresses, with MailAgent as its "X-Mailer".
+    void Send(TIdMessage& msg);
     // EXPN: the answer stays in LastCmdResult.
     void Expand(const std::string& name);
     // VRFY: the first line of the answer.

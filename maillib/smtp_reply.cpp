@@ -1,7 +1,7 @@
 #include "maillib/smtp_reply.h"
 
 #include "core/number_text.h"
-#include "maillib/line_io.h"
+#include "maillib/mail_text.h"
 
 #include <vector>
 
@@ -58,7 +58,7 @@ std::string TIdSMTPEnhancedCode::ReplyAsStr() const {
 // The class is one digit: a greeting that opens with a host address such as
 // 52.10.1.2 is text, not a code.
 bool TIdSMTPEnhancedCode::IsValidReplyCode(std::string_view text) {
-    if (TrimControls(text).empty()) return true;
+    if (Trim(text).empty()) return true;
     const std::vector<std::string_view> parts = SplitAt(FirstWord(text), '.');
     return parts.size() == 3 && (parts[0] == "2" || parts[0] == "4" || parts[0] == "5") &&
            IsCodeNumber(parts[1]) && IsCodeNumber(parts[2]);
@@ -67,7 +67,7 @@ bool TIdSMTPEnhancedCode::IsValidReplyCode(std::string_view text) {
 void TIdSMTPEnhancedCode::SetReplyAsStr(std::string_view text) {
     if (!IsValidReplyCode(text)) throw EIdSMTPReplyInvalidReplyString("Invalid Reply String.");
     const std::string_view word = FirstWord(text);
-    if (TrimControls(word).empty()) {
+    if (Trim(word).empty()) {
         available_ = false;
         return;
     }
@@ -81,7 +81,7 @@ void TIdSMTPEnhancedCode::SetReplyAsStr(std::string_view text) {
 void TIdReplySMTP::SetFormattedReply(const StringList& lines) {
     Clear();
     if (lines.Empty()) return;
-    std::string code = TrimControls(lines[0].substr(0, 4));
+    std::string code(Trim(std::string_view(lines[0]).substr(0, 4)));
     if (code.size() == 4 && code[3] == '-') code.pop_back();
     SetCode(code);
     for (const std::string& line : lines) {

@@ -1,6 +1,7 @@
 // POP3 dialogues against a scripted server: the corners a real server does
 // not show on demand.
 
+#include "maillib/message.h"
 #include "maillib/pop3_client.h"
 #include "maillib/socket_handler.h"
 #include "tests/support/scripted_transport.h"
@@ -260,6 +261,24 @@ TEST(POP3, RetrievesAMessageWithItsDotStuffingUndone) {
         s.client.Disconnect();
         EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
     }
+}
+
+TEST(POP3, TheHeaderAloneAndTheSessionStaysInStep) {
+    Session s(Session::LoggedIn({"C: TOP 1 0", "S: +OK", "S: Subject: first", "S: From: a@x.test",
+                                 "S: ", "S: .", "C: TOP 2 0", "S: +OK", "S: Subject: no empty line",
+                                 "S: a body line", "S: ..another", "S: .", "C: TOP 3 0",
+                                 "S: -ERR no such message", "C: NOOP", "S: +OK"}));
+    s.client.Connect();
+    TIdMessage msg;
+    msg.Subject = "left over";
+    ASSERT_TRUE(s.client.RetrieveHeader(1, msg));
+    EXPECT_EQ(msg.Headers.Lines(), (std::vector<std::string>{"Subject: first", "From: a@x.test"}));
+    EXPECT_EQ(msg.Subject, "first");
+    ASSERT_TRUE(s.client.RetrieveHeader(2, msg));
+    EXPECT_EQ(msg.Headers.Lines(), std::vector<std::string>{"Subject: no empty line"});
+    EXPECT_THROW(s.client.RetrieveHeader(3, msg), EIdReplyPOP3Error);
+    s.client.KeepAlive();
+    EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
 }
 
 TEST(POP3, AMessageThatDoesNotArriveWholeIsNotPassedOn) {

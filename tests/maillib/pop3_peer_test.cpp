@@ -1,16 +1,20 @@
 // The POP3 client against dovecot on loopback, and through the cutting proxy.
 
+#include "maillib/message.h"
 #include "maillib/pop3_client.h"
 #include "maillib/socket_handler.h"
 #include "platform/net_errors.h"
 #include "tests/maillib/peer_client.h"
 #include "tests/support/paths.h"
 #include "tests/support/peers.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/mime_dump_json.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -178,30 +182,50 @@ TEST(PeerPOP3, RetrievesEveryCorpusMessageAsStored) {
             if (entry.path().extension() == ".msg" || name.rfind("msg_", 0) == 0)
                 files.push_back(entry.path());
         }
-    std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 70u);
-    std::vector<std::string> expected;
+    test::TempDir temp;
+    // Our own message for the lines a POP3 server must stuff.
+    temp.write("dots.eml", "Subject: dots\r\n\r\n.\r\n..\r\n.x\r\n. \r\n.\r\nlast line without its end");
+    files.push_back(temp.file("dots.eml"));
+    // What dovecot must give for each message, and the file it came from.
+    std::map<std::string, std::vector<fs::path>> expected;
     for (const fs::path& file : files) {
         const std::string bytes = ReadFile(file);
         test::DeliverMessage(user.maildir, bytes);
-        expected.push_back(WithCRLF(bytes));
+        expected[WithCRLF(bytes)].push_back(file);
     }
-    // Our own message for the lines a POP3 server must stuff.
-    const std::string dots = "Subject: dots\r\n\r\n.\r\n..\r\n.x\r\n. \r\n.\r\nlast line without its end";
-    test::DeliverMessage(user.maildir, dots);
-    expected.push_back(WithCRLF(dots));
 
     auto pop3 = NewClient("POP3S_PORT", utUseImplicitTLS, user.name, user.password);
     pop3->Connect();
-    ASSERT_EQ(pop3->CheckMessages(), static_cast<int>(expected.size()));
-    std::multiset<std::string> retrieved;
-    for (int n = 1; n <= static_cast<int>(expected.size()); ++n)
-        retrieved.insert(Retrieve(*pop3, n));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i < files.size() ? files[i].string() : "dots");
-        EXPECT_GT(retrieved.count(expected[i]), 0u);
+    ASSERT_EQ(pop3->CheckMessages(), static_cast<int>(files.size()));
+    for (int n = 1; n <= static_cast<int>(files.size()); ++n) {
+        const std::string raw = Retrieve(*pop3, n);
+        const auto found = expected.find(raw);
+        ASSERT_NE(found, expected.end()) << "message " << n << " is none of those delivered";
+        ASSERT_FALSE(found->second.empty()) << "message " << n << " came twice";
+        const fs::path file = found->second.back();
+        found->second.pop_back();
+        SCOPED_TRACE(file.string());
+
+        // Read into a message, it is the message its file holds.
+        temp.write("retrieved.eml", raw);
+        TIdMessage retrieved;
+        test::LoadMessageFile(retrieved, temp.file("retrieved.eml"));
+        TIdMessage stored;
+        test::LoadMessageFile(stored, file.string());
+        EXPECT_EQ(test::MimeDumpJson(retrieved), test::MimeDumpJson(stored));
+
+        // TOP gives its header alone, and the session stays in step.
+        TIdMessage header;
+        ASSERT_TRUE(pop3->RetrieveHeader(n, header));
+        std::istringstream storedText(test::DotStuffed(ReadFile(file)));
+        TIdMessage storedHeader;
+        storedHeader.LoadFromStream(storedText, true);
+        EXPECT_EQ(header.Headers.Lines(), storedHeader.Headers.Lines());
+        EXPECT_EQ(header.Subject, storedHeader.Subject);
+        EXPECT_TRUE(header.MessageParts.Count() == 0 && header.Body.Empty());
     }
-    EXPECT_EQ(retrieved, std::multiset<std::string>(expected.begin(), expected.end()));
+    pop3->KeepAlive();
     pop3->Disconnect();
 }
 

@@ -1,14 +1,18 @@
 // The SMTP client against the smtp-server peer on loopback, and through the
 // cutting proxy.
 
+#include "maillib/message.h"
 #include "maillib/smtp_client.h"
 #include "platform/net_errors.h"
 #include "tests/maillib/peer_client.h"
 #include "tests/maillib/smtp_text_client.h"
 #include "tests/support/peers.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/mime_dump_json.h"
 
 #include <atomic>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,77 @@ TEST(PeerSMTP, SendsOverEveryTransport) {
         EXPECT_EQ(mail.tls, c.mode != utNoTLSSupport);
         EXPECT_EQ(mail.helo, "client.zora.test");
     }
+}
+
+TEST(PeerSMTP, WhatArrivesIsTheWritersOutput) {
+    test::TempDir temp;
+    std::string binary;
+    for (int i = 0; i < 3000; ++i)
+        binary += static_cast<char>((i * 7) % 256);
+    temp.write("data.bin", binary);
+    for (const bool pipeline : {false, true}) {
+        SCOPED_TRACE(pipeline ? "pipelined" : "plain");
+        const std::string to = Recipient("writer");
+        const std::string cc = Recipient("writer-cc");
+        const std::string bcc = Recipient("writer-bcc");
+        // Writing changes a message (its body becomes a part), so the
+        // writer's output is taken from a second message made the same way.
+        auto make = [&](TIdMessage& msg) {
+            msg.From().Address = Sender;
+            msg.From().Name = "Sender Name";
+            msg.Recipients.Add().Address = to;
+            msg.CCList.Add().Address = cc;
+            msg.BccList.Add().Address = bcc;
+            msg.Subject = "Gr\xC3\xBC\xC3\x9F"
+                          "e";
+            msg.Date = 37141.43090277778; // else the writer takes the time of each write
+            msg.SetMsgId("<writer-test@zora.test>");
+            msg.Body.SetText("first\r\n.\r\n..\r\n.x\r\nlast\r\n");
+            msg.MessageParts.Add<TIdAttachmentFile>(temp.file("data.bin"));
+        };
+        TIdMessage msg;
+        make(msg);
+        TIdMessage same;
+        make(same);
+        same.ExtraHeaders.SetValue("X-Mailer", "Zora-Mail");
+        std::ostringstream written;
+        same.SaveToStream(written);
+
+        auto smtp = NewClient("SMTP_PORT", utUseRequireTLS, Auth::atDefault);
+        smtp->MailAgent = "Zora-Mail";
+        smtp->SetPipeLine(pipeline);
+        smtp->Connect();
+        smtp->Send(msg);
+        smtp->Disconnect();
+
+        const std::vector<test::ReceivedMail> mails = test::ReceivedMailsTo(to);
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(mails[0].mailFrom, Sender);
+        EXPECT_EQ(mails[0].rcptTo, (std::vector<std::string>{to, cc, bcc}));
+        EXPECT_EQ(test::DotStuffed(mails[0].data) + ".\r\n", written.str());
+        EXPECT_NE(mails[0].data.find("\r\nX-Mailer: Zora-Mail\r\n"), std::string::npos);
+    }
+}
+
+TEST(PeerSMTP, AStoredMailGoesOutAsItWasStored) {
+    // Sent without encoding, its raw lines must still be stuffed: a line "."
+    // would end the data and the rest would run as commands.
+    const std::string to = Recipient("stored");
+    const std::string text = "From: " + Sender + "\r\nTo: " + to +
+                             "\r\nSubject: stored\r\n\r\nline\r\n.\r\nRCPT TO:<" + Recipient("evil") +
+                             ">\r\n..\r\nafter the dots\r\n";
+    TIdMessage msg;
+    msg.NoEncode = true;
+    msg.NoDecode = true;
+    std::istringstream stored(test::DotStuffed(text));
+    msg.LoadFromStream(stored);
+    auto smtp = NewClient("SMTP_NOTLS_PORT", utNoTLSSupport, Auth::atNone);
+    smtp->Connect();
+    smtp->Send(msg);
+    smtp->Disconnect();
+    const std::vector<test::ReceivedMail> mails = test::ReceivedMailsTo(to);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].data, text);
 }
 
 TEST(PeerSMTP, ALoginThatCannotBeMadeSendsNothing) {
