@@ -21,8 +21,11 @@ cmake --build "$BUILD" --parallel "$(nproc)" --target pop3_fetch cut_proxy >/dev
 
 rm -rf "$WORK"
 mkdir -p "$WORK"
+# Both write the messages to memory when it can: mpop syncs every message to
+# disk, which would make the disk's speed, not the protocol's, the measure.
+OUT=$(mktemp -d -p /dev/shm zora-pop3-fetch.XXXXXX 2>/dev/null || mktemp -d -p "$WORK")
 bash "$ZORA_ROOT/tests/peers/peers_start.sh" "$PEERS" "$BUILD/tests/cut_proxy" >/dev/null
-trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null' EXIT
+trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null; rm -rf "$OUT"' EXIT
 env_value() { sed -n "s/^$1=//p" "$PEERS/peers.env"; }
 MAIL_ROOT=$(env_value MAIL_ROOT)
 MAIL_UID=$(env_value MAIL_UID)
@@ -62,19 +65,19 @@ keep on
 only_new off
 received_header off
 uidls_file $WORK/mpop-uidls
-delivery maildir $WORK/mpop-out
+delivery maildir $OUT/mpop-out
 CONF
 )
 
 ours() {
-    rm -rf "$WORK/ours-out" && mkdir -p "$WORK/ours-out"
-    "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$WORK/ours-out" >/dev/null
-    [ "$(find "$WORK/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
+    rm -rf "$OUT/ours-out" && mkdir -p "$OUT/ours-out"
+    "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$OUT/ours-out" >/dev/null
+    [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
 }
 theirs() {
-    rm -rf "$WORK/mpop-out" "$WORK/mpop-uidls" && mkdir -p "$WORK/mpop-out"/{cur,new,tmp}
+    rm -rf "$OUT/mpop-out" "$WORK/mpop-uidls" && mkdir -p "$OUT/mpop-out"/{cur,new,tmp}
     mpop -C "$WORK/mpoprc" -q bench
-    [ "$(find "$WORK/mpop-out/new" -type f | wc -l)" -eq "$MESSAGES" ]
+    [ "$(find "$OUT/mpop-out/new" -type f | wc -l)" -eq "$MESSAGES" ]
 }
 seconds() {
     local start end
