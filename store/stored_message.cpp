@@ -1,6 +1,7 @@
 #include "store/stored_message.h"
 
 #include "core/core_globals.h"
+#include "core/file_names.h"
 #include "maillib/message.h"
 #include "store/body_store.h"
 #include "store/display_copy.h"
@@ -64,7 +65,7 @@ void StoreMessageRecord(TMailFile& record, TIdMessage& message) {
 
 void ParseStoredMessage(const TMailFile& record, TIdMessage& message) {
     std::istringstream text(ReadFromMailStore(record));
-    const std::string temp = UserFolder + "temp";
+    const std::string temp = WithTrailingSlash(UserFolder) + "temp";
     std::error_code ec;
     std::filesystem::create_directories(temp, ec); // the reader writes attachment contents there
     message.SetAttachmentTempDirectory(temp);
