@@ -189,6 +189,14 @@ void TForm1::BuildPanes() {
     ListView3->header()->setSectionsMovable(true);
     ListView3->header()->setSectionsClickable(true);
     connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);
+    // A dragged column is kept at once.
+    connect(ListView3->header(), &QHeaderView::sectionMoved, this, [this] {
+        try {
+            SaveListColumns(*ListView3->header(), UserFolder + "Column.dat");
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    });
     connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListSelectionChanged);
     Panel9 = Pane("Panel9", Panel10);

@@ -318,6 +318,12 @@ TEST_F(MessageListTest, WorkersLogLinesThatTheStatusBarShows) {
         QTest::qWaitFor([&] { return form_->StatusText(3) == QStringLiteral("from a worker"); }, 1000));
 }
 
+TEST_F(MessageListTest, ADraggedColumnIsKeptAtOnce) {
+    form_->ListView3->header()->moveSection(list_column::Subject, 0);
+    const std::string file = profile_.read("Column.dat");
+    EXPECT_NE(file.find("[ListView.Column.Index=0]\r\nID=4"), std::string::npos) << file;
+}
+
 TEST_F(MessageListTest, TheDefaultLayoutAndTheApplicationFont) {
     form_->ListView3->setColumnWidth(list_column::Subject, 7);
     form_->SetLayout(10);
