@@ -83,6 +83,10 @@ void CheckLog(const std::string& text) {
     if (checkWindow) checkWindow->AddLogLine(text);
 }
 
+void CheckProgress(int position) {
+    OnMainThread([position](CheckRunWindow& w) { w.SetCheckProgress(position); });
+}
+
 void RegisterCheckSocket(TcpSocket& socket) {
     std::lock_guard guard(socketsMutex);
     checkSockets.insert(&socket);
@@ -135,7 +139,7 @@ void ChkMThread::Execute() {
             AccountNames.Add(Command);
         }
         for (std::size_t i = 0; i < AccountNames.Count(); ++i) {
-            OnMainThread([](CheckRunWindow& w) { w.SetCheckProgress(0); });
+            CheckProgress(0);
             if (CheckCancelled(*this)) break;
             GetAccountByName(AccountNames[i], CurrentCheckAccount);
             if (CurrentCheckAccount.Name == NoAccountName) continue;
@@ -253,11 +257,11 @@ void CheckStopTimerFired() {
 
 void ChkMThreadTerminated(ChkMThread& run) {
     const auto settings = CurrentSettings();
+    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
     CheckRunStamp.clear();
     if (CheckFailed) CheckLog("Failure by downloading messages, please check the log!!");
     CheckRunWindow* window = checkWindow;
     if (window) {
-        window->ResetAutoCheckCountdown(AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(0));
         window->TakeSessionLog();
         window->StopStopTimer();
     }

@@ -35,8 +35,6 @@ public:
     virtual void StartStopTimer() = 0;
     virtual void StopStopTimer() = 0;
     virtual void SetCheckProgress(int position) = 0;
-    // The automatic-check countdown starts again from this many seconds.
-    virtual void ResetAutoCheckCountdown(int seconds) = 0;
     // The time, ": " and the text into the session log; the text into the status bar.
     virtual void AddLogLine(const std::string& text) = 0;
     // The session log's lines into the log window; the session log emptied.
@@ -109,6 +107,9 @@ void SaveMailHeadListAfterCheck(ChkMThread& run);
 
 // Check thread: a log line through the window.
 void CheckLog(const std::string& text);
+
+// Check thread: the progress bar's position (the protocol's work events).
+void CheckProgress(int position);
 
 // The connections of the running check. A connection that blocks in a server
 // call registers its socket, so that the stop timer can cancel it (by

@@ -21,5 +21,6 @@ std::atomic<bool> NewMailArrived{false};
 std::atomic<bool> FolderTreeChanged{false};
 std::atomic<bool> CheckFailed{false};
 std::atomic<bool> ConnectFailed{false};
+int AutoCheckSeconds = 180;
 
 } // namespace zora

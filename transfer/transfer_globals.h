@@ -36,4 +36,7 @@ extern std::atomic<bool> FolderTreeChanged;
 extern std::atomic<bool> CheckFailed;   // a download or filing failed
 extern std::atomic<bool> ConnectFailed; // a connection or login failed
 
+// Seconds left of the automatic-check countdown; main thread.
+extern int AutoCheckSeconds;
+
 } // namespace zora

@@ -5,9 +5,11 @@
 #include "core/language_texts.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "platform/single_instance.h"
 #include "store/store_globals.h"
+#include "transfer/auto_check_countdown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +75,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer5 = Timer("Timer5", 20, this);
     Timer6 = Timer("Timer6", 300, this);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
+    CheckRun = new CheckRunControls(this);
+    connect(Timer3, &QTimer::timeout, this, [this] { AutoCheckCountdownTick(CheckRun->CheckButtonIdle()); });
     Timer4->start();
 
     TrayIcon = Named(new QSystemTrayIcon(this), "TrayIcon");

@@ -27,6 +27,7 @@ class QTreeWidget;
 
 namespace zora {
 
+class CheckRunControls;
 class HandOverServer;
 
 // What the main window asks of the program around it.
@@ -83,6 +84,9 @@ public:
     QTimer* Timer4; // clock, 10 s
     QTimer* Timer5; // ticker marquee, 20 ms
     QTimer* Timer6; // main-thread poll, 300 ms
+
+    // The check button, the check menus, the progress bar and the stop timer.
+    CheckRunControls* CheckRun;
 
     QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
     MediaPlayer MediaPlayer1;

@@ -9,6 +9,7 @@
 #include "platform/transport.h"
 #include "tests/transfer/account_fixture.h"
 #include "transfer/account_list.h"
+#include "transfer/auto_check_countdown.h"
 #include "transfer/check_run.h"
 #include "transfer/transfer_globals.h"
 
@@ -45,7 +46,6 @@ public:
     void StartStopTimer() override { OnMain(), stopTimerOn = true; }
     void StopStopTimer() override { OnMain(), stopTimerOn = false; }
     void SetCheckProgress(int) override { OnMain(); }
-    void ResetAutoCheckCountdown(int seconds) override { OnMain(), countdown = seconds; }
     void AddLogLine(const std::string& text) override {
         std::lock_guard guard(logMutex);
         log.push_back(text);
@@ -64,7 +64,6 @@ public:
     bool idle = true;
     bool stopTimerOn = false;
     int idleShown = 0, logTaken = 0, treeRebuilt = 0, listRefilled = 0, soundPlayed = 0, tickerShown = 0;
-    int countdown = -1;
     bool offMainThread = false;
 
 private:
@@ -229,6 +228,7 @@ TEST_F(CheckRunTest, ProtocolsGoToTheirSteps) {
 }
 
 TEST_F(CheckRunTest, SummaryTotalsTheNewMailsAndNoAccountGivesZero) {
+    AutoCheckSeconds = -5;
     StartMailCheck("", false, false); // no account at all
     WaitUntilEnded();
     EXPECT_THAT(window_.Log(), ElementsAre("End of the check.", "New mails: 0", "", ""));
@@ -245,7 +245,7 @@ TEST_F(CheckRunTest, SummaryTotalsTheNewMailsAndNoAccountGivesZero) {
                 ElementsAre("***** a *****", "", "End of the check.", "\\Inbox\\: 2", "\\Work\\: 3",
                             "New mails: 5", "", ""));
     EXPECT_THAT(log, Not(Contains(kFailureText)));
-    EXPECT_EQ(window_.countdown, 180);
+    EXPECT_EQ(AutoCheckSeconds, 180); // the countdown starts again
     EXPECT_GE(window_.logTaken, 2);
 }
 
@@ -455,6 +455,34 @@ TEST_F(CheckRunTest, WaitForSaveThreadsEndsWhenAllFinishedOrOnStop) {
     StartMailCheck("", false, false);
     WaitUntilEnded();
     EXPECT_TRUE(waited);
+}
+
+TEST_F(CheckRunTest, CountdownsStartTheirRunsOneATick) {
+    StoreAccount(Account("marked", true, -1));
+    StoreAccount(Account("own", true, 300));
+    RecordChecks();
+    AccountCheckTimers.Clear();
+    for (const char* line : {"own", "15", "300"})
+        AccountCheckTimers.Add(line);
+    AutoCheckSeconds = 5;
+
+    AutoCheckCountdownTick(true); // own 15 -> 5; the global countdown runs out
+    WaitUntilEnded();
+    EXPECT_THAT(checked_, ElementsAre("marked"));
+    EXPECT_EQ(AccountCheckTimers[1], "5");
+    EXPECT_EQ(AutoCheckSeconds, 180);
+
+    AutoCheckCountdownTick(false); // busy: the account waits
+    EXPECT_EQ(AccountCheckTimers[1], "5");
+    EXPECT_FALSE(CheckRunning);
+
+    checked_.clear();
+    AutoCheckCountdownTick(true);
+    WaitUntilEnded();
+    EXPECT_THAT(checked_, ElementsAre("own"));
+    EXPECT_EQ(AccountCheckTimers[1], "300");
+    EXPECT_EQ(AutoCheckSeconds, 180); // restarted by the end handler
+    AccountCheckTimers.Clear();
 }
 
 } // namespace
