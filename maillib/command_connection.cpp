@@ -1,6 +1,7 @@
 #include "maillib/command_connection.h"
 
 #include "core/ascii.h"
+#include "maillib/mail_text.h"
 #include "maillib/socket_handler.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ void TIdTCPConnection::GetInternalResponse() {
     try {
         do {
             readLine();
-            line = TrimControls(line);
+            line = std::string(Trim(line));
         } while (line.empty());
         lines.Add(line);
         while (!LastCmdResult().IsEndMarker(line)) {

@@ -1,5 +1,6 @@
 #include "maillib/line_io.h"
 
+#include "maillib/mail_text.h"
 #include "platform/deadline.h"
 #include "platform/transport.h"
 
@@ -9,16 +10,6 @@
 #include <ostream>
 
 namespace zora {
-
-std::string TrimControls(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
 
 std::string TIdBuffer::Extract(std::size_t count) {
     count = std::min(count, Size());
@@ -163,7 +154,7 @@ std::string TIdIOHandler::ReadLnSplit(bool& wasSplit, std::string_view terminato
 
 std::string TIdIOHandler::ReadLnWait(int failCount) {
     for (int fails = 0; fails < failCount; ++fails) {
-        std::string line = TrimControls(ReadLn());
+        std::string line = std::string(Trim(ReadLn()));
         if (!line.empty()) return line;
     }
     return {};

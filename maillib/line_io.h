@@ -174,7 +174,4 @@ private:
     std::string writeBuffer_;
 };
 
-// Delphi's Trim: drops bytes up to and including the blank at both ends.
-std::string TrimControls(std::string_view text);
-
 } // namespace zora

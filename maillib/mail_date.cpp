@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace zora {
@@ -182,6 +183,32 @@ TDateTime GMTToLocalDateTime(std::string_view text) {
     if (::localtime_r(&t, &local) == nullptr)
         throw EIdException("Failed attempting to retrieve time zone information.");
     return utc + static_cast<double>(local.tm_gmtoff) / kSecondsPerDay;
+}
+
+std::string FormatMailDate(TDateTime local) {
+    static constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const CalendarTime t = DecodeDayCount(local);
+    // Day 0 was a Saturday.
+    const long dayOfWeek = ((static_cast<long>(std::floor(local)) + 6) % 7 + 7) % 7;
+    std::tm fields{};
+    fields.tm_year = t.Year - 1900;
+    fields.tm_mon = t.Month - 1;
+    fields.tm_mday = t.Day;
+    fields.tm_hour = t.Hour;
+    fields.tm_min = t.Minute;
+    fields.tm_sec = t.Second;
+    fields.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&fields);
+    std::tm zone{};
+    const long offset = moment != -1 && ::localtime_r(&moment, &zone) != nullptr ? zone.tm_gmtoff / 60 : 0;
+    const long minutes = offset < 0 ? -offset : offset;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", kDayNames[dayOfWeek], t.Day,
+                  kMonthNames[t.Month - 1], t.Year, t.Hour, t.Minute, t.Second, offset < 0 ? '-' : '+',
+                  minutes / 60, minutes % 60);
+    return buf;
 }
 
 int CompareDateTime(TDateTime a, TDateTime b) {

@@ -29,6 +29,10 @@ TDateTime GmtOffsetStrToDateTime(std::string_view text);
 // EIdException when the system has no time-zone information.
 TDateTime GMTToLocalDateTime(std::string_view text);
 
+// A local date and time as a Date header writes it: "Fri, 7 Sep 2001
+// 10:20:30 +0200", with the local offset that holds at that moment.
+std::string FormatMailDate(TDateTime local);
+
 // The difference (a minus b) of the first field that differs, from the year
 // down to the millisecond; 0 when all are equal.
 int CompareDateTime(TDateTime a, TDateTime b);

@@ -37,7 +37,10 @@ std::size_t FindIgnoreCase(std::string_view text, std::string_view needle, std::
     return std::string_view::npos;
 }
 
-std::string ParameterValue(std::string_view header, std::string_view name) {
+namespace {
+
+// The value of name= as written: unquoted, or up to ";"; false when absent.
+bool RawParameter(std::string_view header, std::string_view name, std::string& value) {
     for (std::size_t at = FindIgnoreCase(header, name); at != std::string_view::npos;
          at = FindIgnoreCase(header, name, at + 1)) {
         const bool wordStart =
@@ -47,11 +50,57 @@ std::string ParameterValue(std::string_view header, std::string_view name) {
         rest = Trim(rest.substr(1));
         if (!rest.empty() && rest.front() == '"') {
             rest.remove_prefix(1);
-            return std::string(rest.substr(0, rest.find('"')));
+            value = std::string(rest.substr(0, rest.find('"')));
+        } else {
+            value = std::string(Trim(rest.substr(0, rest.find(';'))));
         }
-        return std::string(Trim(rest.substr(0, rest.find(';'))));
+        return true;
     }
-    return {};
+    return false;
+}
+
+// An RFC 2231 value: %XX escapes decoded; the first piece may begin with
+// charset'language', which is dropped.
+std::string PercentDecoded(std::string_view text, bool first) {
+    if (first) {
+        const std::size_t quote = text.find('\'');
+        const std::size_t second = quote == std::string_view::npos ? quote : text.find('\'', quote + 1);
+        if (second != std::string_view::npos) text.remove_prefix(second + 1);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+constexpr int kMaxParameterPieces = 100;
+
+} // namespace
+
+std::string ParameterValue(std::string_view header, std::string_view name) {
+    std::string value;
+    if (RawParameter(header, name, value)) return value;
+    // RFC 2231: name*=charset'language'%XX..., or pieces name*0=, name*1*=, ...
+    const std::string extended = std::string(name) + "*";
+    if (RawParameter(header, extended, value)) return PercentDecoded(value, true);
+    std::string joined;
+    for (int k = 0; k < kMaxParameterPieces; ++k) {
+        const std::string piece = extended + std::to_string(k);
+        if (RawParameter(header, piece + "*", value))
+            joined += PercentDecoded(value, k == 0);
+        else if (RawParameter(header, piece, value))
+            joined += value;
+        else
+            break;
+    }
+    return joined;
 }
 
 std::string_view FirstToken(std::string_view header) {

@@ -8,6 +8,14 @@
 
 namespace zora {
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 // Trimming drops every byte up to the space (control characters included), the
 // way mail header values are cleaned.
 std::string_view Trim(std::string_view text);

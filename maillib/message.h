@@ -10,6 +10,7 @@
 #include "maillib/mime_boundary.h"
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,23 @@ public:
     TIdAttachment& DoCreateAttachment(const StringList& headers);
     // True when the body holds only CR, LF, tabs and spaces.
     bool IsBodyEmpty() const;
+
+    // Fills LastGeneratedHeaders from the fields, starting from a copy of
+    // Headers when the mail was read.
+    void GenerateHeader();
+    // Sets the fields from Headers.
+    void ProcessHeaders();
+
+    // The MIME text, dot-stuffed as on a transfer, ending with a line ".".
+    void SaveToStream(std::ostream& stream, bool headersOnly = false);
+    // The same into a file (through a safe save), Bcc included.
+    void SaveToFile(const std::string& fileName, bool headersOnly = false);
+    // Clears the message and reads it from a stream of that form; the end
+    // line may be missing. A malformed message is read as far as it goes.
+    void LoadFromStream(std::istream& stream, bool headersOnly = false);
+    // Throws EIdMessageCannotLoad "Cannot load message from file <name>"
+    // for a file that cannot be opened.
+    void LoadFromFile(const std::string& fileName, bool headersOnly = false);
 
     // The first From address; reading adds an empty one to an empty list.
     TIdEMailAddressItem& From();

@@ -36,20 +36,22 @@ public:
     std::unique_ptr<TIdMessageEncoder> CreateEncoder() const override {
         return std::make_unique<TIdMessageEncoderMIME>();
     }
-    void InitializeHeaders(TIdMessage& message) const override {
-        if (!message.ContentType.empty()) return;
-        TIdMessageParts& parts = message.MessageParts;
-        parts.CountParts();
-        if (parts.AttachmentCount > 0)
-            message.ContentType = "multipart/mixed";
-        else if (parts.TextPartCount >= 2)
-            message.ContentType = "multipart/alternative";
-        else
-            message.ContentType = "text/plain";
-    }
+    void InitializeHeaders(TIdMessage& message) const override { SetDefaultContentType(message); }
 };
 
 } // namespace
+
+void SetDefaultContentType(TIdMessage& message) {
+    if (!message.ContentType.empty()) return;
+    TIdMessageParts& parts = message.MessageParts;
+    parts.CountParts();
+    if (parts.AttachmentCount > 0)
+        message.ContentType = "multipart/mixed";
+    else if (parts.TextPartCount >= 2)
+        message.ContentType = "multipart/alternative";
+    else
+        message.ContentType = "text/plain";
+}
 
 void TIdMessageEncoderMIME::Encode(std::istream& source, ByteSink& dest) {
     TIdEncoderMIME encoder(76);

@@ -63,6 +63,11 @@ public:
     virtual void InitializeHeaders(TIdMessage& message) const {}
 };
 
+// The content type a message without one gets from its parts:
+// multipart/mixed with an attachment, multipart/alternative with two or more
+// text parts, else text/plain.
+void SetDefaultContentType(TIdMessage& message);
+
 class TIdMessageEncoderList {
 public:
     // The entry registered under name (exactly). Throws EIdException

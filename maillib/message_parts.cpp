@@ -20,11 +20,11 @@ std::string TIdMessagePart::ResolveContentType(std::string_view value) const {
     if (!value.empty()) return std::string(FirstToken(value));
     const TIdMessage& message = parts_.OwnerMessage();
     if (message.Encoding() != TIdMessageEncoding::meMIME) return {};
-    if (ParentPart >= 0 && static_cast<std::size_t>(ParentPart) < parts_.Count() &&
-        AsciiStartsWithIgnoreCase(parts_[static_cast<std::size_t>(ParentPart)].ContentType(),
-                                  "multipart/digest"))
-        return "message/rfc822";
-    return "text/plain";
+    // The container is the parent part, or the mail itself at the top.
+    const std::string container = ParentPart >= 0 && static_cast<std::size_t>(ParentPart) < parts_.Count()
+                                      ? parts_[static_cast<std::size_t>(ParentPart)].ContentType()
+                                      : message.ContentType;
+    return AsciiStartsWithIgnoreCase(container, "multipart/digest") ? "message/rfc822" : "text/plain";
 }
 
 int TIdMessagePart::Index() const {

@@ -18,6 +18,10 @@ std::string TIdMIMEBoundary::Boundary() const {
     return entries_.empty() ? std::string() : entries_.back().boundary;
 }
 
+std::string TIdMIMEBoundary::BoundaryAt(std::size_t fromTop) const {
+    return fromTop < entries_.size() ? entries_[entries_.size() - 1 - fromTop].boundary : std::string();
+}
+
 int TIdMIMEBoundary::ParentPart() const {
     return entries_.empty() ? -1 : entries_.back().parentPart;
 }

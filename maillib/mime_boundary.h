@@ -19,6 +19,8 @@ public:
     std::string Boundary() const;
     // The part index of the top; -1 when the stack is empty.
     int ParentPart() const;
+    // The boundary levels down from the top (0 is the top); empty below the bottom.
+    std::string BoundaryAt(std::size_t fromTop) const;
     std::size_t Count() const { return entries_.size(); }
 
     // The boundary parameter of a content type, without quotes; empty when none.

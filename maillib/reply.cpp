@@ -1,6 +1,7 @@
 #include "maillib/reply.h"
 
 #include "maillib/line_io.h"
+#include "maillib/mail_text.h"
 
 #include <charconv>
 
@@ -58,7 +59,7 @@ std::string TIdReply::TextAsString() const {
 }
 
 bool TIdReplyRFC::CheckIfCodeIsValid(const std::string& code) const {
-    const std::string trimmed = TrimControls(code);
+    const std::string trimmed(Trim(code));
     if (trimmed.empty()) return true;
     int value = 0;
     const char* end = trimmed.data() + trimmed.size();
@@ -85,7 +86,7 @@ StringList TIdReplyRFC::FormattedReply() const {
 void TIdReplyRFC::SetFormattedReply(const StringList& lines) {
     Clear();
     if (lines.Empty()) return;
-    SetCode(TrimControls(lines[0].substr(0, 3)));
+    SetCode(std::string(Trim(std::string_view(lines[0]).substr(0, 3))));
     for (const std::string& line : lines)
         Text.Add(line.size() > 4 ? line.substr(4) : std::string());
 }

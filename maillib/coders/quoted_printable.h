@@ -2,18 +2,11 @@
 // Quoted-printable: the transfer encoding of text with a few 8-bit bytes.
 
 #include "maillib/coders/coder.h"
+#include "maillib/mail_text.h"
 
 #include <string>
 
 namespace zora {
-
-// The value of a hexadecimal digit, either case; -1 for any other character.
-constexpr int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // Writes "=" and the two upper-case hexadecimal digits of a byte at out.
 inline void WriteEscape(unsigned char byte, char* out) {

@@ -1,5 +1,7 @@
 #include "maillib/mail_date.h"
 
+#include "tests/support/scoped_env.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -7,27 +9,6 @@
 
 namespace zora {
 namespace {
-
-// Runs the test body under one time zone and restores the old one after.
-class InTimeZone {
-public:
-    explicit InTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~InTimeZone() {
-        if (hadOld_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return EncodeDayCount({y, mo, d, h, mi, s});
@@ -82,7 +63,7 @@ TEST(MailDate, ZoneOffsets) {
 }
 
 TEST(MailDate, LocalTimeUnderUtc) {
-    const InTimeZone utc("UTC");
+    const test::ScopedEnv utc("TZ", "UTC");
     struct Case {
         std::string text, local;
     };
@@ -105,7 +86,7 @@ TEST(MailDate, LocalTimeUnderUtc) {
 TEST(MailDate, LocalTimeUsesTheOffsetOfTheDateItself) {
     // Whatever the season now, a summer date gets summer time and a winter
     // date winter time.
-    const InTimeZone berlin("Europe/Berlin");
+    const test::ScopedEnv berlin("TZ", "Europe/Berlin");
     EXPECT_EQ(Show(GMTToLocalDateTime("Fri, 7 Sep 2001 10:20:30 +0200")), "2001-09-07 10:20:30");
     EXPECT_EQ(Show(GMTToLocalDateTime("Mon, 15 Jan 2001 10:00:00 +0000")), "2001-01-15 11:00:00");
     EXPECT_EQ(Show(GMTToLocalDateTime("Sun, 25 Mar 2001 00:59:59 +0000")), "2001-03-25 01:59:59");

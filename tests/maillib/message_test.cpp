@@ -2,6 +2,7 @@
 #include "maillib/mail_errors.h"
 #include "maillib/message.h"
 #include "maillib/message_encoders.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -117,11 +118,9 @@ TEST(Message, InitializeIsoByLocaleAndEvent) {
         {"ko_KR", TTransfer::bit8, 'B', "csEUCKR"},
         {"C", TTransfer::bit8, 'Q', "ISO-8859-1"},
     };
-    const char* oldAll = std::getenv("LC_ALL");
-    const std::string saved = oldAll ? oldAll : "";
     TIdMessage m;
     for (const Case& c : cases) {
-        ::setenv("LC_ALL", c.locale, 1);
+        const test::ScopedEnv locale("LC_ALL", c.locale);
         TTransfer transfer = TTransfer::bit7;
         char letter = 0;
         std::string charset;
@@ -141,10 +140,6 @@ TEST(Message, InitializeIsoByLocaleAndEvent) {
     m.InitializeISO(transfer, letter, charset);
     EXPECT_EQ(charset, "UTF-8");
     EXPECT_EQ(letter, 'B');
-    if (oldAll)
-        ::setenv("LC_ALL", saved.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
 }
 
 TEST(MessageParts, TextPartContentTypeKeepsItsCharset) {
