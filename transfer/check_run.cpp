@@ -250,6 +250,8 @@ void CheckStopTimerFired() {
         for (TcpSocket* socket : checkSockets)
             socket->Cancel();
     }
+    // A worker waiting for a password would otherwise wait for the prompt.
+    CancelPasswordRequest();
     if (!checkWindow) return;
     checkWindow->StopStopTimer();
     checkWindow->ShowCheckIdle();

@@ -25,6 +25,7 @@
 #include "store/profile_loading.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
+#include "transfer/check_run.h"
 #include "transfer/store_account_hooks.h"
 
 #include <filesystem>
@@ -123,6 +124,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load folders");
     RebuildFolderTree();
     ShowStartupStep("Open folder");
+    if (CurrentSettings()->CheckMailAtStart) StartMailCheck("", false, false);
     ShowStartupStep("Create handle");
     if (FirstStart) StartupParameters();
     if (CurrentSettings()->CheckForNewVersion) {

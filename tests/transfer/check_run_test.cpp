@@ -9,6 +9,7 @@
 #include "platform/transport.h"
 #include "tests/transfer/account_fixture.h"
 #include "transfer/account_list.h"
+#include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
 #include "transfer/check_run.h"
 #include "transfer/transfer_globals.h"
@@ -339,6 +340,25 @@ TEST_F(CheckRunTest, APeerThatNeverGreetsEndsByTimeOut) {
     EXPECT_TRUE(window_.idle);
     EXPECT_TRUE(Logged("No greeting. silent"));
     EXPECT_TRUE(Logged(kFailureText));
+}
+
+TEST_F(CheckRunTest, TheStopTimerEndsAWaitForAPassword) {
+    StoreAccount(Account("asks", true, -1));
+    std::atomic<bool> asking{false};
+    std::string password = "unset";
+    CheckSteps().Pop3 = [&](ChkMThread& run) {
+        asking = true;
+        password = GetAccountPassword(CurrentCheckAccount.Name);
+        CheckCancelled(run);
+    };
+    StartMailCheck("", false, false);
+    while (!asking || !PasswordPromptWanted)
+        std::this_thread::sleep_for(1ms);
+    CheckButtonClick();
+    CheckStopTimerFired(); // nobody answers the prompt
+    WaitUntilEnded();
+    EXPECT_EQ(password, "");
+    EXPECT_FALSE(PasswordPromptWanted);
 }
 
 TEST_F(CheckRunTest, ABadHostAmongThreeLeavesOutTheSummaryOnly) {
