@@ -15,7 +15,8 @@
 #include "transfer/account_passwords.h"
 #include "transfer/transfer_globals.h"
 
-#include <cmath>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,7 +31,8 @@ constexpr std::size_t kAccountStartText = 514;
 constexpr std::size_t kRunEndText = 624;
 constexpr std::size_t kNewMailTotalText = 635;
 
-CheckRunWindow* checkWindow = nullptr; // set on the main thread before any run
+// Set on the main thread; read by the check thread for its log lines.
+std::atomic<CheckRunWindow*> checkWindow{nullptr};
 
 std::mutex socketsMutex;
 std::set<TcpSocket*> checkSockets;
@@ -38,7 +40,7 @@ std::set<TcpSocket*> checkSockets;
 // Window updates of the check thread run on the main thread.
 void OnMainThread(std::function<void(CheckRunWindow&)> update) {
     PostToMainThread([update = std::move(update)] {
-        if (checkWindow) update(*checkWindow);
+        if (CheckRunWindow* window = checkWindow) update(*window);
     });
 }
 
@@ -80,7 +82,7 @@ AccountCheckSteps& CheckSteps() {
 }
 
 void CheckLog(const std::string& text) {
-    if (checkWindow) checkWindow->AddLogLine(text);
+    if (CheckRunWindow* window = checkWindow) window->AddLogLine(text);
 }
 
 void CheckProgress(int position) {
@@ -99,11 +101,12 @@ void UnregisterCheckSocket(TcpSocket& socket) {
 
 void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun) {
     // No dial-up entries on this platform: nothing is dialled.
-    if (!checkWindow || !checkWindow->CheckButtonIdle()) return;
-    checkWindow->StopStopTimer();
+    CheckRunWindow* window = checkWindow;
+    if (!window || !window->CheckButtonIdle()) return;
+    window->StopStopTimer();
     StopRequested = false;
     RepairFourLineLists();
-    checkWindow->ShowCheckBusy();
+    window->ShowCheckBusy();
     if (CheckRunning) return;
     CheckRunning = true;
     CancelPasswordRequest();
@@ -117,13 +120,14 @@ void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun
 }
 
 void CheckButtonClick() {
-    if (!checkWindow) return;
-    if (checkWindow->CheckButtonIdle()) {
+    CheckRunWindow* window = checkWindow;
+    if (!window) return;
+    if (window->CheckButtonIdle()) {
         StartMailCheck("", false, false);
         return;
     }
     StopRequested = true;
-    checkWindow->StartStopTimer();
+    window->StartStopTimer();
 }
 
 void ChkMThread::Execute() {
@@ -252,9 +256,10 @@ void CheckStopTimerFired() {
     }
     // A worker waiting for a password would otherwise wait for the prompt.
     CancelPasswordRequest();
-    if (!checkWindow) return;
-    checkWindow->StopStopTimer();
-    checkWindow->ShowCheckIdle();
+    CheckRunWindow* window = checkWindow;
+    if (!window) return;
+    window->StopStopTimer();
+    window->ShowCheckIdle();
 }
 
 void ChkMThreadTerminated(ChkMThread& run) {
