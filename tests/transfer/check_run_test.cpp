@@ -275,9 +275,10 @@ TEST_F(CheckRunTest, OneRunAtATime) {
 
 // A check step that connects to the account's host and waits for a greeting
 // that never comes, with the given read time-out.
-void SilentServerStep(ChkMThread& run, int readTimeoutMs) {
+void SilentServerStep(ChkMThread& run, int readTimeoutMs, std::atomic<bool>* registered = nullptr) {
     TcpSocket socket;
     RegisterCheckSocket(socket);
+    if (registered) *registered = true;
     try {
         socket.Connect(CurrentCheckAccount.IncomingHost, CurrentCheckAccount.IncomingPort, Id_IPv4,
                        IdConnectTimeoutDefault);
@@ -305,8 +306,7 @@ TEST_F(CheckRunTest, ButtonDuringABlockedReadStopsTheRunThroughTheStopTimer) {
     CheckSteps().Pop3 = [&](ChkMThread& run) {
         reached.push_back(CurrentCheckAccount.Name);
         if (CurrentCheckAccount.Name != "silent") return;
-        blocked = true;
-        SilentServerStep(run, IdReadTimeoutDefault);
+        SilentServerStep(run, IdReadTimeoutDefault, &blocked);
     };
     CheckButtonClick();
     EXPECT_TRUE(CheckRunning);
