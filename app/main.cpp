@@ -11,6 +11,7 @@
 #include "core/command_line.h"
 #include "core/file_helpers.h"
 #include "core/scrambler_keys.h"
+#include "core/ui/main_thread_waker.h"
 #include "core/ui/modal_script.h"
 #include "core/ui/modal_windows.h"
 #include "platform/single_instance.h"
@@ -51,6 +52,7 @@ void ForwardToFirstInstance(const std::string& programFolder, const std::vector<
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    zora::InstallMainThreadWaker();
     QApplication::setApplicationName(QStringLiteral("Zora-Mail"));
     std::vector<std::string> arguments(argv, argv + argc);
     const std::string programFolder = ProgramFolderOf();

@@ -6,4 +6,21 @@ std::atomic<bool> PasswordPromptWanted{false};
 std::string PasswordRequestAccount;
 std::string PromptedPassword;
 
+ChkMThread* CheckThread = nullptr;
+std::atomic<bool> CheckRunning{false};
+TMailAccount CurrentCheckAccount;
+std::string CheckRunStamp;
+int SaveThreadsFinished = 0;
+StringList ServerDeleteList;
+StringList ServerSkipFlags;
+std::atomic<bool> PreviewRequest{false};
+int ServerMessageCount = 0;
+StringList ImapFolderList;
+StringList NewMailCounts;
+std::atomic<bool> NewMailArrived{false};
+std::atomic<bool> FolderTreeChanged{false};
+std::atomic<bool> CheckFailed{false};
+std::atomic<bool> ConnectFailed{false};
+int AutoCheckSeconds = 180;
+
 } // namespace zora

@@ -1,6 +1,9 @@
 #pragma once
 // Process-wide state of the accounts and mail transfer.
 
+#include "core/string_list.h"
+#include "store/mail_records.h"
+
 #include <atomic>
 #include <string>
 
@@ -13,5 +16,27 @@ namespace zora {
 extern std::atomic<bool> PasswordPromptWanted;
 extern std::string PasswordRequestAccount;
 extern std::string PromptedPassword;
+
+// The mail check run (transfer/check_run.h). Written by the check thread
+// unless noted; the flags are polled by the other side.
+class ChkMThread;
+extern ChkMThread* CheckThread;          // the running thread; main thread
+extern std::atomic<bool> CheckRunning;   // from the start of a run to its end handler
+extern TMailAccount CurrentCheckAccount; // the account being checked
+extern std::string CheckRunStamp;        // when the account's check began; empty between accounts
+extern int SaveThreadsFinished;          // save threads of the account that finished; SaveCountLock
+extern StringList ServerDeleteList;      // server message numbers to delete at the account's end
+extern StringList ServerSkipFlags;       // one line per server message, "true": do not download
+extern std::atomic<bool> PreviewRequest; // RequestFlagsLock
+extern int ServerMessageCount;
+extern StringList ImapFolderList;
+extern StringList NewMailCounts; // pairs: folder path, count of new mails
+extern std::atomic<bool> NewMailArrived;
+extern std::atomic<bool> FolderTreeChanged;
+extern std::atomic<bool> CheckFailed;   // a download or filing failed
+extern std::atomic<bool> ConnectFailed; // a connection or login failed
+
+// Seconds left of the automatic-check countdown; main thread.
+extern int AutoCheckSeconds;
 
 } // namespace zora

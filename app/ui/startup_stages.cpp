@@ -26,6 +26,7 @@
 #include "store/profile_loading.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
+#include "transfer/check_run.h"
 #include "transfer/store_account_hooks.h"
 
 #include <filesystem>
@@ -130,6 +131,7 @@ void Program::StartupPart2() {
     RebuildFolderTree();
     ShowStartupStep("Open folder");
     Form1->OpenStartFolder();
+    if (CurrentSettings()->CheckMailAtStart) StartMailCheck("", false, false);
     ShowStartupStep("Create handle");
     if (FirstStart) StartupParameters();
     if (CurrentSettings()->CheckForNewVersion) {

@@ -7,10 +7,10 @@
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
-#include "mainwindow/auto_check.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
 #include "mainwindow/session_log.h"
+#include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
@@ -20,6 +20,7 @@
 #include "store/store_globals.h"
 #include "store/ui/list_columns.h"
 #include "transfer/account_passwords.h"
+#include "transfer/auto_check_countdown.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -101,7 +102,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &QWidget::hide);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
-    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    CheckRun = new CheckRunControls(this);
+    connect(Timer3, &QTimer::timeout, this, [this] { AutoCheckCountdownTick(CheckRun->CheckButtonIdle()); });
     connect(Timer6, &QTimer::timeout, this, &TForm1::Timer6Timer);
     connect(Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
     Timer4->start();
@@ -431,13 +433,6 @@ void TForm1::Timer6Timer() {
         return;
     }
     if (PasswordPromptWanted && passwordPrompt_ != nullptr) ServePasswordRequest(*passwordPrompt_);
-}
-
-void TForm1::Timer3Timer() {
-    if (!startCheck_) return;
-    const auto account =
-        AutoCheckTick(AccountCheckTimers, RunningWorkerCount() > 0, CurrentSettings()->AutoCheckSeconds);
-    if (account) startCheck_(*account);
 }
 
 void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {

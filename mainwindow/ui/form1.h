@@ -34,6 +34,7 @@ class QTreeWidget;
 
 namespace zora {
 
+class CheckRunControls;
 class HandOverServer;
 class MessageListModel;
 class PasswordPrompt;
@@ -98,6 +99,9 @@ public:
     QTimer* Timer9; // deferred close, 2 s
     QTimer* Timer1; // start minimised: hides the window once, 1 s after the first show
 
+    // The check button, the check menus, the progress bar and the stop timer.
+    CheckRunControls* CheckRun;
+
     QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
     MediaPlayer MediaPlayer1;
 
@@ -153,12 +157,6 @@ public:
     void Timer6Timer();
     // The deferred close: closes once no worker runs any more.
     void Timer9Timer();
-    // The auto-check countdown: starts the check of an account (an empty
-    // name: of the accounts marked for automatic checking) by the starter.
-    void Timer3Timer();
-    void SetMailCheckStarter(std::function<void(const std::string&)> start) {
-        startCheck_ = std::move(start);
-    }
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
 
@@ -212,7 +210,6 @@ private:
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
-    std::function<void(const std::string&)> startCheck_;
     bool firstShow_ = true;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;

@@ -1,9 +1,12 @@
 // main() for window tests: runs offscreen unless a platform is set, and lets
 // the browser engine start as root (CI runs as root).
-#include <gtest/gtest.h>
+#include "core/ui/main_thread_waker.h"
+
+#include <unistd.h>
 
 #include <QApplication>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -12,5 +15,6 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    zora::InstallMainThreadWaker();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,36 @@
+#include "core/worker_thread.h"
+
+#include "core/main_thread_queue.h"
+
+namespace zora {
+
+WorkerThread::WorkerThread(std::function<void()> body, std::function<void()> onTerminate)
+    : body_(std::move(body)), onTerminate_(std::move(onTerminate)) {}
+
+WorkerThread::~WorkerThread() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void WorkerThread::Start() {
+    thread_ = std::thread([this] {
+        try {
+            body_();
+        } catch (...) {
+            // A failed body ends the worker like a finished one.
+        }
+        PostToMainThread([this] { Finish(); });
+    });
+}
+
+void WorkerThread::Finish() {
+    thread_.join();
+    try {
+        if (onTerminate_) onTerminate_();
+    } catch (...) {
+        delete this;
+        throw;
+    }
+    delete this;
+}
+
+} // namespace zora

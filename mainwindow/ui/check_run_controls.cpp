@@ -1,0 +1,135 @@
+#include "mainwindow/ui/check_run_controls.h"
+
+#include "core/core_globals.h"
+#include "core/ui/modal_windows.h"
+#include "mainwindow/ui/form1.h"
+#include "store/folder_tree.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace zora {
+
+namespace {
+
+QMenu* NamedMenu(const QString& title, const char* name, QWidget* parent) {
+    auto* menu = new QMenu(title, parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+} // namespace
+
+CheckRunControls::CheckRunControls(TForm1* form) : QObject(form), form_(form) {
+    CheckMail2 = NamedMenu(QStringLiteral("Check Mail"), "CheckMail2", form);
+    form->menuBar()->addMenu(CheckMail2);
+    Account1 = NamedMenu(QStringLiteral("Account"), "Account1", CheckMail2);
+    Accountwithheader1 = NamedMenu(QStringLiteral("Account (with header)"), "Accountwithheader1", CheckMail2);
+    CheckMail2->addMenu(Account1);
+    CheckMail2->addMenu(Accountwithheader1);
+    Checkallaccounts1 = CheckMail2->addAction(QStringLiteral("Check all accounts"));
+    Checkallaccounts1->setObjectName(QStringLiteral("Checkallaccounts1"));
+    connect(Checkallaccounts1, &QAction::triggered, this,
+            [] { StartMailCheck(CheckAllCommand, false, true); });
+    connect(Account1, &QMenu::triggered, this, &CheckRunControls::OnChkMail);
+    connect(Accountwithheader1, &QMenu::triggered, this, &CheckRunControls::OnChkMail2);
+
+    CheckMail1 = NamedMenu(QStringLiteral("Check-Mail"), "CheckMail1", form->PopupMenu4);
+    form->PopupMenu4->insertMenu(form->Exit1, CheckMail1);
+    connect(CheckMail1, &QMenu::triggered, this, &CheckRunControls::OnChkMail);
+    PopupMenu5 = NamedMenu(QString(), "PopupMenu5", form->ToolButton1);
+    connect(PopupMenu5, &QMenu::triggered, this, &CheckRunControls::OnChkMail);
+
+    connect(form->ToolButton1, &QToolButton::clicked, this, [] { CheckButtonClick(); });
+    auto* ctrlE = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), form);
+    connect(ctrlE, &QShortcut::activated, this, [] { StartMailCheck("", false, false); });
+
+    ProgressBar1 = new QProgressBar(form->StatusBar);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    form->StatusBar->addPermanentWidget(ProgressBar1);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(2000);
+    connect(Timer, &QTimer::timeout, this, [] { CheckStopTimerFired(); });
+
+    ShowImage(kIdleImage);
+    SetCheckRunWindow(this);
+}
+
+CheckRunControls::~CheckRunControls() {
+    SetCheckRunWindow(nullptr);
+}
+
+void CheckRunControls::OnChkMail(QAction* item) {
+    if (item->data().isValid()) StartMailCheck(item->data().toString().toStdString(), false, false);
+}
+
+void CheckRunControls::OnChkMail2(QAction* item) {
+    if (item->data().isValid()) StartMailCheck(item->data().toString().toStdString(), true, false);
+}
+
+void CheckRunControls::ShowImage(int image) {
+    image_ = image;
+    form_->ToolButton1->setIcon(QIcon(form_->ToolbarImages.value(image)));
+    const bool idle = image == kIdleImage;
+    form_->ToolButton1->setMenu(idle ? PopupMenu5 : nullptr);
+    form_->ToolButton1->setPopupMode(idle ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    CheckMail1->setEnabled(idle);
+    CheckMail2->setEnabled(idle);
+}
+
+void CheckRunControls::ShowCheckBusy() {
+    ShowImage(kBusyImage);
+}
+
+void CheckRunControls::ShowCheckIdle() {
+    ShowImage(kIdleImage);
+}
+
+void CheckRunControls::StartStopTimer() {
+    Timer->start();
+}
+
+void CheckRunControls::StopStopTimer() {
+    Timer->stop();
+}
+
+void CheckRunControls::SetCheckProgress(int position) {
+    if (position > ProgressBar1->maximum()) ProgressBar1->setMaximum(position);
+    ProgressBar1->setValue(position);
+}
+
+void CheckRunControls::AddLogLine(const std::string& text) {
+    // Any thread: the status bar is changed on the main thread.
+    QMetaObject::invokeMethod(
+        this, [this, line = QString::fromStdString(text)] { form_->SetStatusText(3, line); },
+        Qt::QueuedConnection);
+}
+
+void CheckRunControls::TakeSessionLog() {}
+
+void CheckRunControls::RebuildFolderTree() {
+    try {
+        zora::RebuildFolderTree();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromStdString(e.what()));
+    }
+}
+
+void CheckRunControls::RefillMessageList() {}
+
+void CheckRunControls::PlayNewMailSound() {}
+
+void CheckRunControls::ShowNewMailTicker() {}
+
+} // namespace zora

@@ -1,0 +1,74 @@
+#include "core/main_thread_queue.h"
+#include "core/running_workers.h"
+#include "core/worker_thread.h"
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+// Runs the queued tasks until the flag is set.
+void PumpUntil(const std::atomic<bool>& done) {
+    while (!done) {
+        RunMainThreadTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(WorkerThread, SuspendedUntilStartThenEndHandlerOnTheMainThread) {
+    SetMainThread();
+    std::atomic<bool> bodyRan{false}, ended{false};
+    std::thread::id bodyThread, endThread;
+    auto* worker = new WorkerThread(
+        [&] {
+            bodyThread = std::this_thread::get_id();
+            bodyRan = true;
+        },
+        [&] {
+            EXPECT_TRUE(bodyRan);
+            endThread = std::this_thread::get_id();
+            ended = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(bodyRan);
+    EXPECT_EQ(RunningWorkerCount(), 1u);
+    worker->Start();
+    PumpUntil(ended);
+    EXPECT_NE(bodyThread, std::this_thread::get_id());
+    EXPECT_EQ(endThread, std::this_thread::get_id());
+    EXPECT_EQ(RunningWorkerCount(), 0u); // freed itself
+}
+
+TEST(WorkerThread, AFailedBodyStillEndsAndShutDownWaitsForTheEndHandler) {
+    SetMainThread();
+    std::atomic<bool> ended{false};
+    auto* worker = new WorkerThread([] { throw std::runtime_error("broken"); }, [&] { ended = true; });
+    worker->Start();
+    // The token is held until the end handler ran, so the wait pumps it.
+    WaitForWorkers([] { RunMainThreadTasks(); });
+    EXPECT_TRUE(ended);
+}
+
+TEST(MainThreadQueue, TasksRunInOrderWithThoseTheyPost) {
+    SetMainThread();
+    std::string order;
+    std::thread poster([&] {
+        EXPECT_FALSE(IsMainThread());
+        PostToMainThread([&] {
+            order += "a";
+            PostToMainThread([&] { order += "c"; });
+        });
+        PostToMainThread([&] { order += "b"; });
+    });
+    poster.join();
+    EXPECT_TRUE(IsMainThread());
+    EXPECT_EQ(RunMainThreadTasks(), 3u);
+    EXPECT_EQ(order, "abc");
+}
+
+} // namespace
+} // namespace zora

@@ -1,0 +1,296 @@
+#include "transfer/check_run.h"
+
+#include "core/core_globals.h"
+#include "core/day_count.h"
+#include "core/errors.h"
+#include "core/language_texts.h"
+#include "core/locks.h"
+#include "core/main_thread_queue.h"
+#include "core/settings_store.h"
+#include "core/worker_thread.h"
+#include "platform/tcp_socket.h"
+#include "store/message_index.h"
+#include "store/unread_list.h"
+#include "transfer/account_list.h"
+#include "transfer/account_passwords.h"
+#include "transfer/transfer_globals.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace zora {
+
+namespace {
+
+constexpr auto kSaveWaitStep = std::chrono::milliseconds(5);
+constexpr std::size_t kAccountStartText = 514;
+constexpr std::size_t kRunEndText = 624;
+constexpr std::size_t kNewMailTotalText = 635;
+
+// Set on the main thread; read by the check thread for its log lines.
+std::atomic<CheckRunWindow*> checkWindow{nullptr};
+
+std::mutex socketsMutex;
+std::set<TcpSocket*> checkSockets;
+
+// Window updates of the check thread run on the main thread.
+void OnMainThread(std::function<void(CheckRunWindow&)> update) {
+    PostToMainThread([update = std::move(update)] {
+        if (CheckRunWindow* window = checkWindow) update(*window);
+    });
+}
+
+// A list of four-line groups with a partial group is damaged beyond repair.
+void RepairFourLineLists() {
+    {
+        LockGuard guard(UnreadLock);
+        if (UnreadList.Count() % 4 != 0) UnreadList.Clear();
+    }
+    LockGuard guard(ReceiptListLock);
+    if (ReceiptList.Count() % 4 != 0) ReceiptList.Clear();
+}
+
+void SaveUnreadAfterAccount() {
+    try {
+        LockGuard unread(UnreadLock);
+        LockGuard data(DataFileLock);
+        SaveUnreadList();
+    } catch (const std::exception& e) {
+        CheckLog(e.what());
+    }
+}
+
+bool AccountSelected(const ChkMThread& run, const TMailAccount& account) {
+    if (!run.Command.empty()) return true;
+    if (run.TimerRun) return account.AutoCheck && account.CheckInterval == -1;
+    return account.AutoCheck;
+}
+
+} // namespace
+
+void SetCheckRunWindow(CheckRunWindow* window) {
+    checkWindow = window;
+}
+
+AccountCheckSteps& CheckSteps() {
+    static AccountCheckSteps steps;
+    return steps;
+}
+
+void CheckLog(const std::string& text) {
+    if (CheckRunWindow* window = checkWindow) window->AddLogLine(text);
+}
+
+void CheckProgress(int position) {
+    OnMainThread([position](CheckRunWindow& w) { w.SetCheckProgress(position); });
+}
+
+void RegisterCheckSocket(TcpSocket& socket) {
+    std::lock_guard guard(socketsMutex);
+    checkSockets.insert(&socket);
+}
+
+void UnregisterCheckSocket(TcpSocket& socket) {
+    std::lock_guard guard(socketsMutex);
+    checkSockets.erase(&socket);
+}
+
+void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun) {
+    // No dial-up entries on this platform: nothing is dialled.
+    CheckRunWindow* window = checkWindow;
+    if (!window || !window->CheckButtonIdle()) return;
+    window->StopStopTimer();
+    StopRequested = false;
+    RepairFourLineLists();
+    window->ShowCheckBusy();
+    if (CheckRunning) return;
+    CheckRunning = true;
+    CancelPasswordRequest();
+    auto run = std::make_shared<ChkMThread>();
+    run->Command = command;
+    run->HeadersFirst = headersFirst;
+    run->TimerRun = timerRun;
+    CheckThread = run.get();
+    auto* worker = new WorkerThread([run] { run->Execute(); }, [run] { ChkMThreadTerminated(*run); });
+    worker->Start();
+}
+
+void CheckButtonClick() {
+    CheckRunWindow* window = checkWindow;
+    if (!window) return;
+    if (window->CheckButtonIdle()) {
+        StartMailCheck("", false, false);
+        return;
+    }
+    StopRequested = true;
+    window->StartStopTimer();
+}
+
+void ChkMThread::Execute() {
+    RefreshView = false;
+    CheckFailed = false;
+    FolderTreeChanged = false;
+    NewMailCounts.Clear();
+    InitCheckRun();
+    if (!CheckCancelled(*this)) {
+        FillAccountNames(AccountNames);
+        if (!Command.empty() && Command != CheckAllCommand) {
+            AccountNames.Clear();
+            AccountNames.Add(Command);
+        }
+        for (std::size_t i = 0; i < AccountNames.Count(); ++i) {
+            CheckProgress(0);
+            if (CheckCancelled(*this)) break;
+            GetAccountByName(AccountNames[i], CurrentCheckAccount);
+            if (CurrentCheckAccount.Name == NoAccountName) continue;
+            if (!AccountSelected(*this, CurrentCheckAccount)) continue;
+            CheckOneAccount();
+        }
+    }
+    ServerSkipFlags.Clear();
+    ImapFolderList.Clear();
+    AccountNames.Clear();
+    EndSummary();
+}
+
+void ChkMThread::InitCheckRun() {
+    Stopped = false;
+    NewMailArrived = false;
+    MailFile = TMailFile{};
+    ServerDeleteList.Clear();
+    ImapFolderList.Clear();
+    ServerSkipFlags.Clear();
+    PreviewRequest = false;
+    IndexChanged = false;
+    ConnectFailed = false;
+}
+
+void ChkMThread::CheckOneAccount() {
+    ServerCount = -1;
+    CheckRunStamp = FormatDayCount(NowDayCount());
+    SaversStarted = 0;
+    {
+        LockGuard guard(SaveCountLock);
+        SaveThreadsFinished = 0;
+    }
+    CheckLog("***** " + CurrentCheckAccount.Name + " *****");
+    AccountCheckSteps& steps = CheckSteps();
+    switch (CurrentCheckAccount.Protocol) {
+    case 0:
+        if (steps.Pop3) steps.Pop3(*this);
+        break;
+    case 1:
+        if (CurrentCheckAccount.PreviewHeaders || HeadersFirst) {
+            if (steps.ImapHeadersFirst) steps.ImapHeadersFirst(*this);
+        } else if (steps.ImapSync) {
+            steps.ImapSync(*this);
+        }
+        break;
+    case 2:
+        if (steps.HttpMail && steps.HttpMail(*this) > 0) NewMailArrived = true;
+        break;
+    default:
+        break;
+    }
+    CheckLog("");
+    CheckRunStamp.clear();
+    SaveUnreadAfterAccount();
+}
+
+void ChkMThread::EndSummary() {
+    if (ConnectFailed) return;
+    CheckLog(LanguageTexts[kRunEndText]);
+    long total = 0;
+    for (std::size_t i = 0; i + 1 < NewMailCounts.Count(); i += 2) {
+        CheckLog(NewMailCounts[i] + ": " + NewMailCounts[i + 1]);
+        total += std::strtol(NewMailCounts[i + 1].c_str(), nullptr, 10);
+    }
+    CheckLog(LanguageTexts[kNewMailTotalText] + std::to_string(total));
+    CheckLog("");
+    CheckLog("");
+}
+
+bool CheckCancelled(ChkMThread& run) {
+    if (!StopRequested) return false;
+    OnMainThread([](CheckRunWindow& w) {
+        w.StopStopTimer();
+        w.ShowCheckIdle();
+    });
+    CancelPasswordRequest();
+    run.Stopped = true;
+    SaveMailHeadListAfterCheck(run);
+    return true;
+}
+
+void WaitForSaveThreads(ChkMThread& run) {
+    for (;;) {
+        {
+            LockGuard guard(SaveCountLock);
+            if (SaveThreadsFinished == run.SaversStarted) return;
+        }
+        if (CheckCancelled(run)) return;
+        std::this_thread::sleep_for(kSaveWaitStep);
+    }
+}
+
+void SaveMailHeadListAfterCheck(ChkMThread& run) {
+    if (!run.IndexChanged || !CurrentSettings()->SaveStoreOncePerAccount) return;
+    try {
+        // The safe save replaces the old index atomically, never deleting it first.
+        SafeSaveMailHead();
+        run.IndexChanged = false;
+    } catch (const std::exception& e) {
+        CheckLog(e.what());
+    }
+}
+
+void CheckStopTimerFired() {
+    {
+        std::lock_guard guard(socketsMutex);
+        for (TcpSocket* socket : checkSockets)
+            socket->Cancel();
+    }
+    // A worker waiting for a password would otherwise wait for the prompt.
+    CancelPasswordRequest();
+    CheckRunWindow* window = checkWindow;
+    if (!window) return;
+    window->StopStopTimer();
+    window->ShowCheckIdle();
+}
+
+void ChkMThreadTerminated(ChkMThread& run) {
+    const auto settings = CurrentSettings();
+    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
+    CheckRunStamp.clear();
+    if (CheckFailed) CheckLog("Failure by downloading messages, please check the log!!");
+    CheckRunWindow* window = checkWindow;
+    if (window) {
+        window->TakeSessionLog();
+        window->StopStopTimer();
+    }
+    SaveMailHeadListAfterCheck(run);
+    CheckRunning = false;
+    CheckThread = nullptr;
+    if (!window) return;
+    window->SetCheckProgress(0);
+    window->ShowCheckIdle();
+    CancelPasswordRequest();
+    if (StopRequested && ProgramClosing) return;
+    if (run.RefreshView) {
+        window->RebuildFolderTree();
+        window->RefillMessageList();
+    } else if (FolderTreeChanged) {
+        window->RebuildFolderTree();
+    }
+    if (NewMailArrived) {
+        if (settings->SoundLoaded && settings->NotifyPlaySound) window->PlayNewMailSound();
+        if (settings->NotifyShowIcon) window->ShowNewMailTicker();
+    }
+    NewMailCounts.Clear();
+}
+
+} // namespace zora
