@@ -33,6 +33,10 @@ void TIdTCPConnection::WriteCmd(std::string_view out) {
     TIdIOHandler& io = CheckConnected();
     std::string line(out);
     PrepareCmd(line);
+    // A line break would let the rest run as a command of its own. The error
+    // leaves the command out: it may hold a password.
+    if (line.find_first_of("\r\n") != std::string::npos)
+        throw EIdCommandHasLineBreak("A command may not hold a line break.");
     io.WriteLn(line);
 }
 
@@ -90,8 +94,14 @@ void TIdTCPConnection::GetInternalResponse() {
             lines.Add(line);
         }
     } catch (const EIdConnClosedGracefully&) {
+        Disconnect(false);
         if (lines.Empty()) throw;
         throw EIdConnClosedGracefully("Connection closed in the middle of a reply.");
+    } catch (...) {
+        // A reply not read whole leaves the session out of step: the rest
+        // would be taken for the answer to the next command.
+        Disconnect(false);
+        throw;
     }
     LastCmdResult().SetFormattedReply(lines);
 }
@@ -116,11 +126,12 @@ bool TIdTCPConnection::Connected() {
 }
 
 void TIdTCPConnection::Disconnect(bool notifyPeer) {
-    if (notifyPeer && Connected()) {
+    if (notifyPeer) {
         try {
-            DisconnectNotifyPeer();
+            if (Connected()) DisconnectNotifyPeer();
         } catch (const std::exception&) {
-            // The sign-off is a courtesy; the connection closes either way.
+            // The sign-off is a courtesy; the connection closes either way,
+            // also when it was cancelled or broke.
         }
     }
     if (ioHandler_ == nullptr || !ioHandler_->Opened()) return;

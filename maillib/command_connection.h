@@ -21,6 +21,7 @@ namespace zora {
 inline constexpr std::int64_t IdMaxReplyBytes = 1024 * 1024;
 
 ZORA_ID_EXCEPTION(EIdReplyTooLarge, EIdReplyError);
+ZORA_ID_EXCEPTION(EIdCommandHasLineBreak, EIdException);
 
 class TIdTCPConnection : public TIdComponent {
 public:
@@ -37,6 +38,7 @@ public:
 
     // Writes out as a line and reads the reply; a response of -1 (or an
     // empty list or code) accepts any reply, others raise on a mismatch.
+    // A command holding CR or LF is refused before anything is sent.
     int SendCmd(std::string_view out, int response = -1);
     int SendCmd(std::string_view out, std::initializer_list<int> responses);
     virtual std::string SendCmd(std::string_view out, const std::string& response);
@@ -44,7 +46,8 @@ public:
     int GetResponse(std::initializer_list<int> allowed);
     int GetResponse(int allowed = -1);
     std::string GetResponse(const std::string& allowed);
-    // Reads one reply into LastCmdResult.
+    // Reads one reply into LastCmdResult. A reply that cannot be read whole
+    // (time-out, broken connection, too large) closes the connection.
     virtual void GetInternalResponse();
     int CheckResponse(int response, const std::vector<int>& allowed);
     // Codes compared without regard to case.

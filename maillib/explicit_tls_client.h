@@ -25,7 +25,7 @@ public:
     TIdUseTLS UseTLS() const { return useTLS_; }
     // Moves Port between the regular and the implicit-TLS port when it held
     // the other one.
-    void SetUseTLS(TIdUseTLS value);
+    virtual void SetUseTLS(TIdUseTLS value);
 
     // Filled by the clients from the server's capability reply.
     StringList Capabilities;

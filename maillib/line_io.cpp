@@ -41,6 +41,7 @@ void TIdIOHandler::Open() {
     closedGracefully_ = false;
     writeBuffer_.clear();
     writeBufferOpen_ = false;
+    writeBufferDepth_ = 0;
     inputBuffer_.Clear();
     opened_ = true;
 }
@@ -49,6 +50,7 @@ void TIdIOHandler::Close() {
     opened_ = false;
     writeBuffer_.clear();
     writeBufferOpen_ = false;
+    writeBufferDepth_ = 0;
 }
 
 bool TIdIOHandler::Connected() {
@@ -393,6 +395,10 @@ std::int64_t TIdIOHandler::WriteFile(const std::string& fileName) {
 }
 
 void TIdIOHandler::WriteBufferOpen(int threshold) {
+    if (writeBufferOpen_) {
+        ++writeBufferDepth_;
+        return;
+    }
     writeBuffer_.clear();
     writeBufferOpen_ = true;
     writeBufferThreshold_ = threshold;
@@ -408,6 +414,10 @@ void TIdIOHandler::WriteBufferFlush(int count) {
 }
 
 void TIdIOHandler::WriteBufferClose() {
+    if (writeBufferDepth_ > 0) {
+        --writeBufferDepth_;
+        return;
+    }
     try {
         WriteBufferFlush();
     } catch (...) {
@@ -424,6 +434,7 @@ void TIdIOHandler::WriteBufferClear() {
 void TIdIOHandler::WriteBufferCancel() {
     WriteBufferClear();
     writeBufferOpen_ = false;
+    writeBufferDepth_ = 0;
 }
 
 } // namespace zora

@@ -140,7 +140,8 @@ public:
     void WriteInt64(std::int64_t value, bool convert = true);
     std::int64_t WriteFile(const std::string& fileName);
 
-    // Write buffer: writes collect until flushed or closed.
+    // Write buffer: writes collect until flushed or closed. Opening it while
+    // open nests: what is buffered stays, and only the outermost close sends.
     void WriteBufferOpen(int threshold = -1);
     void WriteBufferFlush(int count = -1);
     void WriteBufferClose();
@@ -170,6 +171,7 @@ private:
     bool readLnSplit_ = false;
     bool readLnTimedOut_ = false;
     bool writeBufferOpen_ = false;
+    int writeBufferDepth_ = 0; // opens inside the outermost one
     int writeBufferThreshold_ = -1;
     std::string writeBuffer_;
 };

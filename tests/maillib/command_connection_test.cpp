@@ -79,6 +79,9 @@ TEST(CommandConnection, BrokenAndHostileReplies) {
     {
         Session s({"C: NOOP"}); // the server never answers
         EXPECT_THROW(s.client.SendCmd("NOOP"), EIdReadTimeout);
+        // Its answer may still come: it must never pass for the next one's.
+        EXPECT_FALSE(s.client.Connected());
+        EXPECT_TRUE(s.dialogue.Closed);
     }
     {
         Session s({"C: EHLO x", "S: 250-first", "CLOSE"});

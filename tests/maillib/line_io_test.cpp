@@ -235,8 +235,11 @@ TEST(Write, TheWriteBufferCollectsUntilFlushed) {
     Wire wire({"C: RSET", "C: MAIL FROM:<a@b>", "C: DATA"});
     wire.io.WriteBufferOpen();
     wire.io.WriteLn("RSET");
+    // Neither lines written inside an open buffer nor a buffer opened and
+    // closed inside it flush it early, and what it holds stays.
+    wire.io.WriteBufferOpen();
     wire.io.WriteLn("MAIL FROM:<a@b>");
-    // Lines written inside an open buffer do not flush it early.
+    wire.io.WriteBufferClose();
     wire.io.Write(StringList(std::vector<std::string>{"DATA"}));
     EXPECT_TRUE(wire.dialogue.Sends.empty());
     wire.io.WriteBufferClose();

@@ -63,10 +63,6 @@ std::string Sha256Hex(const std::string& bytes) {
     return out;
 }
 
-namespace {
-
-constexpr int kMaxEmbeddedDepth = 10;
-
 std::string DotStuffed(std::string_view raw) {
     std::string stuffed;
     stuffed.reserve(raw.size() + raw.size() / 64);
@@ -78,6 +74,10 @@ std::string DotStuffed(std::string_view raw) {
     }
     return stuffed;
 }
+
+namespace {
+
+constexpr int kMaxEmbeddedDepth = 10;
 
 void AddLeaves(TIdMessage& message, std::vector<LeafPart>& leaves, int depth);
 

@@ -5,6 +5,7 @@
 // disposition, file name, decoded size and SHA-256.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zora {
@@ -26,6 +27,9 @@ struct LeafPart {
 std::vector<LeafPart> LeafParts(TIdMessage& message);
 
 std::string Sha256Hex(const std::string& bytes);
+
+// Every line that begins with "." gets one more, as on a transfer.
+std::string DotStuffed(std::string_view raw);
 
 // A message file read as it would arrive: dot-stuffed, then loaded.
 void LoadMessageFile(TIdMessage& message, const std::string& path);

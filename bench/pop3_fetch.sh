@@ -1,0 +1,99 @@
+#!/bin/bash
+# RETR of 1,000 messages from dovecot over TLS: our POP3 client (pop3_fetch)
+# beside mpop, fetching the same mailbox in the same run. Run by hand:
+#   bash bench/pop3_fetch.sh [MESSAGES] [ROUNDS]
+# Prints the wall time of every round of both and the best of each.
+set -euo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "$0")/../scripts/lib/setup.sh"
+
+MESSAGES=${1:-1000}
+ROUNDS=${2:-3}
+BUILD=$ZORA_ROOT/build/bench
+WORK=$BUILD/pop3-fetch
+PEERS=$WORK/peers
+
+ensure_packages build test
+ensure_node
+ensure_test_peers
+cmake -S "$ZORA_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORA_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD" --parallel "$(nproc)" --target pop3_fetch cut_proxy >/dev/null
+
+rm -rf "$WORK"
+mkdir -p "$WORK"
+# Both write the messages to memory when it can: mpop syncs every message to
+# disk, which would make the disk's speed, not the protocol's, the measure.
+OUT=$(mktemp -d -p /dev/shm zora-pop3-fetch.XXXXXX 2>/dev/null || mktemp -d -p "$WORK")
+bash "$ZORA_ROOT/tests/peers/peers_start.sh" "$PEERS" "$BUILD/tests/cut_proxy" >/dev/null
+trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null; rm -rf "$OUT"' EXIT
+env_value() { sed -n "s/^$1=//p" "$PEERS/peers.env"; }
+MAIL_ROOT=$(env_value MAIL_ROOT)
+MAIL_UID=$(env_value MAIL_UID)
+MAIL_GID=$(env_value MAIL_GID)
+PORT=$(env_value POP3S_PORT)
+HOST=$(env_value TLS_HOST)
+CA=$(env_value CA_FILE)
+
+# A user of its own whose maildir holds the corpus messages, round and round.
+USER_NAME=bench
+PASSWORD=$(openssl rand -hex 16)
+HOME_DIR=$MAIL_ROOT/$USER_NAME
+mkdir -p "$HOME_DIR/Maildir"/{cur,new,tmp}
+mapfile -t CORPUS < <(find "$ZORA_ROOT/../shared/corpora/mime" \( -name '*.msg' -o -name 'msg_*.txt' \) | sort)
+for ((i = 0; i < MESSAGES; i++)); do
+    name=$(printf '%012d.M%06dP%d.bench' "$(date +%s)" "$i" $$)
+    cp "${CORPUS[i % ${#CORPUS[@]}]}" "$HOME_DIR/Maildir/tmp/$name"
+    mv "$HOME_DIR/Maildir/tmp/$name" "$HOME_DIR/Maildir/new/$name"
+done
+chown -R "$MAIL_UID:$MAIL_GID" "$HOME_DIR"
+echo "$USER_NAME:{PLAIN}$PASSWORD:$MAIL_UID:$MAIL_GID::$HOME_DIR::" >"$HOME_DIR/passwd"
+( umask 077; echo "$PASSWORD" >"$WORK/password" )
+echo "mailbox: $MESSAGES messages, $(du -sb "$HOME_DIR/Maildir" | cut -f1) bytes"
+
+( umask 077; cat >"$WORK/mpoprc" <<CONF
+defaults
+tls on
+tls_starttls off
+tls_trust_file $CA
+account bench
+host $HOST
+port $PORT
+user $USER_NAME
+password $PASSWORD
+auth user
+keep on
+only_new off
+received_header off
+uidls_file $WORK/mpop-uidls
+delivery maildir $OUT/mpop-out
+CONF
+)
+
+ours() {
+    rm -rf "$OUT/ours-out" && mkdir -p "$OUT/ours-out"
+    "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$OUT/ours-out" >/dev/null
+    [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
+}
+theirs() {
+    rm -rf "$OUT/mpop-out" "$WORK/mpop-uidls" && mkdir -p "$OUT/mpop-out"/{cur,new,tmp}
+    mpop -C "$WORK/mpoprc" -q bench
+    [ "$(find "$OUT/mpop-out/new" -type f | wc -l)" -eq "$MESSAGES" ]
+}
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+}
+
+ours # dovecot builds its index on the first session; neither side pays for it
+best_ours="" best_mpop=""
+for ((round = 1; round <= ROUNDS; round++)); do
+    t_ours=$(seconds ours)
+    t_mpop=$(seconds theirs)
+    echo "round $round: zora $t_ours s, mpop $t_mpop s"
+    best_ours=$(awk -v a="$t_ours" -v b="${best_ours:-$t_ours}" 'BEGIN { print (a < b ? a : b) }')
+    best_mpop=$(awk -v a="$t_mpop" -v b="${best_mpop:-$t_mpop}" 'BEGIN { print (a < b ? a : b) }')
+done
+echo "best of $ROUNDS: zora $best_ours s, mpop $best_mpop s"
