@@ -121,7 +121,17 @@ void TIdAttachmentFile::SaveToFile(const std::string& fileName) {
 }
 
 void TIdMessageParts::Delete(std::size_t index) {
+    const int removed = static_cast<int>(index);
+    const int itsParent = items_.at(index)->ParentPart;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Parents are part indices: the parts behind the removed one moved up,
+    // and what stood in a removed container now stands in its parent.
+    for (const auto& part : items_) {
+        if (part->ParentPart == removed)
+            part->ParentPart = itsParent;
+        else if (part->ParentPart > removed)
+            --part->ParentPart;
+    }
 }
 
 int TIdMessageParts::IndexOf(const TIdMessagePart& part) const {

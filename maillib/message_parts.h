@@ -150,6 +150,7 @@ public:
         items_.push_back(std::move(part));
         return ref;
     }
+    // Removes the part; the parts behind it keep standing in their containers.
     void Delete(std::size_t index);
     void Clear() { items_.clear(); }
     std::size_t Count() const { return items_.size(); }

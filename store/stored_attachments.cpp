@@ -10,15 +10,14 @@
 #include "core/text_helpers.h"
 #include "maillib/file_sink.h"
 #include "maillib/message.h"
-#include "store/body_store.h"
 #include "store/encoded_names.h"
+#include "store/stored_message.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 namespace zora {
 
@@ -129,15 +128,8 @@ void SaveAndUnzip(TIdAttachment& part, const std::string& folder, std::string_vi
 // the message's parts to visit.
 void ForEachStoredAttachment(const TMailFile& record,
                              const std::function<void(TIdAttachment& part, int index)>& visit) {
-    const std::string temp = WithTrailingSlash(UserFolder) + "temp";
-    std::error_code ec;
-    fs::create_directories(temp, ec); // where the reader keeps the parts' contents
     TIdMessage message;
-    message.SetAttachmentTempDirectory(temp);
-    message.NoEncode = false;
-    message.NoDecode = false;
-    std::istringstream text(ReadFromMailStore(record));
-    message.LoadFromStream(text);
+    ParseStoredMessage(record, message);
     for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
         TIdMessagePart& part = message.MessageParts[i];
         if (part.PartType() == TIdMessagePartType::mptAttachment) {

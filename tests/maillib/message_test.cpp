@@ -192,6 +192,28 @@ TEST(MessageParts, ResolveContentTypeAndCounts) {
     EXPECT_EQ(file.ContentDisposition(), "attachment");
 }
 
+// Parents are part indices; removing a part must not leave later parts
+// pointing at the wrong container or past the end.
+TEST(MessageParts, DeletingAPartKeepsEveryOtherPartInItsContainer) {
+    TIdMessage m;
+    TIdMessageParts& parts = m.MessageParts;
+    parts.Add<TIdAttachmentFile>().ParentPart = -1; // 0: removed below
+    parts.Add<TIdText>().ParentPart = -1;           // 1: multipart/related
+    parts.Add<TIdText>().ParentPart = 1;            // 2: multipart/alternative in it
+    parts.Add<TIdText>().ParentPart = 2;            // 3
+    parts.Add<TIdText>().ParentPart = 1;            // 4
+    const auto parents = [&parts] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < parts.Count(); ++i)
+            out.push_back(parts[i].ParentPart);
+        return out;
+    };
+    parts.Delete(0);
+    EXPECT_EQ(parents(), (std::vector<int>{-1, 0, 1, 0}));
+    parts.Delete(1); // a container: what stood in it now stands in its parent
+    EXPECT_EQ(parents(), (std::vector<int>{-1, 0, 0}));
+}
+
 TEST(MessageParts, TemporaryContentFiles) {
     test::TempDir dir;
     std::string path;
