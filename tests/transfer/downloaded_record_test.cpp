@@ -1,5 +1,6 @@
 // The index record of a downloaded message, from small messages that each
 // show one rule.
+#include "tests/transfer/retrieved_mail.h"
 #include "transfer/downloaded_record.h"
 
 #include <sstream>
@@ -9,20 +10,12 @@
 namespace zora {
 namespace {
 
-TMailAccount Account() {
-    TMailAccount account;
-    account.Name = "Home";
-    account.Address = "Me@Example.org";
-    account.IncomingFolder = "\\Inbox\\";
-    return account;
-}
-
 TMailFile Filed(const std::string& raw, bool* renamed = nullptr) {
     std::istringstream in(raw);
     TIdMessage message;
     message.LoadFromStream(in);
     TMailFile record;
-    FillDownloadedRecord(record, message, ReadDownloadedTexts(message), Account(), "uid-7");
+    FillDownloadedRecord(record, message, ReadDownloadedTexts(message), test::HomeAccount(), "uid-7");
     const bool changed = ListAttachments(record, message);
     if (renamed != nullptr) *renamed = changed;
     return record;

@@ -5,6 +5,7 @@
 #include "maillib/message.h"
 #include "maillib/message_decoders.h"
 #include "tests/support/paths.h"
+#include "tests/transfer/retrieved_mail.h"
 #include "transfer/leading_dots.h"
 
 #include <filesystem>
@@ -54,29 +55,13 @@ std::vector<std::string> ReadBack(const std::string& stuffed, std::size_t count,
     return lines;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 TEST(StuffLeadingDots, CorpusMessagesReachTheReaderUnchanged) {
     std::size_t files = 0, dotted = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(test::CorporaDir() + "/mime")) {
         if (!entry.is_regular_file()) continue;
-        // As the retrieval hands it over: every line ended by CR LF.
-        const std::vector<std::string> lines = LinesOf(ReadFileToString(entry.path().string()));
-        std::string raw;
-        for (const std::string& line : lines)
-            raw += line + "\r\n";
+        const std::string text = ReadFileToString(entry.path().string());
+        const std::vector<std::string> lines = test::RetrievedLines(text);
+        std::string raw = test::Retrieved(text);
         if (StuffLeadingDots(raw)) ++dotted;
         bool endSeen = false;
         EXPECT_EQ(ReadBack(raw, lines.size(), endSeen), lines) << entry.path();
