@@ -9,5 +9,21 @@ namespace zora {
 extern int LastSelectedRow;
 // The Id of the mail selected in the message list; empty for none.
 extern std::string SelectedMailId;
+// The row of SelectedMailId when it was selected.
+extern int SelectedRowIndex;
+
+// The message list's sort: the column, the one clicked before, and whether
+// texts ascend (images then descend). Kept in "WindowProperties.dat".
+extern int SortColumn;
+extern int LastSortColumn;
+extern bool SortToggle;
+
+// The arrangement of the main window's panes, 1 to 11.
+extern int CurrentLayout;
+// The font family of the program's windows; empty for the system's.
+extern std::string ApplicationFontName;
+
+// A close waits for the running workers; the next close query does not defer again.
+extern bool CloseDeferred;
 
 } // namespace zora

@@ -30,6 +30,7 @@
 #include "mainwindow/ui/form26.h"
 #include "mainwindow/ui/form8.h"
 #include "mainwindow/ui/info_form.h"
+#include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/minfo.h"
 #include "store/ui/form10.h"
 #include "store/ui/form7.h"
@@ -98,6 +99,7 @@ void Program::CreateWindows() {
     Form3->ShowAndPaint();
 
     LoadImageStrip(Form1->ImageList1, ProgramFolder + "IM1.bmp", 16, 16);
+    Form1->MessageList->SetImages(Form1->ImageList1);
     LoadImageStrip(Form1->ImageList2, ProgramFolder + "IM2.bmp", 24, 24);
     LoadImageStrip(Form1->ImageList3, ProgramFolder + "IM3.bmp", 16, 16);
     LoadImageStrip(Form1->ImageList4, ProgramFolder + "IM4.bmp", 16, 16);
@@ -121,6 +123,7 @@ void Program::CreateWindows() {
     Create(Form4);
     Create(Form5);
     Create(Form6);
+    Form1->SetPasswordPrompt(Form6);
     Create(Form7);
     Create(Form9);
     Create(Form15);

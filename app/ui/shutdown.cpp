@@ -11,6 +11,8 @@
 #include "core/temp_files.h"
 #include "core/ui/delay_with_messages.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/minfo.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
@@ -37,7 +39,10 @@ void CloseStore() {
 } // namespace
 
 void Program::ShutDown() {
-    if (profileOpened_) DeleteTempFiles(UserFolder);
+    if (profileOpened_) {
+        Form1->SaveSessionState();
+        DeleteTempFiles(UserFolder);
+    }
     try {
         StopRequested = true;
         ProgramClosing = true;
@@ -72,12 +77,13 @@ void Program::EmptyProfileLists() {
 
 void Program::RunStartupAgain() {
     MInfo->hide();
-    Form1->ListView3->clear();
+    Form1->MessageList->Clear();
     DeleteTempFiles(UserFolder);
     Form1->RemoveTrayIcon();
     StopRequested = true;
     ProgramClosing = true;
     if (FileLoaded("Setup.ini")) {
+        Form1->SaveSessionState();
         try {
             SaveSettings(UserFolder);
         } catch (const std::exception& e) {

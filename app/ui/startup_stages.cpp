@@ -19,6 +19,7 @@
 #include "core/version_check.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/command_line_actions.h"
+#include "mainwindow/window_files.h"
 #include "platform/http_get.h"
 #include "platform/single_instance.h"
 #include "store/folder_tree.h"
@@ -94,6 +95,7 @@ void Program::StartupPart1() {
     ShowStartupStep("Load groups");
     ShowStartupStep("Load contacts");
     ShowStartupStep("Load proxy");
+    LoadProxySettings(CurrentProxy);
     Form2->FillLanguageList();
 }
 
@@ -107,10 +109,14 @@ void Program::StartupPart2() {
     MarkFileLoaded("Setup.ini");
 
     ShowStartupStep("Load design");
+    Form1->SetApplicationFont(CurrentSettings()->UiFontName);
+    Form1->SetLayout(CurrentSettings()->CurrentLayout);
+    Form1->LoadListColumnsFile();
     ShowStartupStep("Load language");
     Form2->SelectLanguage(CurrentSettings()->LanguageName);
     ShowStartupStep("Load actions");
     ShowStartupStep("Load windowsize");
+    Form1->LoadWindowSizes();
     ShowStartupStep("Load templates");
     ShowStartupStep("Load images");
     ShowStartupStep("Load accounts");
@@ -123,6 +129,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load folders");
     RebuildFolderTree();
     ShowStartupStep("Open folder");
+    Form1->OpenStartFolder();
     ShowStartupStep("Create handle");
     if (FirstStart) StartupParameters();
     if (CurrentSettings()->CheckForNewVersion) {

@@ -2,12 +2,30 @@
 
 #include "core/command_line.h"
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/language_texts.h"
+#include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/auto_check.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/pending_rows.h"
+#include "mainwindow/session_log.h"
 #include "mainwindow/ui/command_line_actions.h"
+#include "mainwindow/ui/message_list_model.h"
+#include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "store/folder_tree.h"
+#include "store/mail_moves.h"
 #include "store/store_globals.h"
+#include "store/ui/list_columns.h"
+#include "transfer/account_passwords.h"
+#include "transfer/transfer_globals.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <unordered_set>
 
 #include <QAction>
 #include <QApplication>
@@ -15,12 +33,17 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QSplitter>
 #include <QStatusBar>
@@ -30,6 +53,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -72,8 +96,25 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer4 = Timer("Timer4", 10000, this);
     Timer5 = Timer("Timer5", 20, this);
     Timer6 = Timer("Timer6", 300, this);
+    Timer9 = Timer("Timer9", 2000, this);
+    Timer1 = Timer("Timer1", 1000, this);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &QWidget::hide);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    connect(Timer6, &QTimer::timeout, this, &TForm1::Timer6Timer);
+    connect(Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
     Timer4->start();
+
+    StoreWindow = this;
+    ListView3->installEventFilter(this);
+
+    // Workers log from their own threads; the status bar changes on this one.
+    SetLogTextSink([this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, shown = QString::fromStdString(text)] { SetStatusText(3, shown); },
+            Qt::QueuedConnection);
+    });
 
     TrayIcon = Named(new QSystemTrayIcon(this), "TrayIcon");
     TrayIcon->setToolTip(QStringLiteral("Zora-Mail"));
@@ -93,7 +134,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    SetLogTextSink({});
+    if (StoreWindow == this) StoreWindow = nullptr;
+}
 
 void TForm1::BuildPanes() {
     auto* central = Pane("Panel1", this);
@@ -103,12 +147,19 @@ void TForm1::BuildPanes() {
     ToolButton1 = Named(new QToolButton(Panel6), "ToolButton1");
     ToolButton1->setText(QStringLiteral("Check Mail"));
     ToolButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
+    TntEdit1->setClearButtonEnabled(true);
+    connect(TntEdit1, &QLineEdit::returnPressed, this, [this] {
+        FillMessageList(CurrentSettings()->CurrentFolder, LowerCaseText(TntEdit1->text().toStdString()),
+                        false);
+    });
     Panel7 = Pane("Panel7", Panel6);
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
     tools->addWidget(ToolButton1);
     tools->addStretch();
+    tools->addWidget(TntEdit1);
     tools->addWidget(Panel7);
 
     Splitter1 = Named(new QSplitter(Qt::Horizontal, central), "Splitter1");
@@ -126,14 +177,28 @@ void TForm1::BuildPanes() {
     Panel2 = Pane("Panel2", Splitter1);
     Splitter2 = Named(new QSplitter(Qt::Vertical, Panel2), "Splitter2");
     Panel10 = Pane("Panel10", Splitter2);
-    ListView3 = Named(new QTreeWidget(Panel10), "ListView3");
+    ListView3 = Named(new QTreeView(Panel10), "ListView3");
     ListView3->setRootIsDecorated(false);
+    ListView3->setUniformRowHeights(true);
     ListView3->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The column IDs 0-9 are the positions of this design order.
-    ListView3->setHeaderLabels(
-        {QStringLiteral("Read"), QStringLiteral("Priority"), QStringLiteral("Attachment"),
-         QStringLiteral("From"), QStringLiteral("Subject"), QStringLiteral("Date"), QStringLiteral("To"),
-         QStringLiteral("Folder"), QStringLiteral("ID"), QStringLiteral("Delete from Server")});
+    MessageList = new MessageListModel(ListView3);
+    ListView3->setModel(MessageList);
+    ListView3->header()->setSectionsMovable(true);
+    ListView3->header()->setSectionsClickable(true);
+    connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);
+    // A dragged column is kept at once.
+    connect(ListView3->header(), &QHeaderView::sectionMoved, this, [this] {
+        try {
+            SaveListColumns(*ListView3->header(), UserFolder + "Column.dat");
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    });
+    connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TForm1::ListSelectionChanged);
     Panel9 = Pane("Panel9", Panel10);
     Panel9->hide();
     auto* list = new QHBoxLayout(Panel10);
@@ -233,6 +298,68 @@ void TForm1::WMCopyData(const std::string& text) {
     HandleParameters(arguments, actions);
 }
 
+void TForm1::SetLayout(int layout) {
+    CurrentLayout = layout;
+    ListView3->setHeaderHidden(false);
+    constexpr std::array<int, list_column::Count> widths{25, 25, 25, 200, 200, 120, 120, 50, 50, 50};
+    for (int c = 0; c < list_column::Count; ++c)
+        ListView3->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    TntPanel2->setVisible(layout != 11);
+    RichEdit1->show();
+    for (QSplitter* splitter : {Splitter1, Splitter2, Splitter3, Splitter4})
+        splitter->setHandleWidth(3);
+    const int width = this->width();
+    const int height = centralWidget()->height();
+    Splitter1->setSizes({width / 4, width - width / 4});
+    Splitter2->setSizes({height / 3, height - height / 3});
+}
+
+void TForm1::SetApplicationFont(const std::string& name) {
+    if (name.empty()) return;
+    ApplicationFontName = name;
+    const QString family = QString::fromStdString(name);
+    for (QWidget* w : std::initializer_list<QWidget*>{this, TreeView1, ListView3, ListView1, RichEdit1}) {
+        QFont font = w->font();
+        font.setFamily(family);
+        w->setFont(font);
+    }
+}
+
+void TForm1::LoadWindowSizes() {
+    LoadWindowProperties(CurrentWindowProperties);
+    ApplyWindowProperties(CurrentWindowProperties);
+}
+
+void TForm1::LoadListColumnsFile() {
+    const std::string file = UserFolder + "Column.dat";
+    if (std::filesystem::exists(file)) LoadListColumns(*ListView3->header(), file);
+}
+
+void TForm1::OpenStartFolder() {
+    ExpandSavedFolders(FolderTreeNodes, LoadFolderState());
+    const std::string folder = CurrentSettings()->CurrentFolder;
+    if (folder.empty()) return;
+    ChangeSettings([](Settings& s) { s.CurrentFolder.clear(); }); // a new folder: selects per the options
+    FillMessageList(folder, "", false);
+}
+
+void TForm1::SaveSessionState() {
+    StoreWindowProperties(CurrentWindowProperties);
+    const std::function<void()> saves[] = {
+        [] { SaveWindowProperties(CurrentWindowProperties); },
+        [] { SaveProxySettings(CurrentProxy); },
+        [] { SaveFolderState(ExpandedFolderPaths(FolderTreeNodes)); },
+        [this] { SaveListColumns(*ListView3->header(), UserFolder + "Column.dat"); },
+    };
+    for (const auto& save : saves) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    }
+}
+
 void TForm1::Logout1Click() {
     if (host_ != nullptr) host_->RunStartupAgain();
 }
@@ -253,12 +380,301 @@ bool TForm1::FormCloseQuery() {
         hide();
         return false;
     }
+    if (!Timer9->isActive()) { // a deferred close found them off already
+        autoCheckWasOn_ = Timer3->isActive();
+        tickerWasOn_ = Timer5->isActive();
+    }
     Timer3->stop();
     Timer4->stop();
     Timer5->stop();
     Timer6->stop();
+    // A running worker still files mail and uses the lists: stop it and close
+    // once it has ended, however long its server takes.
+    if (RunningWorkerCount() > 0) {
+        if (!CloseDeferred) {
+            StopRequested = true;
+            ProgramClosing = true;
+            CloseDeferred = true;
+            Timer9->start();
+        }
+        return false;
+    }
     // Not while the message index is being replaced; the user closes again.
-    return MailHeadSaved.load();
+    if (!MailHeadSaved.load()) {
+        RestartTimers();
+        return false;
+    }
+    return true;
+}
+
+void TForm1::RestartTimers() {
+    Timer4->start();
+    Timer6->start();
+    if (autoCheckWasOn_) Timer3->start();
+    if (tickerWasOn_) Timer5->start();
+}
+
+void TForm1::Timer9Timer() {
+    if (RunningWorkerCount() > 0) {
+        StopRequested = true;
+        return;
+    }
+    Timer9->stop();
+    close();
+}
+
+void TForm1::Timer6Timer() {
+    std::vector<MessageRow> rows = TakePendingRows(CurrentSettings()->CurrentFolder);
+    if (!rows.empty()) {
+        for (MessageRow& row : rows)
+            MessageList->Merge(std::move(row), SortColumn, SortToggle);
+        return;
+    }
+    if (PasswordPromptWanted && passwordPrompt_ != nullptr) ServePasswordRequest(*passwordPrompt_);
+}
+
+void TForm1::Timer3Timer() {
+    if (!startCheck_) return;
+    const auto account =
+        AutoCheckTick(AccountCheckTimers, RunningWorkerCount() > 0, CurrentSettings()->AutoCheckSeconds);
+    if (account) startCheck_(*account);
+}
+
+void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {
+    const auto settings = CurrentSettings();
+    const bool sameFolder = folder == settings->CurrentFolder;
+    const bool keepSelection = sameFolder && searchText.empty();
+    const bool loadFirst = (!sameFolder || !searchText.empty()) && settings->LoadFirstMessage;
+    Panel4->setText(QStringLiteral(" ") + QString::fromStdString(folder));
+
+    std::unordered_set<std::string> selectedIds;
+    if (keepSelection)
+        for (const QModelIndex& i : ListView3->selectionModel()->selectedRows())
+            selectedIds.insert(MessageList->Row(i.row()).Id);
+    std::string topId;
+    if (const QModelIndex top = ListView3->indexAt(QPoint(0, 0)); sameFolder && top.isValid())
+        topId = MessageList->Row(top.row()).Id;
+    if (!sameFolder) ChangeSettings([&](Settings& s) { s.CurrentFolder = folder; });
+
+    std::vector<MessageRow> rows = BuildMessageRows(folder, searchText);
+    ClearPendingRows(); // rows queued for the old content
+    SortMessageRows(rows, SortColumn, SortToggle);
+    {
+        const QSignalBlocker quiet(ListView3->selectionModel());
+        MessageList->SetRows(std::move(rows));
+        ListView3->selectionModel()->clear();
+        int topRow = -1;
+        for (int r = 0; r < MessageList->rowCount(); ++r) {
+            const std::string& id = MessageList->Row(r).Id;
+            if (topRow < 0 && !topId.empty() && id == topId) topRow = r;
+            if (selectedIds.erase(id) == 0) continue;
+            ListView3->selectionModel()->select(MessageList->index(r, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (showSelected) {
+                SelectedMailId = id;
+                SelectedRowIndex = r;
+            }
+        }
+        if (topRow >= 0) ListView3->scrollTo(MessageList->index(topRow, 0), QAbstractItemView::PositionAtTop);
+    }
+    ShowRowCount();
+    const int count = MessageList->rowCount();
+    if (count == 0) return;
+    const int last = count - 1;
+    if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
+    if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+}
+
+void TForm1::ShowMailsNewerThan(int days) {
+    std::vector<MessageRow> rows = MessageList->Rows();
+    KeepRowsNewerThan(rows, days, NowDayCount());
+    ShowFilteredRows(std::move(rows));
+}
+
+void TForm1::ShowMailsOfDay(double day) {
+    FillMessageList(CurrentSettings()->CurrentFolder, "", false);
+    std::vector<MessageRow> rows = MessageList->Rows();
+    KeepRowsOfDay(rows, day);
+    ShowFilteredRows(std::move(rows));
+}
+
+void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
+    MessageList->SetRows(std::move(rows));
+    SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[619]));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShow_) return;
+    firstShow_ = false;
+    const auto settings = CurrentSettings();
+    if (const int count = MessageList->rowCount(); count > 0)
+        ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
+    if (settings->StartMinimized) Timer1->start();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView3 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) ListView3KeyUp(key->key(), key->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Space) {
+        if (modifiers == Qt::ControlModifier)
+            SelectPreviousMail();
+        else
+            SelectNextMail();
+    } else if (key == Qt::Key_Delete) {
+        const bool permanent = modifiers & Qt::ShiftModifier;
+        if (permanent && CurrentSettings()->AskBeforeDeleting &&
+            !Modal().Question(this, QString::fromStdString(QuestionCaption),
+                              QString::fromStdString(MessageTexts[28])))
+            return;
+        try {
+            DeleteMailsFromList(permanent);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    }
+}
+
+void TForm1::ClearPreview() {
+    RichEdit1->clear();
+}
+
+void TForm1::ShowRowCount() {
+    SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[706]));
+}
+
+void TForm1::BlankPreview() {
+    RichEdit1->clear();
+    ListView1->clear();
+    ListView1->hide();
+}
+
+namespace {
+std::vector<int> SelectedRowNumbers(const QItemSelectionModel& selection) {
+    std::vector<int> rows;
+    for (const QModelIndex& i : selection.selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+} // namespace
+
+std::vector<MessageRowFields> TForm1::SelectedRows() {
+    std::vector<MessageRowFields> fields;
+    for (int r : SelectedRowNumbers(*ListView3->selectionModel())) {
+        const MessageRow& row = MessageList->Row(r);
+        fields.push_back({row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id});
+    }
+    return fields;
+}
+
+long TForm1::FirstSelectedRow() {
+    const std::vector<int> rows = SelectedRowNumbers(*ListView3->selectionModel());
+    return rows.empty() ? -1 : rows.front();
+}
+
+void TForm1::DeleteSelectedRows() {
+    const std::vector<int> rows = SelectedRowNumbers(*ListView3->selectionModel());
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+        MessageList->removeRow(*r);
+}
+
+void TForm1::FitListColumn() {
+    if (CurrentLayout == 3 || (CurrentLayout >= 6 && CurrentLayout <= 9))
+        ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
+    ListView3->viewport()->update();
+}
+
+void TForm1::SelectListItem(long index) {
+    const int count = MessageList->rowCount();
+    if (index < 0 || count == 0) return;
+    SelectRow(index < count - 1 ? static_cast<int>(index) : count - 1);
+}
+
+void TForm1::ListView3ColumnClick(int column) {
+    ClickSortColumn(column, SortColumn, LastSortColumn, SortToggle);
+    MessageList->Sort(SortColumn, SortToggle);
+    ListView3->header()->setSortIndicatorShown(true);
+    ListView3->header()->setSortIndicator(SortColumn, SortToggle ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TForm1::SelectRow(int row) {
+    const QModelIndex index = MessageList->index(row, 0);
+    ListView3->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    ListView3->scrollTo(index);
+}
+
+void TForm1::ListSelectionChanged() {
+    const QModelIndex current = ListView3->selectionModel()->currentIndex();
+    if (current.isValid() && ListView3->selectionModel()->isRowSelected(current.row())) {
+        SelectedMailId = MessageList->Row(current.row()).Id;
+        SelectedRowIndex = current.row();
+    } else {
+        SelectedMailId.clear();
+    }
+}
+
+namespace {
+int LastSelected(const QItemSelectionModel& selection) {
+    const std::vector<int> rows = SelectedRowNumbers(selection);
+    return rows.empty() ? -1 : rows.back();
+}
+} // namespace
+
+void TForm1::SelectNextMail() {
+    const int count = MessageList->rowCount();
+    if (count == 0) return;
+    const int last = LastSelected(*ListView3->selectionModel());
+    SelectRow(last + 1 < count ? last + 1 : 0);
+}
+
+void TForm1::SelectPreviousMail() {
+    const int count = MessageList->rowCount();
+    if (count == 0) return;
+    const int last = LastSelected(*ListView3->selectionModel());
+    SelectRow(last >= 1 ? last - 1 : count - 1);
+}
+
+void TForm1::ApplyWindowProperties(const WindowProperties& p) {
+    namespace L = window_line;
+    if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
+        resize(p.Sizes[L::Width], p.Sizes[L::Height]);
+    const auto split = [](QSplitter* splitter, int first) {
+        const QList<int> sizes = splitter->sizes();
+        if (first <= 0 || sizes.size() < 2) return;
+        splitter->setSizes({first, std::max(1, sizes[0] + sizes[1] - first)});
+    };
+    split(Splitter2, p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight]);
+    split(Splitter4, p.Sizes[L::TreeHeight]);
+    split(Splitter1, p.Sizes[L::LeftPanelWidth]);
+    if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
+    SortToggle = p.SortToggle;
+    if (p.SortColumn >= 0 && p.SortColumn < list_column::Count) SortColumn = p.SortColumn;
+    if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::StoreWindowProperties(WindowProperties& p) const {
+    namespace L = window_line;
+    const QSize client = isMaximized() ? normalGeometry().size() : size();
+    p.Sizes[L::Width] = client.width();
+    p.Sizes[L::Height] = client.height();
+    p.Sizes[L::ListPanelHeight] = Panel10->height();
+    p.Sizes[L::TreeHeight] = TreeView1->height();
+    p.Sizes[L::ContactListHeight] = ListBox1->height();
+    p.Sizes[L::LeftPanelWidth] = Panel3->width();
+    p.CurrentFolder = CurrentSettings()->CurrentFolder;
+    p.SortToggle = SortToggle;
+    p.SortColumn = SortColumn;
+    p.ListPanelWidth = Panel10->width();
+    p.ListPanelHeight = Panel10->height();
+    p.Maximized = isMaximized();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

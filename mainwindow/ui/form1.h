@@ -4,9 +4,14 @@
 // are named members; what they show comes with the folder tree, the message
 // list and the preview.
 
+#include "mainwindow/message_rows.h"
+#include "store/store_window.h"
+
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QList>
 #include <QMainWindow>
@@ -14,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QSocketNotifier;
@@ -23,11 +29,15 @@ class QSystemTrayIcon;
 class QTextBrowser;
 class QTimer;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 
 namespace zora {
 
 class HandOverServer;
+class MessageListModel;
+class PasswordPrompt;
+struct WindowProperties;
 
 // What the main window asks of the program around it.
 class StartupHost {
@@ -46,7 +56,7 @@ struct MediaPlayer {
     bool Open() const;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public MailListWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -57,6 +67,7 @@ public:
     // Panes, in the order of the window from top to bottom, left to right.
     QWidget* Panel6;          // tool strip
     QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
+    QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
     QWidget* Panel3; // folder column
@@ -66,10 +77,11 @@ public:
     QListWidget* ListBox1;  // contact list
     QWidget* Panel2;
     QSplitter* Splitter2;
-    QWidget* Panel10;       // message-list pane
-    QTreeWidget* ListView3; // message list
-    QWidget* Panel9;        // date panel, hidden
-    QWidget* TntPanel2;     // preview pane
+    QWidget* Panel10;     // message-list pane
+    QTreeView* ListView3; // message list
+    MessageListModel* MessageList;
+    QWidget* Panel9;    // date panel, hidden
+    QWidget* TntPanel2; // preview pane
     QSplitter* Splitter3;
     QTextBrowser* RichEdit1; // text view
     QListWidget* ListView1;  // attachment list, hidden until a mail has attachments
@@ -83,6 +95,8 @@ public:
     QTimer* Timer4; // clock, 10 s
     QTimer* Timer5; // ticker marquee, 20 ms
     QTimer* Timer6; // main-thread poll, 300 ms
+    QTimer* Timer9; // deferred close, 2 s
+    QTimer* Timer1; // start minimised: hides the window once, 1 s after the first show
 
     QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
     MediaPlayer MediaPlayer1;
@@ -105,6 +119,71 @@ public:
     // A received hand-over text: its arguments are acted on as a command line.
     void WMCopyData(const std::string& text);
 
+    // Rebuilds the message list for a folder (the stored folder line). With
+    // the same folder and no search the selection and the top row stay; with
+    // showSelected the selected mail is handed to the preview again.
+    void FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected);
+    void ListView3ColumnClick(int column);
+    // Narrow the list to the mails at most `days` days old, or to those of a
+    // day (the open folder filled again first).
+    void ShowMailsNewerThan(int days);
+    void ShowMailsOfDay(double day);
+    // Moves the selection to the next (previous) row, wrapping at the end.
+    void SelectNextMail();
+    void SelectPreviousMail();
+
+    // Keys of the message list, on their release: Space and Ctrl+Space move
+    // to the next and previous mail, Shift+Delete removes the selected mails
+    // for good (after a question with AskBeforeDeleting), Delete moves them to
+    // the deleted-items folders.
+    void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+    // What the store's mail operations do to the window.
+    void ClearPreview() override;
+    void ShowRowCount() override;
+    void BlankPreview() override;
+    std::vector<MessageRowFields> SelectedRows() override;
+    long FirstSelectedRow() override;
+    void DeleteSelectedRows() override;
+    void FitListColumn() override;
+    void SelectListItem(long index) override;
+
+    // The poll: merges every mail handed over for the open folder, or else
+    // serves a worker's password request.
+    void Timer6Timer();
+    // The deferred close: closes once no worker runs any more.
+    void Timer9Timer();
+    // The auto-check countdown: starts the check of an account (an empty
+    // name: of the accounts marked for automatic checking) by the starter.
+    void Timer3Timer();
+    void SetMailCheckStarter(std::function<void(const std::string&)> start) {
+        startCheck_ = std::move(start);
+    }
+    // The prompt the poll shows for a worker; not owned.
+    void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
+
+    // The main window's part of "WindowProperties.dat".
+    void ApplyWindowProperties(const WindowProperties& p);
+    void StoreWindowProperties(WindowProperties& p) const;
+
+    // Arranges the panes: the folder column left at a quarter of the width,
+    // the list above the preview at a third of the height (layouts 1 and 10;
+    // 11 hides the preview). The other layouts come with their own panes and
+    // arrange as 10 meanwhile. Resets the list's columns to their widths.
+    void SetLayout(int layout);
+    // The font family of the window's lists and text view; an empty name
+    // changes nothing.
+    void SetApplicationFont(const std::string& name);
+
+    // The session's window state in the profile folder: the sizes, the list's
+    // columns, the expanded folders and the open folder are read at start-up
+    // and written, with the proxy settings, at the end of the session. A file
+    // that cannot be written is reported and the rest are still written.
+    void LoadWindowSizes();
+    void LoadListColumnsFile();
+    void OpenStartFolder();
+    void SaveSessionState();
+
     void Logout1Click();
     void Exit1Click();
     void Show1Click();
@@ -113,17 +192,30 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void BuildPanes();
     void BuildMenus();
     void ServeHandOvers();
+    void SelectRow(int row);
+    void ShowFilteredRows(std::vector<MessageRow> rows);
+    void ListSelectionChanged();
+
+    // A refused close turns the timers it stopped on again.
+    void RestartTimers();
 
     StartupHost* host_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;
+    PasswordPrompt* passwordPrompt_ = nullptr;
+    std::function<void(const std::string&)> startCheck_;
+    bool firstShow_ = true;
+    bool autoCheckWasOn_ = false;
+    bool tickerWasOn_ = false;
 };
 
 extern TForm1* Form1;

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(Form1Test, CreationLoadsTheEnglishTexts) {
     EXPECT_EQ(LanguageTexts[kQuestionCaptionEntry], "Zora-Mail");
-    EXPECT_EQ(form_->ListView3->columnCount(), 10);
+    EXPECT_EQ(form_->ListView3->model()->columnCount(), 10);
 }
 
 TEST_F(Form1Test, CloseToTrayOnlyHidesUntilExitIsChosen) {
@@ -106,6 +106,26 @@ TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTray) {
         QTest::qWait(20);
         EXPECT_EQ(form_->isVisible(), !toTray) << toTray;
     }
+}
+
+TEST(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
+    auto previous = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+    ProgramFolder = test::SourceDir() + "/resources/";
+    for (const bool minimized : {false, true}) {
+        ChangeSettings([&](Settings& s) { s.StartMinimized = minimized; });
+        TForm1 form;
+        form.show();
+        EXPECT_EQ(form.Timer1->isActive(), minimized);
+        if (minimized)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+        else
+            QTest::qWait(1200);
+        form.show(); // a later show stays
+        QTest::qWait(1200);
+        EXPECT_TRUE(form.isVisible()) << minimized;
+    }
+    PublishSettings(Settings{});
+    SetModalWindows(std::move(previous));
 }
 
 TEST_F(Form1Test, LogoutAsksTheHostToStartAgain) {

@@ -1,0 +1,127 @@
+#include "mainwindow/ui/message_list_model.h"
+
+namespace zora {
+
+namespace {
+const char* const Captions[list_column::Count] = {
+    "Read", "Priority", "Attachment", "From", "Subject", "Date", "To", "Folder", "ID", "Delete from Server"};
+
+int ImageOf(const MessageRow& r, int column) {
+    switch (column) {
+    case list_column::Read:
+        return r.Image;
+    case list_column::Priority:
+        return r.PriorityImage;
+    case list_column::Attachment:
+        return r.AttachmentImage;
+    case list_column::Size:
+        return r.ServerDeleteImage;
+    default:
+        return -1;
+    }
+}
+
+QString Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+} // namespace
+
+int MessageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int MessageListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : list_column::Count;
+}
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const MessageRow& r = Row(index.row());
+    if (role == ImageIndexRole) return ImageOf(r, index.column());
+    if (role == Qt::DecorationRole) {
+        const int image = ImageOf(r, index.column());
+        return image >= 0 && image < images_.size() ? QVariant(images_[image]) : QVariant();
+    }
+    if (role == Qt::ToolTipRole) return Text(r.To);
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+    case list_column::From:
+        return Text(r.From);
+    case list_column::Subject:
+        return Text(r.Subject);
+    case list_column::Date:
+        return Text(ShownDate(r));
+    case list_column::To:
+        return Text(r.To);
+    case list_column::Folder:
+        return Text(r.Folder);
+    case list_column::Id:
+        return Text(r.Id);
+    case list_column::Size:
+        return Text(r.SizeText);
+    default:
+        return {};
+    }
+}
+
+QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= list_column::Count)
+        return {};
+    return QString::fromLatin1(Captions[section]);
+}
+
+void MessageListModel::SetImages(QList<QPixmap> images) {
+    images_ = std::move(images);
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, list_column::Count - 1));
+}
+
+void MessageListModel::SetRows(std::vector<MessageRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+bool MessageListModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+int MessageListModel::Merge(MessageRow row, int sortColumn, bool ascending) {
+    const auto at = static_cast<int>(MergePosition(rows_, row, sortColumn, ascending));
+    beginInsertRows({}, at, at);
+    rows_.insert(rows_.begin() + at, std::move(row));
+    endInsertRows();
+    return at;
+}
+
+void MessageListModel::Sort(int column, bool ascending) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    // Sorted by positions, so the persistent indexes (the selection) follow their rows.
+    const std::vector<std::size_t> order = SortedOrder(rows_, column, ascending);
+    std::vector<int> newRowOf(rows_.size());
+    std::vector<MessageRow> sorted;
+    sorted.reserve(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        newRowOf[order[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(rows_[order[i]]));
+    }
+    rows_ = std::move(sorted);
+    QModelIndexList after;
+    for (const QModelIndex& i : before)
+        after.push_back(index(newRowOf[static_cast<std::size_t>(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+int MessageListModel::RowOfId(const std::string& id) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Id == id) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace zora

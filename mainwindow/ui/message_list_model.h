@@ -1,0 +1,49 @@
+#pragma once
+// The message list's rows for its view: one MessageRow a row, ten columns.
+// The view asks only for the rows it shows, so a folder of any size fills
+// in one step.
+
+#include "mainwindow/message_rows.h"
+
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPixmap>
+
+namespace zora {
+
+class MessageListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The image index of a cell: the item image in column 0, the priority,
+    // attachment and server-deletion images in columns 1, 2 and 9; -1 for none.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The row icons, looked up by the image indexes.
+    void SetImages(QList<QPixmap> images);
+
+    const std::vector<MessageRow>& Rows() const { return rows_; }
+    const MessageRow& Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    void SetRows(std::vector<MessageRow> rows);
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    void Clear() { SetRows({}); }
+    // Inserts at the row's place in the present order.
+    int Merge(MessageRow row, int sortColumn, bool ascending);
+    void Sort(int column, bool ascending);
+    // The first row with the Id; -1 when none.
+    int RowOfId(const std::string& id) const;
+
+private:
+    std::vector<MessageRow> rows_;
+    QList<QPixmap> images_;
+};
+
+} // namespace zora

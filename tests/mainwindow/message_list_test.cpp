@@ -1,0 +1,353 @@
+#include "core/core_globals.h"
+#include "core/language_texts.h"
+#include "core/running_workers.h"
+#include "core/settings_store.h"
+#include "core/ui/answered_modal_windows.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/message_rows.h"
+#include "mainwindow/session_log.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/message_list_model.h"
+#include "store/list_handover.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+#include "tests/mainwindow/list_fixture.h"
+#include "tests/support/paths.h"
+#include "transfer/account_passwords.h"
+#include "transfer/ui/form6.h"
+
+#include <future>
+#include <thread>
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Host : public StartupHost {
+public:
+    int shutDowns = 0;
+    void RunStartupAgain() override {}
+    void ShutDown() override { ++shutDowns; }
+};
+
+// Answers every prompt with a fixed password and counts the prompts.
+class AnsweringPrompt : public PasswordPrompt {
+public:
+    int asked = 0;
+    std::string account;
+    bool IsShowing() const override { return false; }
+    PasswordAnswer Ask(const std::string& name) override {
+        ++asked;
+        account = name;
+        return {"typed secret", true};
+    }
+};
+
+// The main window over a folder of 60 mails, one a day, and three in another.
+class MessageListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+        ProgramFolder = test::SourceDir() + "/resources/";
+        test::StartEmptyIndex(profile_);
+        for (int i = 0; i < 60; ++i) {
+            TMailFile m = test::ListMail("S" + std::to_string(100 + i), 39800 + i);
+            AddMailRecord(m, false);
+        }
+        for (int i = 0; i < 3; ++i) {
+            TMailFile m = test::ListMail("T" + std::to_string(i), 39900 + i, "\\Sent\\");
+            AddMailRecord(m, false);
+        }
+        ChangeSettings([](Settings& s) {
+            s.CloseToTray = false;
+            s.LoadFirstMessage = true;
+            s.NewMailsOnTop = true;
+            s.CurrentFolder.clear();
+        });
+        SortColumn = list_column::Subject;
+        LastSortColumn = -1;
+        SortToggle = true;
+        CloseDeferred = false;
+        StopRequested = false;
+        form_ = std::make_unique<TForm1>();
+        form_->SetHost(&host_);
+        form_->resize(800, 500);
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void TearDown() override {
+        form_.reset();
+        SetModalWindows(std::move(previous_));
+        PublishSettings(Settings{});
+        MailHeadSaved = true;
+        StopRequested = false;
+        ProgramClosing = false;
+    }
+
+    std::vector<std::string> ListedSubjects() const {
+        std::vector<std::string> s;
+        for (const MessageRow& r : form_->MessageList->Rows())
+            s.push_back(r.Subject);
+        return s;
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (const QModelIndex& i : form_->ListView3->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    int TopRow() const { return form_->ListView3->indexAt(QPoint(0, 0)).row(); }
+
+    test::TempDir profile_;
+    std::unique_ptr<ModalWindows> previous_;
+    Host host_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(MessageListTest, RefillingKeepsTheSelectionAndTheTopRowSwitchingSelectsTheFirst) {
+    form_->FillMessageList("\\Inbox\\", "", false);
+    ASSERT_EQ(form_->MessageList->rowCount(), 60);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0})); // a new folder loads its first mail
+    EXPECT_EQ(SelectedMailId, "1-<S100>");
+    EXPECT_EQ(form_->StatusText(0).left(2), QStringLiteral("60"));
+
+    auto* selection = form_->ListView3->selectionModel();
+    selection->select(form_->MessageList->index(30, 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(form_->MessageList->index(33, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form_->ListView3->scrollTo(form_->MessageList->index(25, 0), QAbstractItemView::PositionAtTop);
+    const int top = TopRow();
+    ASSERT_GT(top, 0);
+
+    form_->FillMessageList("\\Inbox\\", "", false);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{30, 33}));
+    EXPECT_EQ(TopRow(), top);
+
+    form_->FillMessageList("\\Sent\\", "", false);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T0", "T1", "T2"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+    EXPECT_EQ(CurrentSettings()->CurrentFolder, "\\Sent\\");
+}
+
+TEST_F(MessageListTest, TheSearchBoxListsTheMatchingMailsOfTheOpenFolder) {
+    form_->FillMessageList("\\Inbox\\", "", false);
+    form_->TntEdit1->setText(QStringLiteral("s15"));
+    QTest::keyClick(form_->TntEdit1, Qt::Key_Return);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"S150", "S151", "S152", "S153", "S154", "S155",
+                                                          "S156", "S157", "S158", "S159"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0})); // a search loads its first mail
+    form_->TntEdit1->clear();
+    QTest::keyClick(form_->TntEdit1, Qt::Key_Return);
+    EXPECT_EQ(form_->MessageList->rowCount(), 60);
+}
+
+TEST_F(MessageListTest, HeaderClicksSortAndReverseKeepingTheSelection) {
+    form_->FillMessageList("\\Sent\\", "", false);
+    QHeaderView* header = form_->ListView3->header();
+    header->sectionClicked(list_column::Date);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T0", "T1", "T2"}));
+    header->sectionClicked(list_column::Date); // the same column again: newest first
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T2", "T1", "T0"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2})); // T0 stays selected
+    header->sectionClicked(list_column::Date);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T0", "T1", "T2"}));
+    header->sectionClicked(list_column::From); // another column starts ascending
+    EXPECT_TRUE(SortToggle);
+}
+
+TEST_F(MessageListTest, RowsHandedOverByAWorkerAppearWithinAPollTickInOrder) {
+    form_->FillMessageList("\\Sent\\", "", false);
+    form_->ListView3ColumnClick(list_column::Date);
+    form_->ListView3ColumnClick(list_column::Date); // newest on top
+    form_->Timer6->start();
+    std::thread worker([] {
+        WorkerToken token;
+        for (const auto& [subject, date] : {std::pair{"T1b", 39901.5}, std::pair{"T9", 39990.0}}) {
+            TMailFile m = test::ListMail(subject, date, "\\Sent\\");
+            AddMailRecord(m, false);
+            AppendHeaderRecord(m, true);
+        }
+        TMailFile elsewhere = test::ListMail("X", 39999, "\\Inbox\\");
+        AppendHeaderRecord(elsewhere, false); // not the open folder: nothing queued
+    });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->MessageList->rowCount() == 5; }, 700));
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T9", "T2", "T1b", "T1", "T0"}));
+    EXPECT_EQ(form_->MessageList->Row(0).Image, UnreadImage);
+    form_->MessageList->SetImages(QList<QPixmap>(5, QPixmap(16, 16)));
+    const auto icon = [&](int column) {
+        return form_->MessageList->data(form_->MessageList->index(0, column), Qt::DecorationRole);
+    };
+    EXPECT_FALSE(icon(list_column::Read).isNull());
+    EXPECT_TRUE(icon(list_column::Priority).isNull()); // priority 3 has none
+
+    // A refill shows the same rows the same way.
+    const std::vector<MessageRow> merged = form_->MessageList->Rows();
+    form_->FillMessageList("\\Sent\\", "", false);
+    ASSERT_EQ(form_->MessageList->rowCount(), 5);
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(form_->MessageList->Row(r).Subject, merged[r].Subject);
+        EXPECT_EQ(form_->MessageList->Row(r).SizeText, merged[r].SizeText);
+        EXPECT_EQ(form_->MessageList->data(form_->MessageList->index(r, list_column::Date), Qt::DisplayRole),
+                  QString::fromStdString(ShownDate(merged[r])));
+    }
+}
+
+TEST_F(MessageListTest, APasswordRequestIsShownByThePollAndAnsweredToTheWorker) {
+    AnsweringPrompt prompt;
+    form_->SetPasswordPrompt(&prompt);
+    form_->Timer6->start();
+    auto password = std::async(std::launch::async, [] { return GetAccountPassword("Work"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return password.wait_for(0ms) == std::future_status::ready; }, 3000));
+    EXPECT_EQ(password.get(), "typed secret");
+    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_EQ(prompt.account, "Work");
+    EXPECT_EQ(GetAccountPassword("Work"), "typed secret"); // kept for the session, not asked again
+    EXPECT_EQ(prompt.asked, 1);
+    ForgetAccountPassword("Work");
+}
+
+TEST_F(MessageListTest, ThePasswordWindowAnswersTheWorker) {
+    TForm6 prompt;
+    form_->SetPasswordPrompt(&prompt);
+    auto& answers = static_cast<AnsweredModalWindows&>(Modal());
+    answers.AnswerDialog([](QDialog& dialog) {
+        auto& window = static_cast<TForm6&>(dialog);
+        EXPECT_EQ(window.Label1->text(), QStringLiteral("Home"));
+        EXPECT_TRUE(window.Edit1->text().isEmpty());
+        window.Edit1->setText(QStringLiteral("pw at home"));
+        window.CheckBox1->setChecked(false);
+        window.accept();
+    });
+    answers.AnswerDialog([](QDialog& dialog) { dialog.reject(); });
+    form_->Timer6->start();
+    for (const char* expected : {"pw at home", ""}) { // not kept: asked again, then cancelled
+        auto password = std::async(std::launch::async, [] { return GetAccountPassword("Home"); });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return password.wait_for(0ms) == std::future_status::ready; }, 3000));
+        EXPECT_EQ(password.get(), expected);
+    }
+    EXPECT_TRUE(prompt.Edit1->text().isEmpty()); // no password left in the window
+    EXPECT_EQ(answers.Waiting(), 0u);
+}
+
+TEST_F(MessageListTest, ACloseWhileAWorkerRunsWaitsForItsEnd) {
+    form_->Timer6->start();
+    std::promise<void> finish;
+    std::thread worker([done = finish.get_future()]() mutable {
+        WorkerToken token;
+        done.wait();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() > 0; }, 1000));
+    EXPECT_FALSE(form_->close());
+    EXPECT_TRUE(StopRequested);
+    EXPECT_TRUE(form_->Timer9->isActive());
+    EXPECT_FALSE(form_->Timer6->isActive()); // no hand-over during the wait
+    EXPECT_FALSE(form_->close());            // a second close waits too
+    QTest::qWait(2300);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(host_.shutDowns, 0);
+    finish.set_value();
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 3000));
+    EXPECT_EQ(host_.shutDowns, 1);
+}
+
+TEST_F(MessageListTest, ARefusedCloseTurnsTheTimersOnAgain) {
+    form_->Timer6->start();
+    form_->Timer3->start();
+    MailHeadSaved = false;
+    EXPECT_FALSE(form_->close());
+    EXPECT_TRUE(form_->Timer6->isActive());
+    EXPECT_TRUE(form_->Timer3->isActive());
+    EXPECT_TRUE(form_->Timer4->isActive());
+    EXPECT_FALSE(form_->Timer5->isActive()); // it was off
+    EXPECT_EQ(host_.shutDowns, 0);
+}
+
+TEST_F(MessageListTest, SpaceAndCtrlSpaceWalkTheListAndWrap) {
+    form_->FillMessageList("\\Sent\\", "", false);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } steps[] = {
+        {Qt::ControlModifier, 2}, {Qt::NoModifier, 0}, {Qt::NoModifier, 1}, {Qt::ControlModifier, 0}};
+    for (const auto& step : steps) {
+        QTest::keyRelease(form_->ListView3, Qt::Key_Space, step.modifiers);
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{step.row}));
+    }
+}
+
+TEST_F(MessageListTest, ShiftDeleteAsksFirstAndNoRemovesNothing) {
+    auto& answers = static_cast<AnsweredModalWindows&>(Modal());
+    form_->FillMessageList("\\Sent\\", "", false); // T0 selected
+    answers.AnswerQuestion(false);
+    QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(form_->MessageList->rowCount(), 3);
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_EQ(answers.Requests()[0].text.toStdString(), MessageTexts[28]);
+
+    answers.AnswerQuestion(true);
+    QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0})); // the row after the removed one
+    form_->FillMessageList("\\Sent\\", "", false);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T1", "T2"})); // gone from the index too
+}
+
+TEST_F(MessageListTest, WorkersLogLinesThatTheStatusBarShows) {
+    std::thread([] { AddLogLine("from a worker"); }).join();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form_->StatusText(3) == QStringLiteral("from a worker"); }, 1000));
+}
+
+TEST_F(MessageListTest, ADraggedColumnIsKeptAtOnce) {
+    form_->ListView3->header()->moveSection(list_column::Subject, 0);
+    const std::string file = profile_.read("Column.dat");
+    EXPECT_NE(file.find("[ListView.Column.Index=0]\r\nID=4"), std::string::npos) << file;
+}
+
+TEST_F(MessageListTest, TheDefaultLayoutAndTheApplicationFont) {
+    form_->ListView3->setColumnWidth(list_column::Subject, 7);
+    form_->SetLayout(10);
+    EXPECT_EQ(CurrentLayout, 10);
+    const QList<int> columns = form_->Splitter1->sizes();
+    const int width = columns[0] + columns[1] + form_->Splitter1->handleWidth();
+    EXPECT_NEAR(columns[0], width / 4, 4);
+    const QList<int> rows = form_->Splitter2->sizes();
+    EXPECT_NEAR(rows[0], (rows[0] + rows[1]) / 3, 4);
+    EXPECT_EQ(form_->ListView3->columnWidth(list_column::Subject), 200);
+    EXPECT_EQ(form_->ListView3->columnWidth(list_column::Size), 50);
+    form_->SetLayout(11);
+    EXPECT_TRUE(form_->TntPanel2->isHidden());
+    form_->SetLayout(10);
+    EXPECT_FALSE(form_->TntPanel2->isHidden());
+
+    const QString before = form_->ListView3->font().family();
+    form_->SetApplicationFont("");
+    EXPECT_EQ(form_->ListView3->font().family(), before);
+    form_->SetApplicationFont("Zora Test Sans");
+    EXPECT_EQ(ApplicationFontName, "Zora Test Sans");
+    EXPECT_EQ(form_->ListView3->font().family(), QStringLiteral("Zora Test Sans"));
+    EXPECT_EQ(form_->RichEdit1->font().family(), QStringLiteral("Zora Test Sans"));
+}
+
+} // namespace
+} // namespace zora

@@ -1,0 +1,256 @@
+#include "core/core_globals.h"
+#include "core/day_count.h"
+#include "core/locks.h"
+#include "core/settings_store.h"
+#include "mainwindow/message_rows.h"
+#include "mainwindow/pending_rows.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+#include "tests/mainwindow/list_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+// Three mails of one folder and one elsewhere, every column different.
+class MessageRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::StartEmptyIndex(profile_);
+        // Added oldest first: the index keeps the newest on top.
+        Add("b@x", "Beta", "3@x", 3, 2, 10, {}, false, "uid3", "Acc");          // 39812.75
+        Add("c@x", "Alpha", "1@x", 1, 5, 2000, {"Plan.PDF"}, false, "", "Acc"); // 39813.75
+        Add("a@x", "Gamma", "2@x", 5, 3, 4, {}, true, "", "Acc");               // 39814.75
+        Add("z@x", "Other", "9@x", 3, 3, 1, {}, false, "", "Acc", "\\Sent\\");
+    }
+
+    void Add(const std::string& from, const std::string& subject, const std::string& to, int priority, int id,
+             long long blocks, std::vector<std::string> attachments, bool answered, const std::string& uid,
+             const std::string& account, const std::string& folder = "\\Inbox\\") {
+        TMailFile m = test::ListMail(subject, 39812 + static_cast<double>(dates_++) + 0.75, folder); // 18:00
+        m.From = from;
+        m.ToAddress = to;
+        m.Priority = priority;
+        m.Id = std::to_string(id) + "-<" + subject + ">";
+        m.FullBlocks = blocks;
+        m.Attachments = std::move(attachments);
+        m.Answered = answered;
+        m.ServerUid = uid;
+        m.Account = account;
+        m.Cc = "Carbon@Copy";
+        AddMailRecord(m, false);
+    }
+
+    static std::vector<std::string> Subjects(const std::vector<MessageRow>& rows) {
+        std::vector<std::string> s;
+        for (const auto& r : rows)
+            s.push_back(r.Subject);
+        return s;
+    }
+
+    test::TempDir profile_;
+    int dates_ = 0;
+};
+
+TEST_F(MessageRowsTest, FillListsTheFolderOldestFirstWithEveryColumn) {
+    UnreadList = StringList(std::vector<std::string>{"Beta", "b@x", "39812.75", "2-<Beta>"});
+    ServerDelList = StringList(std::vector<std::string>{"Acc", "uid3"});
+    const auto rows = BuildMessageRows("\\Inbox\\", "");
+    ASSERT_EQ(Subjects(rows), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
+    const MessageRow& beta = rows[0];
+    EXPECT_EQ(beta.Image, UnreadImage);
+    EXPECT_EQ(beta.PriorityImage, -1);
+    EXPECT_EQ(beta.AttachmentImage, -1);
+    EXPECT_EQ(beta.SizeText, "4kb"); // 10 x 500 div 1024
+    EXPECT_EQ(beta.ServerDeleteImage, ServerDeleteImage);
+    EXPECT_EQ(beta.DateText, "39812.75");
+    EXPECT_EQ(rows[1].Image, ReadImage);
+    EXPECT_EQ(rows[1].PriorityImage, 17);
+    EXPECT_EQ(rows[1].AttachmentImage, AttachmentImage);
+    EXPECT_EQ(rows[1].SizeText, "976kb");
+    EXPECT_EQ(rows[1].ServerDeleteImage, -1);
+    EXPECT_EQ(rows[2].Image, AnsweredImage);
+    EXPECT_EQ(rows[2].PriorityImage, 21);
+}
+
+TEST_F(MessageRowsTest, AnsweredWinsOverUnreadAndAPartialGroupDoesNotMark) {
+    UnreadList = StringList(
+        std::vector<std::string>{"Gamma", "a@x", "39814.75", "3-<Gamma>", "Beta", "b@x", "39812.75"});
+    const auto rows = BuildMessageRows("\\Inbox\\", "");
+    EXPECT_EQ(rows[2].Image, AnsweredImage);
+    EXPECT_EQ(rows[0].Image, ReadImage);
+}
+
+TEST_F(MessageRowsTest, QuickSearchLooksInEveryField) {
+    const struct {
+        const char* search;
+        std::vector<std::string> subjects;
+    } cases[] = {
+        {"plan.pdf", {"Alpha"}}, // only in an attachment name
+        {"carbon", {"Beta", "Alpha", "Gamma"}},
+        {"2@x", {"Gamma"}},
+        {"gam", {"Gamma"}},
+        {"c@x", {"Alpha"}},
+        {"2-<", {"Beta"}},
+        {"other", {}}, // another folder
+        {"nowhere", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Subjects(BuildMessageRows("\\Inbox\\", c.search)), c.subjects) << c.search;
+}
+
+TEST_F(MessageRowsTest, TombstonesAreNotListed) {
+    TMailFile m;
+    ASSERT_GE(FindMailRecord(m, "2-<Beta>", "b@x", "Beta", "3@x", 39812.75), 0);
+    {
+        LockGuard lock(MailHeadLock);
+        auto first = MailHeadList.RecordsWithId("2-<Beta>").at(0);
+        MailHeadList.SetLine(first + 13, "1");
+    }
+    EXPECT_EQ(Subjects(BuildMessageRows("\\Inbox\\", "")), (std::vector<std::string>{"Alpha", "Gamma"}));
+}
+
+TEST_F(MessageRowsTest, EveryColumnSortsAndASecondClickReverses) {
+    const struct {
+        int column;
+        std::vector<std::string> ascending; // the first click
+    } cases[] = {
+        {list_column::Read, {"Gamma", "Beta", "Alpha"}},       // answered 4, then read 3 (stable)
+        {list_column::Priority, {"Gamma", "Alpha", "Beta"}},   // 21, 17, -1: images descend
+        {list_column::Attachment, {"Alpha", "Beta", "Gamma"}}, // image 0 before none
+        {list_column::From, {"Gamma", "Beta", "Alpha"}},
+        {list_column::Subject, {"Alpha", "Beta", "Gamma"}},
+        {list_column::Date, {"Beta", "Alpha", "Gamma"}},
+        {list_column::To, {"Alpha", "Gamma", "Beta"}},
+        {list_column::Id, {"2-<Beta>", "3-<Gamma>", "5-<Alpha>"}},
+        {list_column::Size, {"Gamma", "Beta", "Alpha"}}, // 1kb, 4kb, 976kb
+    };
+    for (const auto& c : cases) {
+        int sortColumn = 0, last = -1;
+        bool ascending = false;
+        ClickSortColumn(c.column, sortColumn, last, ascending);
+        ASSERT_TRUE(ascending);
+        auto rows = BuildMessageRows("\\Inbox\\", "");
+        SortMessageRows(rows, sortColumn, ascending);
+        std::vector<std::string> got =
+            c.column == list_column::Id ? std::vector<std::string>{} : Subjects(rows);
+        if (c.column == list_column::Id)
+            for (const auto& r : rows)
+                got.push_back(r.Id);
+        EXPECT_EQ(got, c.ascending) << "column " << c.column;
+
+        ClickSortColumn(c.column, sortColumn, last, ascending);
+        ASSERT_FALSE(ascending);
+        SortMessageRows(rows, sortColumn, ascending);
+        if (c.column == list_column::Read || c.column == list_column::Attachment) continue; // ties keep order
+        std::vector<std::string> reversed(c.ascending.rbegin(), c.ascending.rend());
+        got = c.column == list_column::Id ? std::vector<std::string>{} : Subjects(rows);
+        if (c.column == list_column::Id)
+            for (const auto& r : rows)
+                got.push_back(r.Id);
+        EXPECT_EQ(got, reversed) << "column " << c.column << " reversed";
+    }
+}
+
+TEST(MessageRowSort, DatesSortByDayCountAcrossMonthsAndYears) {
+    // As texts "10/1/2008" < "9/30/2008" and "1/2/2009" < "12/31/2008"; by day count not.
+    std::vector<MessageRow> rows(4);
+    const double days[] = {39722.5, 39721.5, 39814.0, 39813.9}; // Oct 1, Sep 30, Jan 1 2009, Dec 31
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].Date = days[i];
+        rows[i].Subject = std::to_string(i);
+    }
+    SortMessageRows(rows, list_column::Date, true);
+    std::vector<double> sorted;
+    for (const auto& r : rows)
+        sorted.push_back(r.Date);
+    EXPECT_EQ(sorted, (std::vector<double>{39721.5, 39722.5, 39813.9, 39814.0}));
+}
+
+TEST(MessageRowSort, ClickingAnotherColumnStartsAscending) {
+    int sortColumn = 4, last = 4;
+    bool ascending = false;
+    ClickSortColumn(4, sortColumn, last, ascending); // same column, descending: up again
+    EXPECT_TRUE(ascending);
+    ClickSortColumn(3, sortColumn, last, ascending);
+    EXPECT_TRUE(ascending);
+    EXPECT_EQ(last, 3);
+}
+
+TEST(MessageRowMerge, ANewRowKeepsTheOrderInBothDirections) {
+    std::vector<MessageRow> rows(3);
+    rows[0].Subject = "b";
+    rows[1].Subject = "d";
+    rows[2].Subject = "f";
+    MessageRow row;
+    const struct {
+        const char* subject;
+        bool ascending;
+        std::size_t at;
+    } cases[] = {{"a", true, 0},  {"c", true, 1},  {"d", true, 2}, {"z", true, 3},
+                 {"z", false, 0}, {"e", false, 1}, {"a", false, 3}};
+    for (const auto& c : cases) {
+        auto list = rows;
+        if (!c.ascending) std::reverse(list.begin(), list.end());
+        row.Subject = c.subject;
+        EXPECT_EQ(MergePosition(list, row, list_column::Subject, c.ascending), c.at) << c.subject;
+    }
+    EXPECT_EQ(MergePosition(rows, row, 12, true), 3u);
+    EXPECT_EQ(MergePosition({}, row, list_column::Subject, true), 0u);
+}
+
+TEST_F(MessageRowsTest, AHandedOverRowEqualsTheFilledOneAndSortsWithIt) {
+    ChangeSettings([](Settings& s) { s.CurrentFolder = "\\Inbox\\"; });
+    const auto filled = BuildMessageRows("\\Inbox\\", "");
+    // The record a save thread hands over for the answered mail, and one of another folder.
+    PendingListRows = StringList(std::vector<std::string>{
+        "F", "5", "0",   "a@x", "Gamma", "39814.75", "2@x",      "\\Inbox\\", "3-<Gamma>", "T", "4", "T",
+        "3", "0", "q@x", "New", "39810", "q@x",      "\\Sent\\", "7-<New>",   "F",         "0", "T", "3"});
+    const auto taken = TakePendingRows("\\Inbox\\");
+    ASSERT_EQ(taken.size(), 1u);
+    const MessageRow& got = taken[0];
+    const MessageRow& want = filled[2];
+    EXPECT_EQ(got.Image, want.Image);
+    EXPECT_EQ(got.PriorityImage, want.PriorityImage);
+    EXPECT_EQ(got.AttachmentImage, want.AttachmentImage);
+    EXPECT_EQ(got.SizeText, want.SizeText);
+    EXPECT_EQ(got.DateText, want.DateText);
+    EXPECT_EQ(got.Date, want.Date);
+    EXPECT_EQ(ShownDate(got), ShownDate(want));
+    EXPECT_EQ(PendingListRows.Lines(), (std::vector<std::string>{"T", "3"})); // a half record waits
+}
+
+TEST(MessageRowFilters, DaysCountByCalendarDay) {
+    std::vector<MessageRow> rows(4);
+    const double dates[] = {39812.75, 39813.0, 39813.49, 39814.99}; // 18:00, midnight, 11:45, 23:45
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].Date = dates[i];
+    const auto dates_of = [](const std::vector<MessageRow>& list) {
+        std::vector<double> d;
+        for (const auto& r : list)
+            d.push_back(r.Date);
+        return d;
+    };
+    auto day = rows;
+    KeepRowsOfDay(day, 39813.9); // the 18:00 mail of the day before is not listed
+    EXPECT_EQ(dates_of(day), (std::vector<double>{39813.0, 39813.49}));
+    auto newer = rows;
+    KeepRowsNewerThan(newer, 1, 39814.2); // today and yesterday
+    EXPECT_EQ(dates_of(newer), (std::vector<double>{39813.0, 39813.49, 39814.99}));
+    KeepRowsNewerThan(newer, 0, 39814.2);
+    EXPECT_EQ(dates_of(newer), (std::vector<double>{39814.99}));
+}
+
+TEST(PendingRows, AnUnreadableRecordIsDropped) {
+    PendingListRows = StringList(
+        std::vector<std::string>{"T", "x", "0", "a", "s", "39814", "t", "\\Inbox\\", "1", "F", "1"});
+    EXPECT_TRUE(TakePendingRows("\\Inbox\\").empty());
+    EXPECT_TRUE(PendingListRows.Empty());
+}
+
+} // namespace
+} // namespace zora
