@@ -1,7 +1,9 @@
 #include "mainwindow/ui/check_run_controls.h"
 
 #include "core/core_globals.h"
+#include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/session_log.h"
 #include "mainwindow/ui/form1.h"
 #include "store/folder_tree.h"
 
@@ -110,10 +112,8 @@ void CheckRunControls::SetCheckProgress(int position) {
 }
 
 void CheckRunControls::AddLogLine(const std::string& text) {
-    // Any thread: the status bar is changed on the main thread.
-    QMetaObject::invokeMethod(
-        this, [this, line = QString::fromStdString(text)] { form_->SetStatusText(3, line); },
-        Qt::QueuedConnection);
+    // Any thread: the session log's sink hands the text to the status bar on the main thread.
+    zora::AddLogLine(text);
 }
 
 void CheckRunControls::TakeSessionLog() {}
@@ -126,7 +126,9 @@ void CheckRunControls::RebuildFolderTree() {
     }
 }
 
-void CheckRunControls::RefillMessageList() {}
+void CheckRunControls::RefillMessageList() {
+    form_->FillMessageList(CurrentSettings()->CurrentFolder, "", false);
+}
 
 void CheckRunControls::PlayNewMailSound() {}
 
