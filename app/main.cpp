@@ -1,21 +1,106 @@
+// The program main routine: the single-instance test first, then the
+// windows and the start-up (app/ui/program.h).
+//
+// Environment for runs without a person (tests, smoke runs):
+//   ZORA_PROGRAM_FOLDER  the program folder, in place of the executable's
+//   ZORA_MODAL_SCRIPT    answers for the modal windows (core/ui/modal_script.h)
+// The log categories zora.startup, zora.handover and zora.modal (Qt logging
+// rules) tell what the start-up did.
+
+#include "app/ui/program.h"
+#include "core/command_line.h"
+#include "core/file_helpers.h"
 #include "core/scrambler_keys.h"
-#include "mainwindow/ui/form1.h"
+#include "core/ui/modal_script.h"
+#include "core/ui/modal_windows.h"
+#include "platform/single_instance.h"
+
+#include <filesystem>
+#include <memory>
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
+
+namespace {
+
+// The hand-over waits for the running instance to act on it, but not forever.
+constexpr std::chrono::seconds kHandOverWait{30};
+
+std::string ProgramFolderOf() {
+    const QByteArray chosen = qgetenv("ZORA_PROGRAM_FOLDER");
+    std::string folder = chosen.isEmpty()
+                             ? QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()
+                             : chosen.toStdString();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// A later start: its arguments go to the running instance.
+void ForwardToFirstInstance(const std::string& programFolder, const std::vector<std::string>& arguments) {
+    const std::string handle = programFolder + "ZHandle.dat";
+    std::string path;
+    try {
+        path = zora::ReadFileToString(handle);
+    } catch (const std::exception&) {
+        return;
+    }
+    zora::SendHandOver(path, zora::JoinParameters(arguments), kHandOverWait);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zora-Mail"));
+    std::vector<std::string> arguments(argv, argv + argc);
+    const std::string programFolder = ProgramFolderOf();
+
+    std::vector<zora::WidgetActions> mainActions;
+    if (const QByteArray script = qgetenv("ZORA_MODAL_SCRIPT"); !script.isEmpty()) {
+        try {
+            zora::ModalScript loaded = zora::LoadModalScript(script.toStdString());
+            zora::SetModalWindows(std::move(loaded.windows));
+            mainActions = std::move(loaded.mainActions);
+        } catch (const std::exception& e) {
+            qCritical("%s", e.what());
+            return 2;
+        }
+    }
+
+    std::unique_ptr<zora::InstanceLock> lock;
+    try {
+        lock = std::make_unique<zora::InstanceLock>();
+    } catch (const std::exception& e) {
+        // Without a usable instance folder the program runs, only without the single-instance test.
+        qWarning("Single instance: %s", e.what());
+    }
+    if (lock && !lock->Held()) {
+        if (std::filesystem::exists(programFolder + "ZHandle.dat"))
+            ForwardToFirstInstance(programFolder, arguments);
+        else
+            zora::ShowMessage(QStringLiteral("Program is already running."));
+        return 0;
+    }
+
     try {
         // Before any data file is read or written: the keys in force cannot change later.
-        zora::LoadScramblerKeys(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+        zora::LoadScramblerKeys(programFolder);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+        zora::ShowErrorMessage(QString::fromLocal8Bit(e.what()));
         return 1;
     }
-    zora::TForm1 form1;
-    form1.show();
-    return QApplication::exec();
+
+    zora::ProgramOptions options{programFolder, arguments, {}};
+    if (!mainActions.empty()) {
+        options.afterStart = [mainActions] {
+            for (const zora::WidgetActions& actions : mainActions) {
+                try {
+                    zora::RunWidgetActions(*zora::Form1, actions);
+                } catch (const std::exception& e) {
+                    qWarning("Modal script: %s", e.what());
+                }
+            }
+        };
+    }
+    return zora::RunMainRoutine(options);
 }

@@ -3,6 +3,7 @@
 // mails filed the way the save threads file them. Each figure stands beside
 // the raw read or write of the same bytes.
 
+#include "bench/bench_profile.h"
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/keyed_scrambler.h"
@@ -27,14 +28,7 @@ constexpr int CorpusMails = 10000;
 constexpr int IndexRecords = 100000;
 const std::string Key = "bench password";
 
-// A profile folder of its own, emptied for every run.
-std::string Profile(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / (std::string("zora-bench-") + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    UserFolder = dir.string() + "/";
-    return UserFolder;
-}
+using bench::Profile;
 
 // The shared corpus of real messages, cycled to `count` mails.
 const std::vector<std::string>& CorpusTexts() {

@@ -1,8 +1,18 @@
 #include "core/core_globals.h"
 
 #include "core/locks.h"
+#include "core/message_tables.h"
 
 namespace zora {
+
+std::string ProgramFolder;
+std::string UserFolder;
+std::string LoginPassword;
+std::string TypedPassword;
+const std::string ExitMarker = "!!\xA7\xA7\xA7"
+                               "Exit now immediately&&&!!";
+bool FirstStart = true;
+bool SplashStepsShown = false;
 
 StringList AccountCheckTimers;
 StringList DeletedFoldersList;
@@ -27,11 +37,6 @@ StringList ServerDelList;
 StringList UnreadList;
 StringList TemplateList;
 StringList AddressList;
-
-std::string UserFolder;
-std::string LoginPassword;
-std::string TypedPassword;
-const std::string ExitMarker = "!!§§§Exit now immediately&&&!!";
 
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> ProgramClosing{false};
@@ -58,6 +63,7 @@ void Renew(StringList& list, NamedLock& lock) {
 } // namespace
 
 void CreateGlobalLists() {
+    BuildMessageTable();
     Renew(AccountCheckTimers);
     Renew(FolderSettingsList, UnreadLock);
     Renew(PendingListRows, ListRowsLock);

@@ -19,9 +19,37 @@
 
 namespace zora {
 
+// The folder of the program file, ending in "/": the user list, the
+// automatic-login file, the hand-over file, the language files and the icon
+// strips live there, and every profile is one of its sub-folders.
+extern std::string ProgramFolder;
+
+// The open profile's data folder, ending in "/"; every data file name is
+// relative to it. Holds the program folder until a profile is chosen.
+extern std::string UserFolder;
+
+// The store key of the session: the password typed at login when the profile
+// has one, empty when it has none, ExitMarker after a cancelled or failed
+// login. Written only on the main thread while no worker runs.
+extern std::string LoginPassword;
+
+// The UTF-8 bytes typed in the login window; copied into LoginPassword only
+// when the profile has a password.
+extern std::string TypedPassword;
+
+// Put into LoginPassword when no profile was opened.
+extern const std::string ExitMarker;
+
+// True during the first pass through the two start-up stages of the process:
+// only then is the login automatic, are the step texts shown and is the
+// hand-over file written.
+extern bool FirstStart;
+// The splash shows the step texts of the running stage.
+extern bool SplashStepsShown;
+
 // Account-derived lists, rebuilt whenever the account list is filled.
 extern StringList AccountCheckTimers;  // own check intervals, three lines an account
-extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name
+extern StringList DeletedFoldersList;  // pairs: deleted-items folder, account name; MailHeadLock
 extern StringList OutgoingFoldersList; // the outgoing folder of every account
 extern StringList SpamFoldersList;     // the spam folder of every account
 extern StringList SendFolderPairs;     // pairs: to-send folder, outgoing folder; SendFolderPairsLock
@@ -46,22 +74,6 @@ extern StringList UnreadList;      // "UnRead.dat"; UnreadLock
 extern StringList TemplateList;    // "Template.dat"
 extern StringList AddressList;     // "Address.dat", sorted; UnreadLock
 
-// The open profile's data folder, ending in "/"; every data file name is
-// relative to it. Holds the program folder until a profile is chosen.
-extern std::string UserFolder;
-
-// The store key of the session: the password typed at login when the profile
-// has one, empty when it has none, ExitMarker after a cancelled or failed
-// login. Written only on the main thread while no worker runs.
-extern std::string LoginPassword;
-
-// The UTF-8 bytes typed in the login window; copied into LoginPassword only
-// when the profile has a password.
-extern std::string TypedPassword;
-
-// Put into LoginPassword when no profile was opened.
-extern const std::string ExitMarker;
-
 // Flags read by worker threads while the main thread sets them.
 extern std::atomic<bool> StopRequested;
 extern std::atomic<bool> ProgramClosing;
@@ -74,7 +86,8 @@ extern std::atomic<bool> InternalPreviewNavigation; // the program itself naviga
 extern std::atomic<bool> InternalNavigation;
 
 // Replaces every list it creates by a new empty one (releasing the previous
-// one) and resets the flags to false.
+// one), puts the built-in English texts into MessageTexts and TipTexts, and
+// resets the flags to false.
 void CreateGlobalLists();
 
 // Releases the lists at the end of the process, except those whose windows

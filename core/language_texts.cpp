@@ -12,6 +12,8 @@ namespace zora {
 TextList LanguageTexts;
 TextList MessageTexts;
 TextList TipTexts;
+std::string QuestionCaption;
+std::string InfoCaption;
 
 namespace {
 

@@ -39,6 +39,12 @@ extern TextList LanguageTexts;
 extern TextList MessageTexts;
 extern TextList TipTexts;
 
+// The titles of the program's question boxes (entry 761 once a language has
+// been applied) and of its information boxes. Main thread only.
+extern std::string QuestionCaption;
+extern std::string InfoCaption;
+constexpr std::size_t kQuestionCaptionEntry = 761;
+
 // A line of a language file that cannot be laid over the English texts.
 class LanguageFileError : public std::runtime_error {
 public:

@@ -1,10 +1,10 @@
 #include "maillib/encoded_words.h"
 
 #include "core/ascii.h"
+#include "core/iso2022jp.h"
 #include "maillib/address_list.h"
 #include "maillib/coders/base64.h"
 #include "maillib/coders/quoted_printable.h"
-#include "maillib/iso2022jp.h"
 #include "maillib/mail_text.h"
 
 #include <bitset>

@@ -2,10 +2,10 @@
 // onto an I/O handler, dot-stuffed as on a transfer.
 #include "core/ascii.h"
 #include "core/file_helpers.h"
+#include "core/iso2022jp.h"
 #include "maillib/coders/binhex.h"
 #include "maillib/coders/quoted_printable.h"
 #include "maillib/encoded_words.h"
-#include "maillib/iso2022jp.h"
 #include "maillib/line_io_stream.h"
 #include "maillib/mail_text.h"
 #include "maillib/message.h"

@@ -18,7 +18,7 @@ void MailIndexList::SetLine(std::size_t line, std::string encoded) {
     const std::size_t s = Storage(line);
     lines_[s] = std::move(encoded);
     if (!walked_) return;
-    // A new Id or attachment count, or any change below the walked records,
+    // A new Id, UID or attachment count, or any change below the walked records,
     // can move what the walk finds: walk again at the next look-up.
     if (s < walkedBottom_) {
         walked_ = false;
@@ -26,7 +26,8 @@ void MailIndexList::SetLine(std::size_t line, std::string encoded) {
     }
     const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
     const std::size_t k = *it - s;
-    if (k == index_line::Id || k == index_line::AttachmentCount) walked_ = false;
+    if (k == index_line::Id || k == index_line::ServerUid || k == index_line::AttachmentCount)
+        walked_ = false;
 }
 
 void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
@@ -47,6 +48,7 @@ void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
     if (starts_.empty()) walkedBottom_ = oldCount;
     starts_.push_back(top);
     byId_[lines_[top - index_line::Id]].push_back(top);
+    byUid_[lines_[top - index_line::ServerUid]].push_back(top);
 }
 
 void MailIndexList::Clear() {
@@ -102,6 +104,7 @@ void MailIndexList::EnsureWalked() const {
     if (walked_) return;
     starts_.clear();
     byId_.clear();
+    byUid_.clear();
     walkedBottom_ = lines_.size();
     for (std::size_t r = FirstRecord(); r != npos; r = NextRecord(r)) {
         const std::size_t s = Storage(r);
@@ -110,19 +113,39 @@ void MailIndexList::EnsureWalked() const {
         walkedBottom_ = end >= lines_.size() ? 0 : Storage(end - 1);
     }
     std::reverse(starts_.begin(), starts_.end());
-    for (const std::size_t s : starts_)
+    for (const std::size_t s : starts_) {
         byId_[lines_[s - index_line::Id]].push_back(s);
+        byUid_[lines_[s - index_line::ServerUid]].push_back(s);
+    }
     walked_ = true;
+}
+
+std::vector<std::size_t> MailIndexList::Records() const {
+    EnsureWalked();
+    std::vector<std::size_t> records;
+    records.reserve(starts_.size());
+    for (auto s = starts_.rbegin(); s != starts_.rend(); ++s)
+        records.push_back(Storage(*s));
+    return records;
+}
+
+std::vector<std::size_t> MailIndexList::Found(const RecordMap& map, const std::string& key) const {
+    std::vector<std::size_t> found;
+    const auto it = map.find(key);
+    if (it == map.end()) return found;
+    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+        found.push_back(Storage(*s));
+    return found;
 }
 
 std::vector<std::size_t> MailIndexList::RecordsWithId(const std::string& encodedId) const {
     EnsureWalked();
-    std::vector<std::size_t> found;
-    const auto it = byId_.find(encodedId);
-    if (it == byId_.end()) return found;
-    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
-        found.push_back(Storage(*s));
-    return found;
+    return Found(byId_, encodedId);
+}
+
+std::vector<std::size_t> MailIndexList::RecordsWithUid(const std::string& encodedUid) const {
+    EnsureWalked();
+    return Found(byUid_, encodedUid);
 }
 
 } // namespace zora

@@ -5,10 +5,11 @@
 // A record is 24 fixed lines plus as many attachment names as its line 19
 // says. The lines are kept bottom first, so that a new record goes on at the
 // top without moving the others, and a line keeps its place counted from the
-// bottom. Beside the lines sits a map from Id line to record, so a look-up by
-// Id does not walk the whole index; it is kept in step by every change made
-// through this class and rebuilt by one walk when a change could move record
-// boundaries. Every member runs under MailHeadLock.
+// bottom. Beside the lines sit maps from Id line and from server-UID line to
+// record, so a look-up by either does not walk the whole index; they are kept
+// in step by every change made through this class and rebuilt by one walk
+// when a change could move record boundaries or change a key. Every member
+// runs under MailHeadLock.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,12 +54,17 @@ public:
     // Each returns the first line of a record, or npos when the walk has ended.
     std::size_t FirstRecord() const { return Readable(0) ? 0 : npos; }
     std::size_t NextRecord(std::size_t first) const;
+    // The first lines of every record the walk meets, in walk order (the
+    // topmost first), from the kept walk: no line is read again.
+    std::vector<std::size_t> Records() const;
     // The attachment count of a record that the walk reached.
     std::int64_t AttachmentCountAt(std::size_t first) const;
 
     // The records whose Id line is exactly `encodedId`, as the walk meets
     // them (the topmost first).
     std::vector<std::size_t> RecordsWithId(const std::string& encodedId) const;
+    // The same by the server-UID line.
+    std::vector<std::size_t> RecordsWithUid(const std::string& encodedUid) const;
 
 private:
     std::size_t Storage(std::size_t line) const { return lines_.size() - 1 - line; }
@@ -72,7 +78,10 @@ private:
     mutable bool walked_ = false;
     mutable std::vector<std::size_t> starts_; // ascending
     mutable std::size_t walkedBottom_ = 0;    // lowest storage index inside a walked record
-    mutable std::unordered_map<std::string, std::vector<std::size_t>> byId_; // ascending
+    using RecordMap = std::unordered_map<std::string, std::vector<std::size_t>>; // ascending storage indices
+    std::vector<std::size_t> Found(const RecordMap& map, const std::string& key) const;
+    mutable RecordMap byId_;
+    mutable RecordMap byUid_;
 };
 
 } // namespace zora

@@ -5,9 +5,12 @@
 #include "core/password_verifier.h"
 #include "core/string_list.h"
 #include "store/body_store.h"
+#include "store/folder_settings.h"
 #include "store/message_index.h"
+#include "store/server_deletions.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
+#include "store/unread_list.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -67,10 +70,16 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
         LockGuard lock(MailFileLock);
         MailFileStream.Close();
     }
+    {
+        LockGuard lock(UnreadLock);
+        FolderSettingsList.Clear();
+        ServerDelList.Clear();
+        UnreadList.Clear();
+    }
 
     const char* step = "";
     try {
-        RunSteps({{"FolderSettings.dat", loaders.FolderSettings},
+        RunSteps({{"FolderSettings.dat", LoadFolderSettingsFile},
                   {"MailAccount.dat", loaders.MailAccounts},
                   {"Actions.dat", loaders.Actions},
                   {"Calendar.dat", loaders.Calendar},
@@ -98,10 +107,10 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
     }
 
     try {
-        RunSteps({{"ServerDel.dat", loaders.ServerDeletions},
+        RunSteps({{"ServerDel.dat", LoadServerDelList},
                   {"Contact.dat", loaders.Contacts},
                   {"Address.dat", loaders.Addresses},
-                  {"UnRead.dat", loaders.Unread},
+                  {"UnRead.dat", LoadUnreadList},
                   {"Template.dat", loaders.Templates},
                   {"MailHead.dat", LoadMailHeadList},
                   {"Mail.dat", OpenMailFileStream},

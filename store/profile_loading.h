@@ -1,9 +1,11 @@
 #pragma once
 // Loading the chosen profile's data at login: the data files into their
 // lists, the store password check, the optional store check, the message
-// index and the body file, in a fixed order. The files that belong to other
-// subsystems are loaded by the loaders the start-up hands in; a loader left
-// empty does nothing (its list stays empty).
+// index and the body file, in a fixed order. The store loads its own files
+// ("FolderSettings.dat", "ServerDel.dat", "UnRead.dat", "MailHead.dat",
+// "Mail.dat"); the files that belong to other subsystems are loaded by the
+// loaders the start-up hands in, and a loader left empty does nothing (its
+// list stays empty).
 
 #include <functional>
 #include <string>
@@ -11,7 +13,6 @@
 namespace zora {
 
 struct ProfileLoaders {
-    std::function<void()> FolderSettings;   // "FolderSettings.dat"
     std::function<void()> MailAccounts;     // "MailAccount.dat"
     std::function<void()> Actions;          // "Actions.dat"
     std::function<void()> Calendar;         // "Calendar.dat"
@@ -19,12 +20,10 @@ struct ProfileLoaders {
     // The damage check, run with the index loaded and "Mail.dat" open when
     // the profile asks for a store check at start.
     std::function<void()> CheckMailFile;
-    std::function<void()> ServerDeletions; // "ServerDel.dat"
-    std::function<void()> Contacts;        // "Contact.dat"
-    std::function<void()> Addresses;       // "Address.dat"
-    std::function<void()> Unread;          // "UnRead.dat"
-    std::function<void()> Templates;       // "Template.dat"
-    std::function<void()> Bayes;           // "Bayes.dat"
+    std::function<void()> Contacts;  // "Contact.dat"
+    std::function<void()> Addresses; // "Address.dat"
+    std::function<void()> Templates; // "Template.dat"
+    std::function<void()> Bayes;     // "Bayes.dat"
     std::function<void()> CountProgramStart;
 };
 

@@ -11,14 +11,6 @@
 namespace zora {
 namespace {
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(SafeSave, ReplacesWholeFileAndLeavesNoTemporary) {
     test::TempDir dir;
     dir.write("f.dat", std::string(1000, 'x'));
@@ -26,7 +18,7 @@ TEST(SafeSave, ReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(dir.read("f.dat"), "short");
     SafeSave(dir.file("f.dat"), "");
     EXPECT_EQ(dir.read("f.dat"), "");
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"f.dat"});
+    EXPECT_EQ(test::FolderEntries(dir.path()), std::vector<std::string>{"f.dat"});
 }
 
 TEST(SafeSave, KeepsPermissionsOfReplacedFile) {
@@ -48,7 +40,7 @@ TEST(SafeSave, FailureLeavesOldFileIntact) {
     dir.write("sub/keep", "k");
     EXPECT_THROW(SafeSave(dir.file("sub"), "x"), FileError);
     EXPECT_EQ(dir.read("sub/keep"), "k");
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"sub"});
+    EXPECT_EQ(test::FolderEntries(dir.path()), std::vector<std::string>{"sub"});
 }
 
 TEST(ReadFileToString, ReadsAllBytesAndReportsMissingFile) {
@@ -110,7 +102,7 @@ TEST(CopyFileBlockwise, CopiesEverySizeAcrossBlockEdges) {
         ASSERT_TRUE(CopyFileBlockwise(dir.file("source"), dir.file("target"))) << size;
         EXPECT_EQ(dir.read("target"), content) << size;
     }
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"source", "target"}));
+    EXPECT_EQ(test::FolderEntries(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
 
 TEST(CopyFileBlockwise, ReplacesExistingTargetWhole) {
@@ -138,7 +130,7 @@ TEST(CopyFileBlockwise, FailureIsReportedAndTargetKept) {
     for (const auto& c : cases) {
         EXPECT_FALSE(CopyFileBlockwise(c.source, c.target)) << c.name;
         EXPECT_EQ(dir.read("target"), "previous backup") << c.name;
-        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"folder", "target"})) << c.name;
+        EXPECT_EQ(test::FolderEntries(dir.path()), (std::vector<std::string>{"folder", "target"})) << c.name;
     }
     EXPECT_FALSE(CopyFileBlockwise(dir.file("missing"), dir.file("new")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("new")))

@@ -40,16 +40,13 @@ protected:
         };
         using Member = std::function<void()> ProfileLoaders::*;
         const std::vector<std::pair<const char*, Member>> members{
-            {"FolderSettings", &ProfileLoaders::FolderSettings},
             {"MailAccounts", &ProfileLoaders::MailAccounts},
             {"Actions", &ProfileLoaders::Actions},
             {"Calendar", &ProfileLoaders::Calendar},
             {"ReceiptAddresses", &ProfileLoaders::ReceiptAddresses},
             {"CheckMailFile", &ProfileLoaders::CheckMailFile},
-            {"ServerDeletions", &ProfileLoaders::ServerDeletions},
             {"Contacts", &ProfileLoaders::Contacts},
             {"Addresses", &ProfileLoaders::Addresses},
-            {"Unread", &ProfileLoaders::Unread},
             {"Templates", &ProfileLoaders::Templates},
             {"Bayes", &ProfileLoaders::Bayes},
             {"CountProgramStart", &ProfileLoaders::CountProgramStart}};
@@ -98,10 +95,9 @@ protected:
     bool checkSawIndex = false;
 };
 
-const std::vector<std::string> AllSteps{
-    "FolderSettings",   "MailAccounts",    "Actions",  "Calendar",
-    "ReceiptAddresses", "ServerDeletions", "Contacts", "Addresses",
-    "Unread",           "Templates",       "Bayes",    "CountProgramStart"};
+const std::vector<std::string> AllSteps{"MailAccounts",     "Actions",  "Calendar",
+                                        "ReceiptAddresses", "Contacts", "Addresses",
+                                        "Templates",        "Bayes",    "CountProgramStart"};
 
 TEST_F(ProfileLoadingTest, ANewProfileLoadsEverythingWithoutPasswordOrStoreCheck) {
     TypedPassword = "typed but unused";
@@ -133,8 +129,7 @@ TEST_F(ProfileLoadingTest, AWrongPasswordEndsTheStartAndWritesNothing) {
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Wrong password"});
     EXPECT_TRUE(ui.terminated);
     EXPECT_EQ(LoginPassword, ExitMarker);
-    EXPECT_EQ(ran, (std::vector<std::string>{"FolderSettings", "MailAccounts", "Actions", "Calendar",
-                                             "ReceiptAddresses"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"MailAccounts", "Actions", "Calendar", "ReceiptAddresses"}));
     EXPECT_FALSE(MailHeadLoaded);
     EXPECT_FALSE(MailFileStream.IsOpen());
     TMailFile m;
@@ -206,7 +201,7 @@ TEST_F(ProfileLoadingTest, AFailingStepIsNamedAndEndsTheLoadingExceptForSetup) {
         std::string lastRun;
     };
     const std::vector<Case> cases{
-        {"EarlyStep", "MailAccounts", 30, {"Failure at MailAccount.dat"}, 2, "MailAccounts"},
+        {"EarlyStep", "MailAccounts", 30, {"Failure at MailAccount.dat"}, 1, "MailAccounts"},
         {"ShortSetup", "", 10, {"Failure at Setup.ini"}, AllSteps.size(), "CountProgramStart"},
         {"FailingStoreCheck",
          "CheckMailFile",
@@ -214,13 +209,13 @@ TEST_F(ProfileLoadingTest, AFailingStepIsNamedAndEndsTheLoadingExceptForSetup) {
          {"Failure at checking the database"},
          AllSteps.size() + 1,
          "CountProgramStart"},
-        {"LateStep", "Addresses", 30, {"Failure at Address.dat"}, 9, "Addresses"},
+        {"LateStep", "Addresses", 30, {"Failure at Address.dat"}, 7, "Addresses"},
         {"LateStepAndShortSetup",
-         "Unread",
+         "Templates",
          5,
-         {"Failure at UnRead.dat", "Failure at Setup.ini"},
-         9,
-         "Unread"},
+         {"Failure at Template.dat", "Failure at Setup.ini"},
+         7,
+         "Templates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +228,30 @@ TEST_F(ProfileLoadingTest, AFailingStepIsNamedAndEndsTheLoadingExceptForSetup) {
         EXPECT_EQ(ran.size(), c.stepsRun);
         EXPECT_EQ(ran.back(), c.lastRun);
     }
+}
+
+TEST_F(ProfileLoadingTest, TheStoresOwnListsComeFromItsFilesNeverFromTheLastProfile) {
+    profile_.write("FolderSettings.dat", "Inbox\\\r\n-1\r\n-1\r\n\r\nFalse\r\nFalse\r\nTrue\r\nTrue\r\n");
+    profile_.write("ServerDel.dat", "Acc\r\nU1\r\nAcc\r\n");
+    profile_.write("UnRead.dat", "S\r\nF\r\n45000\r\nI\r\n");
+    RecordingUi ui;
+    LoadDatabase(Loaders(), ui);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(FolderSettingsList.Count(), 8u);
+    EXPECT_TRUE(ServerDelList.Empty()) << "an odd list is damaged";
+    EXPECT_EQ(UnreadList.Lines(), (std::vector<std::string>{"S", "F", "45000", "I"}));
+
+    // The next profile's folder settings cannot be read: its loading stops,
+    // and none of the lists still holds the last profile's lines.
+    ServerDelList.Add("Acc");
+    ServerDelList.Add("U1");
+    std::filesystem::remove(profile_.file("FolderSettings.dat"));
+    std::filesystem::create_directories(profile_.file("FolderSettings.dat/x"));
+    LoadDatabase(Loaders(), ui);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Failure at FolderSettings.dat"});
+    EXPECT_TRUE(FolderSettingsList.Empty());
+    EXPECT_TRUE(ServerDelList.Empty());
+    EXPECT_TRUE(UnreadList.Empty());
 }
 
 // A profile with a password whose "Setup.ini" went missing would open the

@@ -1,13 +1,32 @@
 #include "tests/store/store_fixture.h"
 
 #include "core/core_globals.h"
+#include "core/settings_store.h"
+#include "store/account_folders.h"
+#include "store/folder_tree.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
+#include "store/store_window.h"
 
 #include <iomanip>
 #include <sstream>
 
 namespace zora::test {
+
+namespace {
+
+void ResetFolderState() {
+    for (StringList* list : {&FolderSettingsList, &UnreadList, &ServerDelList, &DeletedFoldersList,
+                             &SendFolderPairs, &PendingListRows})
+        *list = StringList();
+    FolderTreeNodes.Clear();
+    FolderTreeNodes.Observer = nullptr;
+    AccountFolders = AccountFolderHooks{};
+    StoreWindow = nullptr;
+    PublishSettings(Settings{});
+}
+
+} // namespace
 
 void StoreTest::SetUp() {
     UserFolder = profile_.path() + "/";
@@ -15,12 +34,47 @@ void StoreTest::SetUp() {
     TypedPassword.clear();
     ClearMailHeadList();
     MailFileStream.Close();
+    ResetFolderState();
 }
 
 void StoreTest::TearDown() {
     ClearMailHeadList();
     MailFileStream.Close();
     LoginPassword.clear();
+    ResetFolderState();
+}
+
+TMailFile FolderMail(const std::string& folder, int n) {
+    const std::string s = std::to_string(n);
+    TMailFile m;
+    m.Subject = "Mail " + s;
+    m.ToAddress = "to" + s + "@x";
+    m.Date = 45000.25 + n;
+    m.From = "from" + s + "@x";
+    m.Account = "Acc";
+    m.Folder = folder;
+    m.Id = s + "-<mail" + s + "@x>";
+    m.ServerUid = "U" + s;
+    return m;
+}
+
+void FileMails(std::vector<TMailFile> mails) {
+    for (auto it = mails.rbegin(); it != mails.rend(); ++it)
+        AddMailRecord(*it, false);
+}
+
+std::vector<TMailFile> IndexRecords() {
+    std::vector<TMailFile> records;
+    for (const std::size_t r : MailHeadList.Records())
+        ReadMailHeadRecord(records.emplace_back(), r);
+    return records;
+}
+
+TMailFile RecordWithId(const std::string& id) {
+    for (TMailFile& m : IndexRecords())
+        if (m.Id == id) return m;
+    ADD_FAILURE() << "no record with Id " << id;
+    return {};
 }
 
 void StoreTest::UseKey(const std::string& key) {

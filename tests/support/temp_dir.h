@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zora::test {
 
@@ -22,5 +23,8 @@ public:
 private:
     std::string path_;
 };
+
+// The names of the entries of a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 } // namespace zora::test

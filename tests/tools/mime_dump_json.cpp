@@ -3,6 +3,7 @@
 #include "core/ascii.h"
 #include "core/file_helpers.h"
 #include "maillib/message.h"
+#include "store/encoded_names.h"
 
 #include <openssl/evp.h>
 #include <sstream>
@@ -11,7 +12,9 @@ namespace zora::test {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
+// With utf8 the bytes above 127 stand as they are (the text is UTF-8);
+// without, each is written as the character of its value.
+std::string Quoted(std::string_view text, bool utf8 = false) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     for (const char c : text) {
@@ -19,7 +22,7 @@ std::string Quoted(std::string_view text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (b >= 32 && b < 127) {
+        } else if ((b >= 32 && b < 127) || (utf8 && b >= 128)) {
             out += c;
         } else {
             out += "\\u00";
@@ -28,6 +31,14 @@ std::string Quoted(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+// The sender as the store files it: the name in double quotes and the
+// address in angle brackets, or the bare address.
+std::string SenderText(const TIdMessage& message) {
+    if (message.FromList.Count() == 0) return {};
+    const TIdEMailAddressItem& from = message.FromList[0];
+    return from.Name.empty() ? from.Address : "\"" + from.Name + "\" <" + from.Address + ">";
 }
 
 std::string AttachmentContent(TIdAttachment& part) {
@@ -136,6 +147,12 @@ std::string MimeDumpJson(TIdMessage& message) {
     out += "  \"subject\": " + Quoted(message.Subject) + ",\n";
     out += "  \"from\": " + Quoted(message.FromList.EMailAddresses()) + ",\n";
     out += "  \"to\": " + Quoted(message.Recipients.EMailAddresses()) + ",\n";
+    bool found = false;
+    out +=
+        "  \"subject_utf8\": " + Quoted(DecodeHeaderToUtf8(message.Subject, message.CharSet), true) + ",\n";
+    out += "  \"from_utf8\": " + Quoted(DecodeEncodedWords(SenderText(message), found, true), true) + ",\n";
+    out += "  \"to_utf8\": " +
+           Quoted(DecodeEncodedWords(message.Recipients.EMailAddresses(), found, true), true) + ",\n";
     out += "  \"content_type\": " + Quoted(message.ContentType) + ",\n";
     out += "  \"charset\": " + Quoted(message.CharSet) + ",\n";
     out += "  \"mime\": " + std::string(message.Encoding() == TIdMessageEncoding::meMIME ? "true" : "false") +

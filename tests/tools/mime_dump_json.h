@@ -1,7 +1,8 @@
 #pragma once
 // The structure of a read message as JSON, for mime-dump and the corpus
-// tests: the header lines as read, and for every leaf part its type,
-// charset, disposition, file name, decoded size and SHA-256.
+// tests: the header lines as read, the subject, sender and recipients as the
+// store decodes them to UTF-8, and for every leaf part its type, charset,
+// disposition, file name, decoded size and SHA-256.
 
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ std::string Sha256Hex(const std::string& bytes);
 // A message file read as it would arrive: dot-stuffed, then loaded.
 void LoadMessageFile(TIdMessage& message, const std::string& path);
 
-// The dump; keys always in the same order, bytes outside printable ASCII as \u00XX.
+// The dump; keys always in the same order, bytes outside printable ASCII as
+// \u00XX, except in the UTF-8 texts ("subject_utf8", "from_utf8", "to_utf8").
 std::string MimeDumpJson(TIdMessage& message);
 
 } // namespace zora::test

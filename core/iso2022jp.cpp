@@ -1,4 +1,4 @@
-#include "maillib/iso2022jp.h"
+#include "core/iso2022jp.h"
 
 #include <cstdint>
 

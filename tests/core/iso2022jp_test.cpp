@@ -1,4 +1,4 @@
-#include "maillib/iso2022jp.h"
+#include "core/iso2022jp.h"
 #include "tests/support/paths.h"
 
 #include <cstdio>
@@ -57,7 +57,7 @@ TEST(Iso2022Jp, EncodesShiftJis) {
 }
 
 TEST(Iso2022Jp, AgreesWithPythonOnEveryCharacter) {
-    const std::string command = "python3 '" + test::SourceDir() + "/tests/maillib/oracle/jis_oracle.py'";
+    const std::string command = "python3 '" + test::SourceDir() + "/tests/core/oracle/jis_oracle.py'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     ASSERT_TRUE(pipe);
     char line[64];

@@ -1,0 +1,98 @@
+// The end of the process and the logout. Both wait for the worker threads
+// to end before anything they use is released, and write back only the
+// profile files that were read whole at this login.
+
+#include "app/ui/program.h"
+#include "core/core_globals.h"
+#include "core/loaded_files.h"
+#include "core/locks.h"
+#include "core/running_workers.h"
+#include "core/setup_ini.h"
+#include "core/temp_files.h"
+#include "core/ui/delay_with_messages.h"
+#include "core/ui/modal_windows.h"
+#include "mainwindow/ui/minfo.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace zora {
+
+namespace {
+
+// Lets the end handlers that workers queue for the main thread run meanwhile.
+void WaitForWorkersToEnd() {
+    WaitForWorkers([] { DelayWithMessages(20); });
+}
+
+// The message index and the body file of the profile.
+void CloseStore() {
+    ClearMailHeadList();
+    LockGuard guard(MailFileLock);
+    MailFileStream.Close();
+}
+
+} // namespace
+
+void Program::ShutDown() {
+    if (profileOpened_) DeleteTempFiles(UserFolder);
+    try {
+        StopRequested = true;
+        ProgramClosing = true;
+        Form1->RemoveTrayIcon();
+        WaitForWorkersToEnd();
+        CloseStore();
+        FreeGlobalLists();
+    } catch (const std::exception&) {
+        // The end goes on whatever failed.
+    }
+    Terminate();
+}
+
+void Program::EmptyProfileLists() {
+    {
+        LockGuard guard(UnreadLock);
+        AddressList.Clear();
+        FolderSettingsList.Clear();
+    }
+    {
+        LockGuard guard(AccountListLock);
+        AccountList.Clear();
+    }
+    TemplateList.Clear();
+    {
+        LockGuard guard(TickerItemsLock);
+        TickerItems.Clear();
+    }
+    LockGuard guard(PasswordCacheLock);
+    PasswordCache.Clear();
+}
+
+void Program::RunStartupAgain() {
+    MInfo->hide();
+    Form1->ListView3->clear();
+    DeleteTempFiles(UserFolder);
+    Form1->RemoveTrayIcon();
+    StopRequested = true;
+    ProgramClosing = true;
+    if (FileLoaded("Setup.ini")) {
+        try {
+            SaveSettings(UserFolder);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    Form1->Timer3->stop();
+    Form1->Timer5->stop();
+    WaitForWorkersToEnd();
+    CloseStore();
+    EmptyProfileLists();
+
+    UserFolder = ProgramFolder;
+    RunStage(&Program::StartupPart1);
+    if (LoginPassword != ExitMarker) RunStage(&Program::StartupPart2);
+}
+
+} // namespace zora

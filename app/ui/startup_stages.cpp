@@ -1,0 +1,203 @@
+// The two start-up stages. Each step's text is shown on the splash before
+// the step runs; a step whose subsystem is not built yet shows its text and
+// does nothing more.
+
+#include "app/ui/program.h"
+#include "app/ui/settings_windows.h"
+#include "calendar/calendar_globals.h"
+#include "core/command_line.h"
+#include "core/core_globals.h"
+#include "core/file_helpers.h"
+#include "core/language_texts.h"
+#include "core/loaded_files.h"
+#include "core/settings_store.h"
+#include "core/setup_ini.h"
+#include "core/ui/form2.h"
+#include "core/ui/form3.h"
+#include "core/ui/login_form.h"
+#include "core/ui/modal_windows.h"
+#include "core/version_check.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/ui/command_line_actions.h"
+#include "platform/http_get.h"
+#include "platform/single_instance.h"
+#include "store/folder_tree.h"
+#include "store/profile_loading.h"
+#include "transfer/account_derived_lists.h"
+#include "transfer/account_list.h"
+#include "transfer/store_account_hooks.h"
+
+#include <filesystem>
+
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+
+namespace zora {
+
+namespace {
+
+// Opens a page of the maker; only web addresses are opened.
+void OpenWebPage(const std::string& address) {
+    const QUrl url(QString::fromStdString(address));
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void Program::StartupPart1() {
+    profileOpened_ = false;
+    CreateGlobalLists();
+    HandAccountFoldersToStore();
+    ForgetLoadedFiles();
+    LastSelectedRow = -1;
+    LoginPassword.clear();
+    ReminderDate = 0;
+    SelectedMailId.clear();
+    Form1->AddTrayIcon();
+
+    const std::string user = LoginUser();
+    SplashStepsShown = false;
+    if (Form3 != nullptr && FirstStart) {
+        SplashStepsShown = true;
+        Form3->repaint();
+    }
+    if (LoginPassword == ExitMarker) {
+        Terminate();
+        return;
+    }
+
+    ShowStartupStep("Create directories");
+    Form1->SetStatusText(2, QString::fromStdString(user));
+    UserFolder = UserFolder + user + "/";
+    std::filesystem::create_directory(UserFolder);
+    profileOpened_ = true;
+
+    ShowStartupStep("Load and check database");
+    try {
+        LoadDatabase();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup) << "Loading the profile's data:" << e.what();
+    }
+    if (LoginPassword == ExitMarker) {
+        Terminate();
+        return;
+    }
+
+    ShowStartupStep("Load sounds");
+    LoadSounds();
+    ShowStartupStep("Run backup");
+    Form1->ShowClock();
+    Form1->Timer4->start();
+    ShowStartupStep("Load menus");
+    ShowStartupStep("Load groups");
+    ShowStartupStep("Load contacts");
+    ShowStartupStep("Load proxy");
+    Form2->FillLanguageList();
+}
+
+void Program::StartupPart2() {
+    Form1->Timer6->start();
+    std::filesystem::create_directories(UserFolder + "Attachments");
+
+    ShowStartupStep("Load settings");
+    ProgramSettingsWindows windows;
+    LoadSettings(UserFolder, ProgramFolder, windows);
+    MarkFileLoaded("Setup.ini");
+
+    ShowStartupStep("Load design");
+    ShowStartupStep("Load language");
+    Form2->SelectLanguage(CurrentSettings()->LanguageName);
+    ShowStartupStep("Load actions");
+    ShowStartupStep("Load windowsize");
+    ShowStartupStep("Load templates");
+    ShowStartupStep("Load images");
+    ShowStartupStep("Load accounts");
+    FillAccountDerivedLists(); // the account boxes that show the names come with their windows
+    ShowStartupStep("Load rss");
+    ShowStartupStep("Move mails");
+    ShowStartupStep("Clear trash");
+    ShowStartupStep("Clear trash");
+    ShowStartupStep("Check folderdate");
+    ShowStartupStep("Load folders");
+    RebuildFolderTree();
+    ShowStartupStep("Open folder");
+    ShowStartupStep("Create handle");
+    if (FirstStart) StartupParameters();
+    if (CurrentSettings()->CheckForNewVersion) {
+        ShowStartupStep("Check for updates");
+        UpdateCheck();
+    }
+    FirstStart = false;
+    Form1->Timer3->start();
+}
+
+namespace {
+
+// What the store's loading tells the user, and its request to end the start.
+class LoadingWindows : public LoadDatabaseUi {
+public:
+    explicit LoadingWindows(std::function<void()> terminate) : terminate_(std::move(terminate)) {}
+    void ShowMessage(const std::string& text) override { zora::ShowMessage(QString::fromStdString(text)); }
+    void Terminate() override { terminate_(); }
+
+private:
+    std::function<void()> terminate_;
+};
+
+} // namespace
+
+// The loaders of the subsystems that exist; the others leave their lists empty.
+void Program::LoadDatabase() {
+    ProfileLoaders loaders;
+    loaders.MailAccounts = [] {
+        if (const std::string damage = LoadAccountList(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
+    };
+    LoadingWindows windows([this] { Terminate(); });
+    zora::LoadDatabase(loaders, windows);
+}
+
+void Program::LoadSounds() {
+    const std::string path = ProgramFolder + "sound.wav";
+    bool loaded = false;
+    if (std::filesystem::exists(path)) {
+        Form1->MediaPlayer1.FileName = QString::fromStdString(path);
+        loaded = Form1->MediaPlayer1.Open();
+    }
+    ChangeSettings([loaded](Settings& s) {
+        s.SoundFileName = "sound.wav";
+        s.SoundLoaded = loaded;
+    });
+}
+
+void Program::StartupParameters() {
+    try {
+        auto server = std::make_unique<HandOverServer>();
+        WriteStringToFile(server->Path(), ProgramFolder + "ZHandle.dat");
+        Form1->ListenForHandOver(std::move(server));
+    } catch (const std::exception& e) {
+        // Later starts then end with "Program is already running."
+        qCWarning(lcStartup) << "No hand-over for later starts:" << e.what();
+    }
+    LogArguments("own start:", options_.arguments);
+    CommandLineActions actions;
+    HandleParameters(options_.arguments, actions);
+}
+
+// Every failure here is ignored: no server, no connection, no answer in time.
+void Program::UpdateCheck() {
+    const VersionCheckSettings settings = ReadVersionCheckSettings(ProgramFolder);
+    const std::string url = VersionPageUrl(settings);
+    if (url.empty()) return;
+    const std::optional<std::string> page = HttpGet(url);
+    if (!page || !VersionIsOutOfDate(*page)) return;
+    if (!Modal().Question(Form1, QString::fromStdString(QuestionCaption),
+                          QString::fromStdString(MessageTexts[37])))
+        return;
+    OpenWebPage(settings.HomePage);
+    OpenWebPage(settings.DownloadPage);
+}
+
+} // namespace zora

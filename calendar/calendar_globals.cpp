@@ -1,0 +1,7 @@
+#include "calendar/calendar_globals.h"
+
+namespace zora {
+
+double ReminderDate = 0;
+
+} // namespace zora

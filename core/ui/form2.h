@@ -1,0 +1,43 @@
+#pragma once
+// The options dialog. So far it holds the page tree, the page control with
+// the Language page and the "Save and Close" button; its other pages come
+// with the options themselves.
+
+#include <QDialog>
+
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+
+namespace zora {
+
+class RadioGroup;
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    QTreeWidget* TreeView1;       // the page tree
+    QStackedWidget* PageControl1; // the pages, tabs hidden
+    QWidget* LanguagePage;
+    RadioGroup* RadioGroup1; // one item per language file
+    QPushButton* BitBtn22;   // "Save and Close"
+
+    // The language list: the names of the files of ProgramFolder +
+    // "Languages/" without extension, sorted.
+    void FillLanguageList();
+    // Selects the item of the language name, or "English" when there is none;
+    // a different item loads and applies that language.
+    void SelectLanguage(const std::string& name);
+    // The first start: modal on the Language page, the page tree hidden.
+    void ShowFirstStart();
+
+private:
+    void RadioGroup1Click(int index);
+    void BitBtn22Click();
+};
+
+extern TForm2* Form2;
+
+} // namespace zora

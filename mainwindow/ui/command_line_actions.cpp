@@ -1,0 +1,48 @@
+#include "mainwindow/ui/command_line_actions.h"
+
+#include "mainwindow/ui/form1.h"
+
+#include <QLoggingCategory>
+
+namespace zora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHandOver, "zora.handover")
+
+QString Quoted(const std::string& text) {
+    return QLatin1Char('[') + QString::fromStdString(text) + QLatin1Char(']');
+}
+
+} // namespace
+
+void LogArguments(const char* source, const std::vector<std::string>& arguments) {
+    qCInfo(lcHandOver).noquote() << source << arguments.size() << "arguments";
+    for (const std::string& argument : arguments)
+        qCInfo(lcHandOver).noquote() << "argument" << Quoted(argument);
+}
+
+void CommandLineActions::OpenMailViewer(const std::string& file) {
+    qCInfo(lcHandOver).noquote() << "open viewer" << Quoted(file);
+}
+
+void CommandLineActions::ImportVCardToEditor(const std::string& file) {
+    qCInfo(lcHandOver).noquote() << "open contact editor" << Quoted(file);
+}
+
+void CommandLineActions::ForceForeground() {
+    if (Form1 == nullptr) return;
+    Form1->showNormal();
+    Form1->raise();
+    Form1->activateWindow();
+}
+
+void CommandLineActions::OpenNewMailWithAttachments(const std::string& attachmentText) {
+    qCInfo(lcHandOver).noquote() << "new mail with attachments" << Quoted(attachmentText);
+}
+
+void CommandLineActions::OpenMailtoEditor(const std::string& mailto) {
+    qCInfo(lcHandOver).noquote() << "new mail for" << Quoted(mailto);
+}
+
+} // namespace zora

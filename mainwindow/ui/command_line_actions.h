@@ -1,0 +1,22 @@
+#pragma once
+// What a command line opens, from the own start or handed over by a second
+// start. The viewer, the compose window and the contact editor do not exist
+// yet, so each request is logged under "zora.handover" instead.
+
+#include "core/command_line.h"
+
+namespace zora {
+
+class CommandLineActions : public CommandLineWindows {
+public:
+    void OpenMailViewer(const std::string& file) override;
+    void ImportVCardToEditor(const std::string& file) override;
+    void ForceForeground() override;
+    void OpenNewMailWithAttachments(const std::string& attachmentText) override;
+    void OpenMailtoEditor(const std::string& mailto) override;
+};
+
+// Logs the arguments of a hand-over or of the own start, one line each.
+void LogArguments(const char* source, const std::vector<std::string>& arguments);
+
+} // namespace zora

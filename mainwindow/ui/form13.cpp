@@ -1,0 +1,12 @@
+#include "mainwindow/ui/form13.h"
+
+namespace zora {
+
+TForm13* Form13 = nullptr;
+
+TForm13::TForm13(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form13"));
+    setWindowTitle(QStringLiteral("Attachment"));
+}
+
+} // namespace zora

@@ -1,0 +1,88 @@
+#include "store/folder_counters.h"
+
+#include "core/day_count.h"
+#include "core/locks.h"
+#include "store/account_folders.h"
+#include "store/folder_settings.h"
+#include "store/index_lines.h"
+#include "store/mail_index_list.h"
+#include "store/store_globals.h"
+#include "store/unread_list.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zora {
+
+namespace {
+
+namespace L = index_line;
+
+// The unread groups by Id, so that a record whose Id no group has costs one
+// look-up and nothing is decoded for it.
+struct UnreadMark {
+    const std::string* Subject;
+    const std::string* From;
+    const std::string* Date;
+    std::size_t Group; // first line in the unread list
+    bool Taken = false;
+};
+
+} // namespace
+
+bool CountsAsNew(const std::string& folder, bool unread) {
+    return unread || IsToSendFolder(folder) || FolderCountsAll(folder);
+}
+
+FolderCountResult CountFolderMails(const StringList& unread) {
+    std::unordered_map<std::string, std::vector<UnreadMark>> marks; // by encoded Id
+    for (std::size_t g = 0; g + UnreadGroupLines <= unread.Count(); g += UnreadGroupLines)
+        marks[EncodeStoreLine(unread[g + 3])].push_back({&unread[g], &unread[g + 1], &unread[g + 2], g});
+
+    // By the folder line as stored (the scrambling maps texts one to one), so
+    // a folder is decoded and its rule asked once, not once a mail.
+    struct Folder {
+        FolderCounts Counts;
+        bool AlwaysNew = false; // every mail counts as new there
+    };
+    std::unordered_map<std::string, Folder> folders;
+    const std::string tombstone = EncodeStoreLine("1");
+    for (const std::size_t r : MailHeadList.Records()) {
+        if (MailHeadList[r + L::Deleted] == tombstone) continue;
+        bool isUnread = false;
+        if (const auto it = marks.find(MailHeadList[r + L::Id]); it != marks.end()) {
+            const std::string subject = DecodeStoreLine(MailHeadList[r + L::Subject]);
+            const std::string from = DecodeStoreLine(MailHeadList[r + L::From]);
+            const std::string date =
+                FormatDayCount(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date])));
+            for (UnreadMark& mark : it->second) {
+                if (mark.Taken || *mark.Subject != subject || *mark.From != from || *mark.Date != date)
+                    continue;
+                mark.Taken = isUnread = true;
+                break;
+            }
+        }
+        const std::string& line = MailHeadList[r + L::Folder];
+        auto folder = folders.find(line);
+        if (folder == folders.end())
+            folder = folders.emplace(line, Folder{{}, CountsAsNew(DecodeStoreLine(line), false)}).first;
+        ++folder->second.Counts.Total;
+        if (isUnread || folder->second.AlwaysNew) ++folder->second.Counts.New;
+    }
+
+    FolderCountResult result;
+    for (const auto& [line, folder] : folders)
+        result.Folders[DecodeStoreLine(line)] = folder.Counts;
+
+    std::vector<std::size_t> stale;
+    for (const auto& [id, list] : marks)
+        for (const UnreadMark& mark : list)
+            if (!mark.Taken) stale.push_back(mark.Group);
+    std::sort(stale.begin(), stale.end());
+    for (const std::size_t g : stale)
+        for (std::size_t k = 0; k < UnreadGroupLines; ++k)
+            result.StaleUnread.Add(unread[g + k]);
+    return result;
+}
+
+} // namespace zora

@@ -1,0 +1,139 @@
+#include "store/server_deletions.h"
+
+#include "core/core_globals.h"
+#include "core/day_count.h"
+#include "core/locks.h"
+#include "core/text_helpers.h"
+#include "store/account_folders.h"
+#include "store/index_lines.h"
+#include "store/mail_index_list.h"
+#include "store/store_globals.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace zora {
+
+namespace {
+
+namespace L = index_line;
+
+std::string FileName() {
+    return UserFolder + "ServerDel.dat";
+}
+
+// More whole days than the limit lie between the date and today.
+bool OlderThan(double date, int dayLimit) {
+    return dayLimit != -1 && std::trunc(NowDayCount()) - std::trunc(date) > dayLimit;
+}
+
+void AddNumber(StringList& deletions, int messageNumber) {
+    deletions.Add(std::to_string(messageNumber));
+}
+
+void AddNumberOnce(StringList& deletions, int messageNumber) {
+    const std::string number = std::to_string(messageNumber);
+    for (const auto& line : deletions)
+        if (line == number) return;
+    deletions.Add(number);
+}
+
+// The stored mail was deleted here: it lies in a deleted-items folder or is
+// a tombstone. The caller holds MailHeadLock.
+bool DeletedHere(std::size_t r) {
+    return DecodeStoreLine(MailHeadList[r + L::Deleted]) == "1" ||
+           IsDeletedItemsFolder(DecodeStoreLine(MailHeadList[r + L::Folder]));
+}
+
+// Takes every pending deletion of the UID under the account.
+void TakePendingDeletions(const std::string& uid, const std::string& accountName, int messageNumber,
+                          StringList& deletions) {
+    LockGuard lock(UnreadLock);
+    bool taken = false;
+    for (std::size_t i = 0; i + 1 < ServerDelList.Count();) {
+        if (ServerDelList[i] == accountName && ServerDelList[i + 1] == uid) {
+            AddNumber(deletions, messageNumber);
+            ServerDelList.Delete(i);
+            ServerDelList.Delete(i);
+            taken = true;
+        } else {
+            i += 2;
+        }
+    }
+    if (taken) ServerDelList.SaveToFile(FileName());
+}
+
+bool Collect(const std::string& uid, const TMailAccount& account, int messageNumber, StringList& deletions,
+             int dayLimit, bool flaggedDeleted) {
+    TakePendingDeletions(uid, account.Name, messageNumber, deletions);
+
+    LockGuard lock(MailHeadLock);
+    const std::string uidLine = EncodeStoreLine(uid);
+    const std::string accountLine = EncodeStoreLine(account.Name);
+    bool matched = false;
+    for (const std::size_t r : MailHeadList.RecordsWithUid(uidLine)) {
+        if (MailHeadList[r + L::Account] != accountLine) continue;
+        matched = true;
+        if (!flaggedDeleted) MailHeadList.SetLine(r + L::SyncState, EncodeStoreLine("1"));
+        if (OlderThan(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date])), dayLimit))
+            AddNumber(deletions, messageNumber);
+        if (account.DeleteFromServer && DeletedHere(r)) AddNumberOnce(deletions, messageNumber);
+        break;
+    }
+    return !matched && !flaggedDeleted;
+}
+
+// The first record of the account that is the mail, or npos. The caller
+// holds MailHeadLock.
+std::size_t FindKnownMail(const std::string& messageId, const std::string& from,
+                          const std::string& accountName, double date) {
+    const std::string fromLine = EncodeStoreLine(from);
+    const CalendarTime when = DecodeDayCount(date);
+    for (const std::size_t r : MailHeadList.Records()) {
+        if (MailHeadList[r + L::From] != fromLine ||
+            TextAfterDash(DecodeStoreLine(MailHeadList[r + L::Id])) != messageId)
+            continue;
+        if (DecodeDayCount(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date]))) == when &&
+            DecodeStoreLine(MailHeadList[r + L::Account]) == accountName)
+            return r;
+    }
+    return MailIndexList::npos;
+}
+
+} // namespace
+
+void LoadServerDelList() {
+    LockGuard lock(UnreadLock);
+    ServerDelList.Clear();
+    if (std::filesystem::exists(FileName())) ServerDelList.LoadFromFile(FileName());
+    if (ServerDelList.Count() % 2 != 0) ServerDelList.Clear();
+}
+
+bool CollectServerDeletions(const std::string& uid, const TMailAccount& account, int messageNumber,
+                            StringList& deletions, int dayLimit, bool flaggedDeleted) {
+    return Collect(uid, account, messageNumber, deletions, dayLimit, flaggedDeleted);
+}
+
+bool CollectServerDeletions2(const std::string& uid, const TMailAccount& account, int messageNumber,
+                             StringList& deletions, int dayLimit) {
+    return Collect(uid, account, messageNumber, deletions, dayLimit, false);
+}
+
+bool IsUnknownMail(const std::string& messageId, const std::string& from, const std::string& accountName,
+                   double date) {
+    LockGuard lock(MailHeadLock);
+    return FindKnownMail(messageId, from, accountName, date) == MailIndexList::npos;
+}
+
+bool IsUnknownMail2(const std::string& messageId, const std::string& from, const std::string& accountName,
+                    double date, const TMailAccount& account, int messageNumber, StringList& deletions,
+                    int dayLimit) {
+    if (OlderThan(date, dayLimit)) AddNumber(deletions, messageNumber);
+    LockGuard lock(MailHeadLock);
+    const std::size_t r = FindKnownMail(messageId, from, accountName, date);
+    if (r == MailIndexList::npos) return true;
+    if (account.DeleteFromServer && DeletedHere(r)) AddNumberOnce(deletions, messageNumber);
+    return false;
+}
+
+} // namespace zora

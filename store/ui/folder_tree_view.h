@@ -1,0 +1,48 @@
+#pragma once
+// The folder tree of the main window (TreeView1): draws FolderTreeNodes,
+// node by node with its caption, its image from the folder image list and
+// in bold when FolderHasUnread, and keeps the tree's expanded nodes, the
+// selection and the top visible node in step with what the user does. One
+// view at a time shows the tree.
+
+#include "store/folder_tree.h"
+
+#include <unordered_map>
+
+#include <QList>
+#include <QPixmap>
+#include <QTreeWidget>
+
+namespace zora {
+
+class FolderTreeView : public QTreeWidget, public FolderTreeObserver {
+    Q_OBJECT
+public:
+    // The item data role that holds a node's image index.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+    explicit FolderTreeView(QWidget* parent = nullptr);
+    ~FolderTreeView() override;
+
+    // The folder image list; images are looked up by the nodes' indexes.
+    void SetImages(QList<QPixmap> images);
+
+    QTreeWidgetItem* ItemOf(const FolderNode* node) const;
+    FolderNode* NodeOf(const QTreeWidgetItem* item) const;
+
+    void TreeRebuilt() override;
+    void CaptionChanged(FolderNode& node) override;
+
+private:
+    QTreeWidgetItem* AddItem(FolderNode& node, QTreeWidgetItem* parent);
+    void ShowNode(QTreeWidgetItem& item, const FolderNode& node);
+    void UpdateFonts();
+    void NoteTopItem();
+
+    QList<QPixmap> images_;
+    std::unordered_map<const FolderNode*, QTreeWidgetItem*> items_;
+    std::unordered_map<const QTreeWidgetItem*, FolderNode*> nodes_;
+    bool rebuilding_ = false;
+};
+
+} // namespace zora

@@ -1,0 +1,132 @@
+// The real program, started as a process on a program folder of the test's
+// own with answers for its windows, as a run without a person does.
+
+#include "tests/app/program_folder.h"
+
+#include <filesystem>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStartMs = 60000; // a sanitizer build starts slowly
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    // Starts the program with the script's answers and the arguments.
+    std::unique_ptr<QProcess> Start(const std::string& script, const QStringList& arguments = {}) {
+        const std::string file = folder_.Dir().file("script" + std::to_string(scripts_++));
+        folder_.Dir().write(fs::path(file).filename().string(), script);
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORA_PROGRAM_FOLDER"), QString::fromStdString(folder_.Program()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder_.Runtime()));
+        env.insert(QStringLiteral("ZORA_MODAL_SCRIPT"), QString::fromStdString(file));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zora.*=true"));
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(ZORA_EXECUTABLE), arguments);
+        EXPECT_TRUE(process->waitForStarted(kStartMs));
+        return process;
+    }
+    // Waits for the end; the lines the program logged under "zora.".
+    std::vector<std::string> Finish(QProcess& process, int expectedCode = 0) {
+        EXPECT_TRUE(process.waitForFinished(kStartMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), expectedCode);
+        std::vector<std::string> lines;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        for (const QString& line : err.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("zora."))) lines.push_back(line.toStdString());
+        if (process.exitCode() != expectedCode) ADD_FAILURE() << err.toStdString();
+        return lines;
+    }
+    static std::vector<std::string> Only(const std::vector<std::string>& lines, const std::string& prefix) {
+        std::vector<std::string> picked;
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0) picked.push_back(line.substr(prefix.size()));
+        return picked;
+    }
+    void WaitForFile(const std::string& name) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return folder_.Exists(name); }, kStartMs)) << name;
+    }
+
+    test::ProgramFolderFixture folder_;
+    int scripts_ = 0;
+};
+
+TEST_F(ProgramProcessTest, TheStepTextsComeInTheirOrderAndTheEndEmptiesTemp) {
+    folder_.Users({"bob"});
+    folder_.Setup("bob");
+    folder_.Write("bob/temp/att/report.pdf", "x");
+    folder_.Write("bob/temp/Mail3.html", "x");
+    auto process = Start("main close\n");
+    const auto lines = Finish(*process);
+    EXPECT_EQ(Only(lines, "zora.startup: "), test::kStartupSteps);
+    EXPECT_TRUE(folder_.Exists("bob/temp/att"));
+    EXPECT_FALSE(folder_.Exists("bob/temp/att/report.pdf"));
+    EXPECT_FALSE(folder_.Exists("bob/temp/Mail3.html"));
+}
+
+TEST_F(ProgramProcessTest, EscapeOnTheLoginWindowEndsTheProcessCleanly) {
+    folder_.Users({"alice", "bob"});
+    auto process = Start("dialog key Escape\n");
+    const auto lines = Finish(*process); // a sanitizer build also fails the exit code on a leak
+    EXPECT_EQ(Only(lines, "zora.modal: "), (std::vector<std::string>{"dialog answered: Login | LoginForm"}));
+    EXPECT_TRUE(Only(lines, "zora.startup: ").empty());
+    EXPECT_FALSE(folder_.Exists("alice/Setup.ini"));
+}
+
+TEST_F(ProgramProcessTest, ALaterStartHandsItsArgumentsToTheRunningOneAndEnds) {
+    folder_.Users({"bob"});
+    folder_.Setup("bob");
+    folder_.Write("paper.pdf", "x");
+    const std::string done = folder_.Dir().file("done");
+    auto first = Start("main waitfor " + done + "; close\n");
+    WaitForFile("ZHandle.dat");
+    const QString pdf = QString::fromStdString(folder_.Program() + "paper.pdf");
+    auto second = Start("", {pdf, QStringLiteral("mailto:ann@example.com?subject=Hi there"),
+                             QStringLiteral("a|b"), QString()});
+    Finish(*second);
+    folder_.Dir().write("done", "");
+    const auto lines = Finish(*first);
+    const auto handed = Only(lines, "zora.handover: ");
+    const auto at = std::find(handed.begin(), handed.end(), "hand-over: 6 arguments");
+    ASSERT_NE(at, handed.end()) << ::testing::PrintToString(handed);
+    // The program path, then every argument; the bar inside one cuts it in two.
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 7),
+              (std::vector<std::string>{"argument [" + std::string(ZORA_EXECUTABLE) + "]",
+                                        "argument [" + pdf.toStdString() + "]",
+                                        "argument [mailto:ann@example.com?subject=Hi there]", "argument [a]",
+                                        "argument [b]", "argument []"}));
+    EXPECT_EQ(std::vector<std::string>(at + 7, handed.end()),
+              (std::vector<std::string>{"new mail with attachments [" + pdf.toStdString() + "; ]",
+                                        "new mail for [mailto:ann@example.com?subject=Hi there a b ]"}));
+}
+
+TEST_F(ProgramProcessTest, ALaterStartWithoutTheHandOverFileSaysTheProgramRuns) {
+    folder_.Users({"alice", "bob"});
+    const std::string done = folder_.Dir().file("done");
+    auto first = Start("dialog waitfor " + done + "; reject\n"); // waits in its login window
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder_.Runtime() + "/zora-mail/instance.lock"); },
+                                kStartMs));
+    QTest::qWait(500); // the lock is taken before the login window opens
+    auto second = Start("ok\n");
+    const auto lines = Finish(*second);
+    EXPECT_EQ(Only(lines, "zora.modal: "),
+              (std::vector<std::string>{"message answered: Zora-Mail | Program is already running."}));
+    folder_.Dir().write("done", "");
+    Finish(*first);
+    EXPECT_FALSE(folder_.Exists("ZHandle.dat"));
+}
+
+} // namespace
+} // namespace zora

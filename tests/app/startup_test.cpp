@@ -1,0 +1,397 @@
+// The program's start, logout and end, run in this process with the modal
+// windows answered.
+
+#include "app/ui/program.h"
+#include "core/core_globals.h"
+#include "core/language_texts.h"
+#include "core/locks.h"
+#include "core/running_workers.h"
+#include "core/ui/answered_modal_windows.h"
+#include "core/ui/form2.h"
+#include "core/ui/login_form.h"
+#include "core/ui/radio_group.h"
+#include "core/version_check.h"
+#include "tests/app/program_folder.h"
+#include "tests/support/http_responder.h"
+#include "transfer/ui/form29.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+using Kind = ModalRequest::Kind;
+using Texts = std::vector<std::string>;
+
+using test::kStartupSteps;
+
+// The texts ShowStartupStep logged while it is installed.
+class StepLog {
+public:
+    StepLog() {
+        steps_ = &texts_;
+        previous_ = qInstallMessageHandler(&Handle);
+    }
+    ~StepLog() {
+        qInstallMessageHandler(previous_);
+        steps_ = nullptr;
+    }
+    const Texts& Steps() const { return texts_; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (steps_ != nullptr && qstrcmp(context.category, "zora.startup") == 0 && type == QtInfoMsg)
+            steps_->push_back(message.toStdString());
+    }
+    static inline Texts* steps_ = nullptr;
+    Texts texts_;
+    QtMessageHandler previous_;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_RUNTIME_DIR", folder_.Runtime().c_str(), 1);
+        auto answers = std::make_unique<AnsweredModalWindows>();
+        answers_ = answers.get();
+        previous_ = SetModalWindows(std::move(answers));
+    }
+    void TearDown() override {
+        SetModalWindows(std::move(previous_));
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Runs the program; `running` runs once its message loop runs and must
+    // end it. Returns the exit code.
+    int Run(std::function<void()> running = [] { Form1->close(); }) {
+        ran_ = false;
+        return RunMainRoutine({folder_.Program(), {folder_.Program() + "zora-mail"}, [this, running] {
+                                   ran_ = true;
+                                   running();
+                               }});
+    }
+    void OnLogin(std::function<void(TLoginForm&)> body) {
+        answers_->AnswerDialog([body](QDialog& dialog) { body(static_cast<TLoginForm&>(dialog)); });
+    }
+    void Login(int row, const QString& password = {}) {
+        OnLogin([row, password](TLoginForm& form) {
+            form.SelectName(row);
+            form.Edit1->setText(password);
+            form.BitBtn1->click();
+        });
+    }
+    std::vector<QString> Messages() const {
+        std::vector<QString> texts;
+        for (const ModalRequest& r : answers_->Requests())
+            if (r.kind == Kind::Message) texts.push_back(r.text);
+        return texts;
+    }
+    std::vector<QString> Dialogs() const {
+        std::vector<QString> names;
+        for (const ModalRequest& r : answers_->Requests())
+            if (r.kind == Kind::Dialog) names.push_back(r.text);
+        return names;
+    }
+
+    test::ProgramFolderFixture folder_;
+    AnsweredModalWindows* answers_ = nullptr;
+    std::unique_ptr<ModalWindows> previous_;
+    bool ran_ = false;
+};
+
+TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
+    StepLog log;
+    answers_->AnswerMessage(); // "Please create a user first ..."
+    OnLogin([&](TLoginForm& form) {
+        form.BitBtn2->click();
+        form.BitBtn1->click();
+    });
+    answers_->AnswerDialog(AcceptWithText(QStringLiteral("alice")));
+    answers_->AnswerMessage(); // "To set a password ..."
+    answers_->AnswerDialog([](QDialog& options) {
+        EXPECT_FALSE(options.findChild<QWidget*>(QStringLiteral("TreeView1"))->isVisible());
+        options.findChild<QPushButton*>(QStringLiteral("BitBtn22"))->click();
+    });
+    QString tip;
+    answers_->AnswerDialog([&](QDialog& tips) { // the tips have their texts before any language is loaded
+        tips.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+        tip = tips.findChild<QTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        tips.reject();
+    });
+    bool wizardShown = false;
+    EXPECT_EQ(Run([&] {
+                  EXPECT_TRUE(Form1->isVisible());
+                  EXPECT_EQ(Form1->StatusText(2), "alice");
+                  wizardShown = Form29->isVisible();
+                  Form1->close();
+              }),
+              0);
+    EXPECT_TRUE(ran_);
+    EXPECT_TRUE(wizardShown);
+    EXPECT_FALSE(tip.isEmpty());
+    EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm", "InputQuery", "Form2", "Form21"}));
+    EXPECT_EQ(answers_->Waiting(), 0u);
+    EXPECT_EQ(folder_.Read("UserAccount.dat"), std::string("\xFF\xFE"
+                                                           "a\0l\0i\0c\0e\0\r\0\n\0",
+                                                           16));
+    EXPECT_EQ(SplitLines(folder_.Read("alice/Setup.ini")).size(), 162u);
+    EXPECT_TRUE(folder_.Exists("ZHandle.dat"));
+    EXPECT_TRUE(folder_.Exists("alice/temp"));
+    EXPECT_TRUE(folder_.Exists("alice/Attachments"));
+    EXPECT_EQ(log.Steps(), kStartupSteps);
+    EXPECT_EQ(Form1, nullptr); // every window is released at the end
+}
+
+TEST_F(ProgramTest, AWrongPasswordEndsTheStartCleanlyAndWritesNothing) {
+    folder_.Users({"alice", "bob"});
+    folder_.Setup("alice", {}, "right");
+    const std::string setup = folder_.Read("alice/Setup.ini");
+    Login(0, QStringLiteral("wrong"));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(ran_);
+    EXPECT_EQ(LoginPassword, ExitMarker);
+    EXPECT_EQ(Messages(), (std::vector<QString>{QStringLiteral("Wrong password")}));
+    EXPECT_EQ(folder_.Read("alice/Setup.ini"), setup);
+    EXPECT_FALSE(folder_.Exists("ZHandle.dat"));
+    EXPECT_FALSE(folder_.Exists("alice/Attachments")); // stage two never ran
+}
+
+TEST_F(ProgramTest, TheRightPasswordOpensTheProfileAndBecomesTheStoreKey) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice", {}, "r\xC3\xA4ght");
+    Login(0, QStringLiteral("r\u00E4ght"));
+    EXPECT_EQ(Run([] {
+                  EXPECT_EQ(LoginPassword, "r\xC3\xA4ght");
+                  Form1->close();
+              }),
+              0);
+    EXPECT_TRUE(ran_);
+}
+
+TEST_F(ProgramTest, EscapeOnTheLoginWindowEndsTheProcessCleanly) {
+    folder_.Users({"alice", "bob"});
+    const std::string users = folder_.Read("UserAccount.dat");
+    OnLogin([](TLoginForm& form) { QTest::keyClick(&form, Qt::Key_Escape); });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(ran_);
+    EXPECT_EQ(LoginPassword, ExitMarker);
+    EXPECT_EQ(folder_.Read("UserAccount.dat"), users);
+    EXPECT_FALSE(folder_.Exists("alice/Setup.ini"));
+    EXPECT_FALSE(folder_.Exists("alice/temp"));
+    EXPECT_EQ(Form1, nullptr);
+}
+
+TEST_F(ProgramTest, OneProfileOrAnAutoLoginFileNeedsNoLoginWindow) {
+    for (const bool autoLoginFile : {false, true}) {
+        test::ProgramFolderFixture folder;
+        if (autoLoginFile) {
+            folder.Users({"alice", "bob"});
+            folder.Write("AutoLogin.dat", "bob");
+            folder.Setup("bob");
+        } else {
+            folder.Users({"alice"});
+            folder.Setup("alice");
+        }
+        QString user;
+        EXPECT_EQ(RunMainRoutine({folder.Program(),
+                                  {"zora-mail"},
+                                  [&] {
+                                      user = Form1->StatusText(2);
+                                      Form1->close();
+                                  }}),
+                  0);
+        EXPECT_EQ(user, autoLoginFile ? "bob" : "alice");
+    }
+    EXPECT_TRUE(answers_->Requests().empty());
+}
+
+TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
+    folder_.Users({"alice", "bob"});
+    folder_.Write("AutoLogin.dat", "alice");
+    folder_.Setup("alice");
+    folder_.Setup("bob");
+    folder_.Write("alice/temp/page.html", "x");
+    StepLog log;
+    std::string handle;
+    Login(1);
+    QString user;
+    EXPECT_EQ(Run([&] {
+                  handle = folder_.Read("ZHandle.dat");
+                  ChangeSettings([](Settings& s) { s.AutoCheckInterval = "9"; });
+                  Form1->Logout1->trigger();
+                  user = Form1->StatusText(2);
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(user, "bob");
+    EXPECT_EQ(UserFolder, folder_.Program() + "bob/");
+    EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm"}));      // no automatic login after a logout
+    EXPECT_EQ(SplitLines(folder_.Read("alice/Setup.ini"))[3], "9"); // the logout saved alice's settings
+    EXPECT_FALSE(folder_.Exists("alice/temp/page.html"));
+    EXPECT_EQ(folder_.Read("ZHandle.dat"), handle);
+    EXPECT_EQ(log.Steps(), kStartupSteps); // the steps of the first pass only
+}
+
+TEST_F(ProgramTest, ACancelledLoginAfterALogoutEndsTheProgram) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice");
+    OnLogin([](TLoginForm& form) { form.reject(); });
+    bool stillRunning = true;
+    EXPECT_EQ(Run([&] {
+                  Form1->Logout1->trigger();
+                  stillRunning = LoginPassword != ExitMarker;
+              }),
+              0);
+    EXPECT_FALSE(stillRunning);
+}
+
+TEST_F(ProgramTest, AfterAFailedStageTheHalfLoadedSettingsAreNotSaved) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice", [](Settings& s) { s.AutoCheckInterval = "7"; });
+    folder_.Write("alice/Attachments", "a file where the folder belongs");
+    const std::string setup = folder_.Read("alice/Setup.ini");
+    OnLogin([](TLoginForm& form) { form.reject(); });
+    EXPECT_EQ(Run([] {
+                  ChangeSettings([](Settings& s) { s.AutoCheckInterval = "9"; });
+                  Form1->Logout1->trigger();
+              }),
+              0);
+    EXPECT_TRUE(ran_);
+    ASSERT_EQ(Messages().size(), 1u); // the error that ended stage two
+    EXPECT_EQ(folder_.Read("alice/Setup.ini"), setup);
+}
+
+TEST_F(ProgramTest, TheEndWaitsForTheWorkersBeforeTheListsGo) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice");
+    std::thread worker;
+    std::atomic<bool> started{false};
+    EXPECT_EQ(Run([&] {
+                  worker = std::thread([&] {
+                      WorkerToken token;
+                      started = true;
+                      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                      LockGuard guard(AccountListLock);
+                      AccountList.Add("filed by a late worker");
+                  });
+                  while (!started)
+                      std::this_thread::yield();
+                  Form1->close();
+              }),
+              0);
+    worker.join();
+    LockGuard guard(AccountListLock);
+    EXPECT_TRUE(AccountList.Empty()); // released after the worker ended
+}
+
+TEST_F(ProgramTest, TheUpdateCheckAsksOnlyWhenThePageDiffers) {
+    struct Case {
+        std::string page;
+        bool asked;
+    };
+    for (const Case& c :
+         {Case{std::string(kProgramVersion) + "\n", true}, Case{std::string(kProgramVersion), false}}) {
+        test::ProgramFolderFixture folder;
+        folder.Users({"alice"});
+        folder.Setup("alice", [](Settings& s) { s.CheckForNewVersion = true; });
+        test::HttpResponder server(200, c.page);
+        folder.Write(kVersionCheckFileName, "VersionServer=" + server.BaseUrl() + "\n");
+        auto answers = std::make_unique<AnsweredModalWindows>();
+        AnsweredModalWindows& asked = *answers;
+        SetModalWindows(std::move(answers));
+        asked.AnswerQuestion(false);
+        StepLog log;
+        EXPECT_EQ(RunMainRoutine({folder.Program(), {"zora-mail"}, [] { Form1->close(); }}), 0);
+        EXPECT_EQ(server.Requests(), 1);
+        EXPECT_EQ(server.LastRequestLine(), "GET /files/Version.html HTTP/1.1");
+        EXPECT_EQ(log.Steps().back(), "Check for updates");
+        EXPECT_EQ(asked.Waiting(), c.asked ? 0u : 1u) << c.page;
+        if (c.asked) {
+            EXPECT_EQ(asked.Requests().at(0).text, "Your version of Zora-Mail is out of date.");
+        }
+    }
+}
+
+TEST_F(ProgramTest, TheChosenLanguageIsLaidOverEnglish) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice", [](Settings& s) { s.LanguageName = "Deutsch"; });
+    std::string lines;
+    for (int i = 0; i < 7; ++i)
+        lines += "header\r\n";
+    folder_.Write("Languages/Deutsch.txt", lines + "761: \"Frage\"\r\n");
+    QString caption;
+    int index = -2;
+    EXPECT_EQ(Run([&] {
+                  caption = QString::fromStdString(QuestionCaption);
+                  index = Form2->RadioGroup1->ItemIndex();
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(caption, "Frage");
+    EXPECT_EQ(index, 0); // "Deutsch" sorts before "English"
+    EXPECT_EQ(LanguageTexts[0], "Copy");
+}
+
+TEST_F(ProgramTest, ABrokenSplashIsNoMatterButABrokenIconStripEndsTheStart) {
+    struct Case {
+        const char* file;
+        int code;
+        bool ran;
+    };
+    for (const Case& c : {Case{"SplashScreen.jpg", 0, true}, Case{"IM1.bmp", 1, false}}) {
+        test::ProgramFolderFixture folder;
+        folder.Users({"alice"});
+        folder.Setup("alice");
+        folder.Write(c.file, "not a picture");
+        auto answers = std::make_unique<AnsweredModalWindows>();
+        AnsweredModalWindows& asked = *answers;
+        SetModalWindows(std::move(answers));
+        bool ran = false;
+        EXPECT_EQ(RunMainRoutine({folder.Program(),
+                                  {"zora-mail"},
+                                  [&] {
+                                      ran = true;
+                                      Form1->close();
+                                  }}),
+                  c.code)
+            << c.file;
+        EXPECT_EQ(ran, c.ran) << c.file;
+        EXPECT_EQ(asked.Requests().size(), c.ran ? 0u : 1u) << c.file; // the error box
+        EXPECT_EQ(Form1, nullptr);
+    }
+}
+
+TEST_F(ProgramTest, AfterALogoutTheMessagesStayInTheChosenLanguage) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice", [](Settings& s) { s.LanguageName = "Deutsch"; });
+    std::string lines;
+    for (int i = 0; i < 7; ++i)
+        lines += "header\r\n";
+    folder_.Write("Languages/Deutsch.txt", lines + "102: \"Veraltet\"\r\n");
+    Login(0);
+    std::string first;
+    std::string second;
+    EXPECT_EQ(Run([&] {
+                  first = MessageTexts[37];
+                  Form1->Logout1->trigger();
+                  second = MessageTexts[37];
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(first, "Veraltet");
+    EXPECT_EQ(second, "Veraltet");
+}
+
+} // namespace
+} // namespace zora

@@ -1,0 +1,204 @@
+#include "transfer/account_list.h"
+
+#include "core/ascii.h"
+#include "core/core_globals.h"
+#include "core/locks.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace zora {
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines& Current() {
+    return AccountList.Lines();
+}
+
+// The first block for which match(block) holds.
+template <typename Match>
+std::optional<AccountBlock> FindBlock(const Lines& lines, Match match) {
+    std::optional<AccountBlock> found;
+    WalkAccountBlocks(lines, [&](const AccountBlock& block) {
+        if (match(block)) found = block;
+        return found.has_value();
+    });
+    return found;
+}
+
+std::optional<AccountBlock> BlockWithLine(const Lines& lines, std::size_t line, const std::string& text) {
+    return FindBlock(lines, [&](const AccountBlock& block) { return lines[block.Start + line] == text; });
+}
+
+void FillFrom(const std::optional<AccountBlock>& block, TMailAccount& account) {
+    if (block) ReadAccountBlock(Current(), *block, account);
+}
+
+std::string FolderOf(const std::string& name, std::size_t line, const std::string& defaultFolder) {
+    LockGuard guard(AccountListLock);
+    const auto block = BlockWithLine(Current(), kNameLine, name);
+    return block ? Current()[block->Start + line] : defaultFolder;
+}
+
+bool SomeAccountHas(std::size_t line, const std::string& path) {
+    LockGuard guard(AccountListLock);
+    return BlockWithLine(Current(), line, path).has_value();
+}
+
+// Writes the new lines, then puts them in force. The caller holds AccountListLock.
+void Replace(Lines lines) {
+    StringList updated(std::move(lines));
+    updated.SaveToFile(UserFolder + kAccountFileName);
+    AccountList = std::move(updated);
+}
+
+void EraseBlock(Lines& lines, const AccountBlock& block) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block.Start),
+                lines.begin() + static_cast<std::ptrdiff_t>(block.End()));
+}
+
+} // namespace
+
+std::string LoadAccountList() {
+    StringList loaded;
+    const std::string path = UserFolder + kAccountFileName;
+    if (std::filesystem::exists(path)) loaded.LoadFromFile(path);
+    LockGuard guard(AccountListLock);
+    AccountList = std::move(loaded);
+    try {
+        TMailAccount scratch;
+        WalkAccountBlocks(Current(), [&](const AccountBlock& block) {
+            ReadAccountBlock(Current(), block, scratch);
+            return false;
+        });
+    } catch (const AccountFileError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void ParseAccountRecord(std::size_t start, TMailAccount& account) {
+    ReadAccountBlock(Current(), AccountBlockAt(Current(), start), account);
+}
+
+void GetAccountByName(const std::string& name, TMailAccount& account) {
+    LockGuard guard(AccountListLock);
+    account.Name = NoAccountName;
+    FillFrom(BlockWithLine(Current(), kNameLine, name), account);
+}
+
+void GetAccountByIndex(int index, TMailAccount& account) {
+    LockGuard guard(AccountListLock);
+    account.Name = NoAccountName;
+    int at = 0;
+    FillFrom(FindBlock(Current(), [&](const AccountBlock&) { return at++ == index; }), account);
+}
+
+void GetAccountByAddress(const std::string& address, TMailAccount& account) {
+    LockGuard guard(AccountListLock);
+    account.Name = NoAccountName;
+    const Lines& lines = Current();
+    FillFrom(FindBlock(lines,
+                       [&](const AccountBlock& block) {
+                           return AsciiEqualIgnoreCase(lines[block.Start + kAddressLine], address);
+                       }),
+             account);
+}
+
+int AccountHighIndex() {
+    LockGuard guard(AccountListLock);
+    int count = 0;
+    WalkAccountBlocks(Current(), [&](const AccountBlock&) {
+        ++count;
+        return false;
+    });
+    return count - 1;
+}
+
+int FindAccountBlock(const std::string& name) {
+    LockGuard guard(AccountListLock);
+    const auto block = BlockWithLine(Current(), kNameLine, name);
+    return block ? static_cast<int>(block->Start) : -1;
+}
+
+void FillAccountNames(StringList& names) {
+    Lines found;
+    {
+        LockGuard guard(AccountListLock);
+        WalkAccountBlocks(Current(), [&](const AccountBlock& block) {
+            found.push_back(Current()[block.Start + kNameLine]);
+            return false;
+        });
+    }
+    for (auto& name : found)
+        names.Add(std::move(name));
+    names.SetSorted(true);
+}
+
+std::string GetAccountSpamFolder(const std::string& name, const std::string& defaultFolder) {
+    return FolderOf(name, kSpamFolderLine, defaultFolder);
+}
+
+std::string GetAccountInboxFolder(const std::string& name, const std::string& defaultFolder) {
+    return FolderOf(name, kIncomingFolderLine, defaultFolder);
+}
+
+bool IsAccountSpamFolder(const std::string& path) {
+    return SomeAccountHas(kSpamFolderLine, path);
+}
+bool IsAccountSentFolder(const std::string& path) {
+    return SomeAccountHas(kSentFolderLine, path);
+}
+bool IsAccountOutboxFolder(const std::string& path) {
+    return SomeAccountHas(kToSendFolderLine, path);
+}
+bool IsAccountInboxFolder(const std::string& path) {
+    return SomeAccountHas(kIncomingFolderLine, path);
+}
+
+void StoreAccount(const TMailAccount& account) {
+    LockGuard guard(AccountListLock);
+    const Lines& lines = Current();
+    // The whole list is walked: a damaged block anywhere would swallow the
+    // lines appended after it.
+    std::optional<AccountBlock> old;
+    std::size_t end = 0;
+    WalkAccountBlocks(lines, [&](const AccountBlock& block) {
+        if (!old && lines[block.Start + kNameLine] == account.Name) old = block;
+        end = block.End();
+        return false;
+    });
+    Lines updated(lines.begin(),
+                  lines.begin() + static_cast<std::ptrdiff_t>(end)); // without trailing empty lines
+    if (old) EraseBlock(updated, *old);
+    for (auto& line : AccountBlockLines(account))
+        updated.push_back(std::move(line));
+    Replace(std::move(updated));
+}
+
+void DeleteAccountBlock(const std::string& name) {
+    LockGuard guard(AccountListLock);
+    Lines updated = Current();
+    if (const auto block = BlockWithLine(updated, kNameLine, name)) EraseBlock(updated, *block);
+    Replace(std::move(updated));
+}
+
+void RenameFolderInAccounts(const std::string& oldPath, const std::string& newPath) {
+    static constexpr std::size_t kFolderLines[] = {kIncomingFolderLine, kDraftsFolderLine,  kSentFolderLine,
+                                                   kToSendFolderLine,   kDeletedFolderLine, kSpamFolderLine};
+    LockGuard guard(AccountListLock);
+    Lines updated = Current();
+    WalkAccountBlocks(updated, [&](const AccountBlock& block) {
+        for (const std::size_t line : kFolderLines) {
+            std::string& folder = updated[block.Start + line];
+            if (folder == oldPath) folder = newPath;
+        }
+        return false;
+    });
+    Replace(std::move(updated));
+}
+
+} // namespace zora
