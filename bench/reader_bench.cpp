@@ -1,6 +1,7 @@
 // The message reader over an mbox made from the shared corpus (its messages
 // repeated until the file holds 4 MiB), parsing every message and decoding
 // every leaf, beside GMime 3 doing the same work on the same bytes.
+#include "core/ascii.h"
 #include "core/file_helpers.h"
 #include "maillib/message.h"
 
@@ -92,6 +93,8 @@ void BM_ZoraReader(benchmark::State& state) {
             // Text parts are decoded while reading, attachments into their files: read those back.
             for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
                 zora::TIdMessagePart& part = message.MessageParts[i];
+                if (zora::AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/"))
+                    continue; // a container
                 ++leaves;
                 if (part.PartType() != zora::TIdMessagePartType::mptAttachment) continue;
                 std::string content;
