@@ -21,6 +21,14 @@ long TIdHeaderList::IndexOfName(std::string_view name) const {
     return -1;
 }
 
+bool IsHeaderFieldLine(std::string_view line) {
+    if (IsContinuationLine(line)) return true;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view name = TrimRight(line.substr(0, colon));
+    return !name.empty() && name.find_first_of(" \t") == std::string_view::npos;
+}
+
 std::string TIdHeaderList::GetValueFromLine(long index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Count()) return {};
     const std::string& line = (*this)[static_cast<std::size_t>(index)];

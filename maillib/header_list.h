@@ -42,4 +42,8 @@ constexpr bool IsContinuationLine(std::string_view line) {
     return !line.empty() && (line.front() == ' ' || line.front() == '\t');
 }
 
+// Whether a line of a header section can be a header field: a name without
+// blanks and a colon, or a continuation line.
+bool IsHeaderFieldLine(std::string_view line);
+
 } // namespace zora

@@ -43,7 +43,8 @@ std::string CleanFileName(std::string name) {
 
 } // namespace
 
-std::string ReadMessageLine(TIdIOHandler& source, bool& msgEnd, std::string_view terminator) {
+std::string ReadMessageLine(TIdIOHandler& source, bool& msgEnd, std::string_view terminator,
+                            bool* endsAfter) {
     const int piece = source.MaxLineLength > 0 ? std::min(source.MaxLineLength, kLinePiece) : kLinePiece;
     std::string line;
     bool split = true;
@@ -54,8 +55,14 @@ std::string ReadMessageLine(TIdIOHandler& source, bool& msgEnd, std::string_view
     msgEnd = line == ".";
     if (!msgEnd && !line.empty() && line[0] == '.') line.erase(0, 1);
     // A line read up to CR LF may hold bare LFs; the transfer stuffed the dot
-    // that began each of those lines too.
+    // that began each of those lines too, and a last one of just "." is the
+    // end line, behind a line whose LF ended it.
     if (terminator != "\n") {
+        if (endsAfter != nullptr) *endsAfter = false;
+        if (!msgEnd && line.size() >= 2 && line.compare(line.size() - 2, 2, "\n.") == 0) {
+            line.resize(line.size() - 2);
+            if (endsAfter != nullptr) *endsAfter = true;
+        }
         for (std::size_t at = line.find("\n."); at != std::string::npos; at = line.find("\n.", at + 1))
             line.erase(at + 1, 1);
     }
@@ -106,6 +113,14 @@ void TIdMessageDecoderMIME::ReadHeader() {
             return;
         }
         if (line.empty()) break;
+        // The empty line was missing: a boundary line ends the part right
+        // here, any other line that is no header field begins its content.
+        bool close = false;
+        if (BoundaryLevel(line, close) > 0 || !IsHeaderFieldLine(line)) {
+            FirstLine = line;
+            ProcessFirstLine = true;
+            break;
+        }
         bytes += line.size();
         if (bytes > kMaxHeaderBytes) continue; // read on to the end of the header, keep no more
         if (IsContinuationLine(line) && Headers.Count() > 0) {
@@ -115,7 +130,7 @@ void TIdMessageDecoderMIME::ReadHeader() {
             continue;
         }
         const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) {
+        if (colon == std::string::npos) { // a continuation line before any field
             Headers.Add(line);
         } else {
             Headers.Add(std::string(TrimRight(std::string_view(line).substr(0, colon))) + "=" +
@@ -171,14 +186,15 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadBody(ByteSink& des
     };
     std::unique_ptr<TIdMessageDecoder> next;
     bool first = true;
-    for (;;) {
+    bool endsAfter = false; // the end line came with this line
+    for (; !endsAfter;) {
         std::string line;
         if (ProcessFirstLine) {
             ProcessFirstLine = false;
-            line = FirstLine;
-            msgEnd = line == ".";
+            line = FirstLine; // read already, never the end line
+            msgEnd = false;
         } else {
-            line = ReadLnRFC(msgEnd, terminator);
+            line = ReadMessageLine(*SourceStream, msgEnd, terminator, &endsAfter);
         }
         if (msgEnd) break;
         if (bounded) {
@@ -206,6 +222,7 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadBody(ByteSink& des
         }
         first = false;
     }
+    if (endsAfter) msgEnd = true;
     if (decoder) {
         try {
             decoder->DecodeEnd();
@@ -231,7 +248,8 @@ void TIdMessageDecoderUUE::ReadHeader() {
     // A full XXE line begins with "h"; a shorter one shows itself by small
     // letters, which UUE never uses.
     bool xxe = c == 'h';
-    if (!xxe && std::any_of(FirstLine.begin(), FirstLine.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+    if (!xxe &&
+        std::any_of(FirstLine.begin(), FirstLine.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
         xxe = std::all_of(FirstLine.begin(), FirstLine.end(),
                           [](char ch) { return kXxeAlphabet.Value(ch) != CoderAlphabet::kInvalid; });
     if (xxe)

@@ -25,8 +25,10 @@ inline constexpr std::size_t kMaxMessageLineBytes = 50u
 
 // One line of a message from source, however long it came, up to
 // kMaxMessageLineBytes. The end line "." sets msgEnd; any other line loses
-// one leading "." (the transfer's dot-stuffing).
-std::string ReadMessageLine(TIdIOHandler& source, bool& msgEnd, std::string_view terminator = "\n");
+// one leading "." (the transfer's dot-stuffing). A line read up to CR LF
+// that ends with the end line after a bare LF sets endsAfter.
+std::string ReadMessageLine(TIdIOHandler& source, bool& msgEnd, std::string_view terminator = "\n",
+                            bool* endsAfter = nullptr);
 
 enum class TIdMessageDecoderPartType { mcptEOF, mcptText, mcptAttachment };
 

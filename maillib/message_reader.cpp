@@ -2,6 +2,7 @@
 // parts, through the decoders of message_decoders.h.
 #include "core/ascii.h"
 #include "maillib/encoded_words.h"
+#include "maillib/header_list.h"
 #include "maillib/mail_errors.h"
 #include "maillib/mail_text.h"
 #include "maillib/message.h"
@@ -36,16 +37,6 @@ TIdMessagePriority PriorityOf(std::string_view value) {
     if (ec != std::errc() || end != word.data() + word.size() || n < 1 || n > 5)
         return TIdMessagePriority::mpNormal;
     return static_cast<TIdMessagePriority>(n - 1);
-}
-
-// Whether a line of a header section can be a header field: a name without
-// blanks and a colon, or a continuation line.
-bool IsHeaderFieldLine(std::string_view line) {
-    if (IsContinuationLine(line)) return true;
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return false;
-    const std::string_view name = TrimRight(line.substr(0, colon));
-    return !name.empty() && name.find_first_of(" \t") == std::string_view::npos;
 }
 
 void RemoveLastLineIfEmpty(StringList& lines) {

@@ -58,3 +58,18 @@ build_tree() {
     cmake -S "$ZORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# run_reader_fuzz DIR SECONDS: builds the libFuzzer targets with clang in DIR
+# and runs the message reader's for SECONDS on the message corpus and the
+# kept crashers. New inputs go to a folder of DIR, never into the corpus.
+run_reader_fuzz() {
+    local dir=$1 seconds=$2
+    CC=clang CXX=clang++ cmake -S "$ZORA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZORA_FUZZ=ON -DZORA_BUILD_TESTS=OFF -DZORA_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" --target reader_fuzz coders_fuzz
+    mkdir -p "$dir/reader-corpus"
+    echo "Fuzzing the message reader for $seconds seconds"
+    "$dir/fuzz/reader_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$dir/" "$dir/reader-corpus" "$ZORA_ROOT/../shared/corpora/mime/mime4j" \
+        "$ZORA_ROOT/../shared/corpora/mime/cpython" "$ZORA_ROOT/tests/data/maillib/reader_crashers" 2>&1 | tail -n 12
+}

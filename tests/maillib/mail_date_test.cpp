@@ -1,5 +1,4 @@
 #include "maillib/mail_date.h"
-
 #include "tests/support/scoped_env.h"
 
 #include <cstdlib>

@@ -2,15 +2,12 @@
 // is read without an error leaving it, and its leaves agree with Python's
 // email package (compat32) and with mime4j's expected parts, except where the
 // tables below say why not.
-#include "maillib/message.h"
-#include "tests/support/paths.h"
-#include "tests/tools/mime_dump_json.h"
-
 #include "core/ascii.h"
 #include "core/file_helpers.h"
 #include "maillib/mail_text.h"
-
-#include <gtest/gtest.h>
+#include "maillib/message.h"
+#include "tests/support/paths.h"
+#include "tests/tools/mime_dump_json.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <regex>
+
+#include <gtest/gtest.h>
 
 namespace zora {
 namespace {
@@ -30,14 +29,17 @@ std::vector<std::string> CorpusFiles() {
                                           std::pair<std::string, std::string>{"cpython", R"(msg_.*\.txt)"}}) {
         const std::regex match(pattern);
         for (const auto& entry : fs::directory_iterator(test::CorporaDir() + "/mime/" + folder)) {
-            if (std::regex_match(entry.path().filename().string(), match)) files.push_back(entry.path().string());
+            if (std::regex_match(entry.path().filename().string(), match))
+                files.push_back(entry.path().string());
         }
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
-std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
+std::string Name(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
 // Text held as lines, whatever its line breaks were: cut at CR LF, LF or CR,
 // a last empty line dropped, each line ended by CR LF.
@@ -73,38 +75,49 @@ struct Difference {
 
 const char* const kBase64Message =
     "a message/rfc822 body in Base64: Python leaves it undecoded; we decode it, as mime4j expects";
-const char* const kBlankBoundary = "the boundary ends in blanks: Python drops them and takes a look-alike line for a "
-                                   "boundary; we keep them, as mime4j expects";
-const char* const kInnerWithoutParts =
-    "an inner multipart without parts: Python takes its text for a leaf, we keep it as that container's preamble";
-const char* const kDeliveryStatus = "message/delivery-status: Python splits it into its field blocks, we keep it as "
-                                    "one part";
-const char* const kOuterBoundaryInside = "boundary lines of the containers around stand inside a part: the two "
-                                         "readers recover differently";
-const char* const kNoHeaderField = "a line that is no header field: mime4j keeps it in the header; we (and Python) "
-                                   "begin the body there, so that no text is lost";
-const char* const kMultipartWithoutParts = "a multipart without parts: mime4j shows no leaf, we (and Python) its text";
+const char* const kBlankBoundary =
+    "the boundary ends in blanks: Python drops them and takes a look-alike line for a "
+    "boundary; we keep them, as mime4j expects";
+const char* const kInnerWithoutParts = "an inner multipart without parts: Python takes its text for a leaf, "
+                                       "we keep it as that container's preamble";
+const char* const kDeliveryStatus =
+    "message/delivery-status: Python splits it into its field blocks, we keep it as "
+    "one part";
+const char* const kSameBoundary =
+    "an inner multipart reuses its container's boundary: the two readers split it differently";
+const char* const kEmptyPart =
+    "a boundary line right after a boundary: we read an empty part, as "
+    "mime4j expects; Python reads none or fills it with the text after the closing line";
+const char* const kNoHeaderField =
+    "a line that is no header field: mime4j keeps it in the header; we (and Python) "
+    "begin the body there, so that no text is lost";
+const char* const kMultipartWithoutParts =
+    "a multipart without parts: mime4j shows no leaf, we (and Python) its text";
 
 const Difference kPythonDifferences[] = {
     {"bad-newlines-multiple-parts-base64.msg", kBase64Message},
     {"base64encoded-rfc822message-nested.msg", kBase64Message},
     {"base64encoded-rfc822message.msg", kBase64Message},
-    {"obsolete.msg", "obsolete header syntax: Python ends the header at the first odd line; we read it whole, as "
-                     "mime4j expects"},
+    {"obsolete.msg",
+     "obsolete header syntax: Python ends the header at the first odd line; we read it whole, as "
+     "mime4j expects"},
     {"very-long-boundary.msg", kBlankBoundary},
     {"very-very-long-boundary.msg", kBlankBoundary},
     {"weird-boundary.msg", kBlankBoundary},
-    {"ending-boundaries.msg", "boundary lines followed by text: no part either way, but our body leaves out the "
-                              "closing line Python keeps"},
-    {"multipartnopart.msg", "a multipart without parts: Python's text ends at the closing boundary, ours goes on "
-                            "to the epilogue"},
+    {"ending-boundaries.msg",
+     "boundary lines followed by text: no part either way, but our body leaves out the "
+     "closing line Python keeps"},
+    {"multipartnopart.msg",
+     "a multipart without parts: Python's text ends at the closing boundary, ours goes on "
+     "to the epilogue"},
     {"missing-inner-boundary.msg", kInnerWithoutParts},
     {"missing-inner-start-boundary.msg", kInnerWithoutParts},
-    {"msg_15.txt", "an inner multipart reuses its container's boundary: the two readers split it differently"},
+    {"msg_15.txt", kSameBoundary},
+    {"msg_39.txt", kSameBoundary},
+    {"msg_37.txt", kEmptyPart},
+    {"multipartemptypart.msg", kEmptyPart},
     {"msg_16.txt", kDeliveryStatus},
     {"msg_43.txt", kDeliveryStatus},
-    {"msg_38.txt", kOuterBoundaryInside},
-    {"msg_39.txt", kOuterBoundaryInside},
 };
 
 const Difference kMime4jDifferences[] = {
@@ -115,11 +128,10 @@ const Difference kMime4jDifferences[] = {
      "expected parts of mime4j's other mode, which also drops the next header line; we keep it in the body"},
     {"malformedHeaderStartsBody-noheader.msg",
      "expected parts of mime4j's other mode, which keeps only the first line; we keep both"},
-    {"ending-boundaries.msg", "mime4j takes a boundary followed by text for a boundary; we (and Python) do not"},
+    {"ending-boundaries.msg",
+     "mime4j takes a boundary followed by text for a boundary; we (and Python) do not"},
     {"missing-boundary.msg", kMultipartWithoutParts},
     {"multipartnopart.msg", kMultipartWithoutParts},
-    {"multipartemptypart.msg", "a closing boundary right after a boundary: mime4j reads an empty part, we (and "
-                               "Python) a part whose header holds that line"},
 };
 
 std::map<std::string, std::string> Reasons(const Difference* begin, const Difference* end) {
@@ -131,16 +143,18 @@ std::map<std::string, std::string> Reasons(const Difference* begin, const Differ
 
 // Compares the files that differ with the table: none may differ without a
 // reason, and none listed may have come to agree.
-void CheckDifferences(const std::map<std::string, std::string>& found, const std::map<std::string, std::string>& known,
-                      std::size_t total, const char* oracle) {
+void CheckDifferences(const std::map<std::string, std::string>& found,
+                      const std::map<std::string, std::string>& known, std::size_t total,
+                      const char* oracle) {
     for (const auto& [file, what] : found) {
         if (known.count(file) == 0) ADD_FAILURE() << file << " differs from " << oracle << ": " << what;
     }
     for (const auto& [file, reason] : known) {
-        if (found.count(file) == 0) ADD_FAILURE() << file << " now agrees with " << oracle << "; drop it from the table";
+        if (found.count(file) == 0)
+            ADD_FAILURE() << file << " now agrees with " << oracle << "; drop it from the table";
     }
-    std::printf("%zu of %zu messages agree with %s; the others differ for the reasons listed:\n", total - found.size(),
-                total, oracle);
+    std::printf("%zu of %zu messages agree with %s; the others differ for the reasons listed:\n",
+                total - found.size(), total, oracle);
     for (const auto& [file, what] : found)
         std::printf("  %s: %s\n", file.c_str(), known.count(file) ? known.at(file).c_str() : what.c_str());
 }
@@ -177,7 +191,8 @@ TEST(MessageCorpus, LeavesAgreeWithPythonsEmailPackage) {
         const std::string file = line.substr(0, line.find('\t'));
         auto& leaves = python[file];
         static const std::regex leaf(R"re("exact": "([0-9a-f]+)", "lines": "([0-9a-f]+)")re");
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), leaf); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), leaf); it != std::sregex_iterator();
+             ++it)
             leaves.emplace_back((*it)[1], (*it)[2]);
         line.clear();
     }
@@ -202,8 +217,8 @@ TEST(MessageCorpus, LeavesAgreeWithPythonsEmailPackage) {
         }
         if (!what.empty()) found[Name(file)] = what;
     }
-    CheckDifferences(found, Reasons(std::begin(kPythonDifferences), std::end(kPythonDifferences)), files.size(),
-                     "Python's email package");
+    CheckDifferences(found, Reasons(std::begin(kPythonDifferences), std::end(kPythonDifferences)),
+                     files.size(), "Python's email package");
 }
 
 TEST(MessageCorpus, LeavesAgreeWithMime4jsExpectedParts) {

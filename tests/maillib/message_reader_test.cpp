@@ -1,13 +1,16 @@
-#include "maillib/message.h"
-
+#include "core/file_helpers.h"
 #include "maillib/mail_errors.h"
+#include "maillib/message.h"
 #include "maillib/message_decoders.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 namespace zora {
 namespace {
@@ -94,11 +97,14 @@ TEST(MessageReader, AttachmentNames) {
         {"application/pdf", "attachment; filename=\"../../x\"", "x"},
         {"application/pdf", "attachment; filename=\"a<b>c|d*e\"", "a_b_c_d_e"},
         // RFC 2231: a charset, percent escapes, pieces.
-        {"application/pdf", "attachment; filename*=utf-8''Pr%C3%BCfung.pdf", "Pr\xC3\xBC" "fung.pdf"},
+        {"application/pdf", "attachment; filename*=utf-8''Pr%C3%BCfung.pdf",
+         "Pr\xC3\xBC"
+         "fung.pdf"},
         {"application/pdf", "attachment; filename*0=\"long\"; filename*1=\"name.pdf\"", "longname.pdf"},
         {"application/pdf", "attachment", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetAttachmentFilename(c.contentType, c.disposition), c.name) << c.disposition;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetAttachmentFilename(c.contentType, c.disposition), c.name) << c.disposition;
 }
 
 TEST(MessageReader, SinglePartMimeBodies) {
@@ -108,7 +114,8 @@ TEST(MessageReader, SinglePartMimeBodies) {
     EXPECT_TRUE(qp.IsMsgSinglePartMime);
     EXPECT_EQ(qp.CharSet, "UTF-8");
     EXPECT_EQ(qp.MessageParts.Count(), 0u);
-    EXPECT_EQ(qp.Body.Lines(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e aus Berlin"}));
+    EXPECT_EQ(qp.Body.Lines(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F"
+                                                         "e aus Berlin"}));
 
     TIdMessage pdf;
     Load(pdf, "MIME-Version: 1.0\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n"
@@ -189,26 +196,39 @@ TEST(MessageReader, MalformedStructureIsReadAsFarAsItGoes) {
         std::string lastPartText;
     };
     const Case cases[] = {
-        {"the closing boundary is missing", "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
-                                            "--B\r\nContent-Type: text/plain\r\n\r\nunclosed\r\n.\r\n",
+        {"the closing boundary is missing",
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
+         "--B\r\nContent-Type: text/plain\r\n\r\nunclosed\r\n.\r\n",
          1, "unclosed"},
         {"the mail ends inside a part's header",
-         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: tex", 0, ""},
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: tex", 0,
+         ""},
         {"blanks after a boundary line are padding",
-         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B  \r\n\r\npadded\r\n--B-- \r\n.\r\n", 1,
-         "padded"},
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B  \r\n\r\npadded\r\n--B-- "
+         "\r\n.\r\n",
+         1, "padded"},
         {"an inner container that never closes ends with the outer one",
          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=O\r\n\r\n--O\r\n"
-         "Content-Type: multipart/alternative; boundary=I\r\n\r\n--I\r\n\r\ninner\r\n--O\r\n\r\nouter\r\n--O--\r\n.\r\n",
+         "Content-Type: multipart/alternative; "
+         "boundary=I\r\n\r\n--I\r\n\r\ninner\r\n--O\r\n\r\nouter\r\n--O--\r\n.\r\n",
          3, "outer"},
         {"a boundary parameter of a text type is no boundary",
          "MIME-Version: 1.0\r\nContent-Type: text/html; boundary=B\r\n\r\n--B\r\n\r\n<p>\r\n.\r\n", 0, ""},
-        {"a part without a type is text", "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\n"
-                                          "no header\r\n--B--\r\n.\r\n",
+        // Found by the fuzzer: read up to CR LF, the end line after a bare LF was missed.
+        {"a binary part runs into the end of an LF-only mail",
+         "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=B\n\n--B\nContent-Transfer-Encoding: "
+         "binary\n\n"
+         "bytes\nmore",
+         1, "bytes\r\nmore"},
+        {"a part without a type is text",
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\n"
+         "no header\r\n--B--\r\n.\r\n",
          1, "no header"},
         {"a bad quoted-printable word and a bad address do not stop the reader",
-         "MIME-Version: 1.0\r\nTo: <a@b.com> c@d.com, e@f.com\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
-         "Content-Disposition: attachment; filename=\"=?ISO-8859-1?Q?bad=ZZname?=\"\r\n\r\nx\r\n--B--\r\n.\r\n",
+         "MIME-Version: 1.0\r\nTo: <a@b.com> c@d.com, e@f.com\r\nContent-Type: multipart/mixed; "
+         "boundary=B\r\n\r\n--B\r\n"
+         "Content-Disposition: attachment; "
+         "filename=\"=?ISO-8859-1?Q?bad=ZZname?=\"\r\n\r\nx\r\n--B--\r\n.\r\n",
          1, ""},
     };
     for (const Case& c : cases) {
@@ -221,7 +241,9 @@ TEST(MessageReader, MalformedStructureIsReadAsFarAsItGoes) {
         }
     }
     TIdMessage bad;
-    Load(bad, cases[6].text);
+    Load(bad, std::find_if(std::begin(cases), std::end(cases), [](const Case& c) {
+                  return std::string_view(c.name).find("bad address") != std::string_view::npos;
+              })->text);
     EXPECT_EQ(bad.Recipients.EMailAddresses(), "a@b.com, e@f.com");
     EXPECT_EQ(static_cast<TIdAttachment&>(bad.MessageParts[0]).FileName, "bad=ZZname");
 }
@@ -235,6 +257,18 @@ TEST(MessageReader, AHeaderWithoutItsEmptyLineLosesNoText) {
     Load(mbox, "From ann@x.org Mon Jan  1 00:00:00 2001\r\nSubject: s\r\n\r\nbody\r\n.\r\n");
     EXPECT_EQ(mbox.Subject, "s");
     EXPECT_EQ(mbox.Body.Lines(), (std::vector<std::string>{"body"}));
+
+    // In a part: the line begins the content, a stuffed "." there is text,
+    // and a boundary line ends an empty part.
+    TIdMessage parts;
+    Load(parts, "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
+                "--B\r\nContent-Type: text/plain\r\nno header\r\n\r\nafter a blank\r\n"
+                "--B\r\n..\r\ndot\r\n--B\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>\r\n--B--\r\n.\r\n");
+    ASSERT_EQ(parts.MessageParts.Count(), 4u);
+    EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[0]).Body.Text(), "no header\r\n\r\nafter a blank\r\n");
+    EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[1]).Body.Text(), ".\r\ndot\r\n");
+    EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[2]).Body.Text(), "");
+    EXPECT_EQ(parts.MessageParts[3].ContentType(), "text/html");
 }
 
 TEST(MessageReader, UueAndXxeSections) {
@@ -255,8 +289,8 @@ TEST(MessageReader, UueAndXxeSections) {
     EXPECT_EQ(Content(b), std::string(45, 'A'));
     // A section without "end" ends with the mail.
     EXPECT_EQ(Content(m.MessageParts[2]), "abc");
-    EXPECT_EQ(m.Body.Lines(), (std::vector<std::string>{"Here they come:", "middle text", "begin 644 just text",
-                                                        "that is no UUE line"}));
+    EXPECT_EQ(m.Body.Lines(), (std::vector<std::string>{"Here they come:", "middle text",
+                                                        "begin 644 just text", "that is no UUE line"}));
 }
 
 TEST(MessageReader, Priorities) {
@@ -265,10 +299,14 @@ TEST(MessageReader, Priorities) {
         TIdMessagePriority priority;
     };
     const Case cases[] = {
-        {"X-Priority: 1", TIdMessagePriority::mpHighest},    {"X-Priority: 2 (High)", TIdMessagePriority::mpHigh},
-        {"X-Priority: 3", TIdMessagePriority::mpNormal},     {"X-Priority: 5", TIdMessagePriority::mpLowest},
-        {"X-Priority: 9", TIdMessagePriority::mpNormal},     {"X-Priority: high", TIdMessagePriority::mpNormal},
-        {"Priority: urgent", TIdMessagePriority::mpHigh},    {"Priority: non-urgent", TIdMessagePriority::mpLow},
+        {"X-Priority: 1", TIdMessagePriority::mpHighest},
+        {"X-Priority: 2 (High)", TIdMessagePriority::mpHigh},
+        {"X-Priority: 3", TIdMessagePriority::mpNormal},
+        {"X-Priority: 5", TIdMessagePriority::mpLowest},
+        {"X-Priority: 9", TIdMessagePriority::mpNormal},
+        {"X-Priority: high", TIdMessagePriority::mpNormal},
+        {"Priority: urgent", TIdMessagePriority::mpHigh},
+        {"Priority: non-urgent", TIdMessagePriority::mpLow},
         {"Priority: normal\r\nX-Priority: 1", TIdMessagePriority::mpNormal},
     };
     for (const Case& c : cases) {
@@ -280,13 +318,14 @@ TEST(MessageReader, Priorities) {
 
 TEST(MessageReader, BinaryAndBinHexParts) {
     TIdMessage m;
-    Load(m, "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
-            "--B\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n"
-            "a\nb\rc\r\n\r\n"
-            "--B\r\nContent-Type: application/mac-binhex40\r\n\r\n"
-            "(This file must be converted with BinHex 4.0)\r\n"
-            ":#@KPE'a[,R4iG!\"849K868&$33#3\"5J!!!!!#(T)C@aXEb`J3QPZ5'9iN!#3!*!$\r\n!N!#3!#\"KN\"3+b(N!!!:\r\n"
-            "--B--\r\n.\r\n");
+    Load(m,
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
+         "--B\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n"
+         "a\nb\rc\r\n\r\n"
+         "--B\r\nContent-Type: application/mac-binhex40\r\n\r\n"
+         "(This file must be converted with BinHex 4.0)\r\n"
+         ":#@KPE'a[,R4iG!\"849K868&$33#3\"5J!!!!!#(T)C@aXEb`J3QPZ5'9iN!#3!*!$\r\n!N!#3!#\"KN\"3+b(N!!!:\r\n"
+         "--B--\r\n.\r\n");
     ASSERT_EQ(m.MessageParts.Count(), 2u);
     EXPECT_EQ(Content(m.MessageParts[0]), "a\nb\rc\r\n");
     EXPECT_EQ(m.MessageParts[1].ContentTransfer(), "binhex40");
@@ -297,8 +336,8 @@ TEST(MessageReader, HostileInputIsBounded) {
     // 150 nested containers: no more than 100 levels are followed.
     std::string deep = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b0\r\n\r\n";
     for (int i = 1; i <= 150; ++i)
-        deep += "--b" + std::to_string(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=b" + std::to_string(i) +
-                "\r\n\r\n";
+        deep += "--b" + std::to_string(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=b" +
+                std::to_string(i) + "\r\n\r\n";
     deep += "--b150\r\n\r\nbottom\r\n.\r\n";
     TIdMessage nested;
     Load(nested, deep);
@@ -326,6 +365,21 @@ TEST(MessageReader, LoadFromFile) {
         FAIL() << "no error";
     } catch (const EIdMessageCannotLoad& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot load message from file " + dir.file("missing.eml"));
+    }
+}
+
+} // namespace
+} // namespace zora
+
+namespace zora {
+namespace {
+
+TEST(MessageReader, InputsThatOnceFailedAreRead) {
+    const std::filesystem::path folder = test::SourceDir() + "/tests/data/maillib/reader_crashers";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        TIdMessage m;
+        std::istringstream in(ReadFileToString(entry.path().string()));
+        EXPECT_NO_THROW(m.LoadFromStream(in)) << entry.path();
     }
 }
 

@@ -1,15 +1,12 @@
-#include "maillib/message.h"
-
 #include "core/file_helpers.h"
-#include "maillib/mail_errors.h"
 #include "maillib/line_io_stream.h"
+#include "maillib/mail_errors.h"
+#include "maillib/message.h"
 #include "maillib/message_client.h"
 #include "tests/support/paths.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/mime_dump_json.h"
-
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
@@ -18,6 +15,8 @@
 #include <memory>
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 namespace zora {
 namespace {
@@ -80,7 +79,8 @@ std::string Golden(const std::string& name) {
 // Python's email package reading a message: "<subject>|<from>|<to>|<defects>" and one
 // "<type> <filename> <sha256>" per leaf.
 std::vector<std::string> PythonReads(const std::string& path) {
-    const std::string command = "python3 '" + test::SourceDir() + "/tests/maillib/oracle/email_read.py' '" + path + "'";
+    const std::string command =
+        "python3 '" + test::SourceDir() + "/tests/maillib/oracle/email_read.py' '" + path + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string out;
     char buf[4096];
@@ -97,17 +97,19 @@ struct Expected {
 void ExpectPythonReads(const test::TempDir& dir, const std::string& text, const std::vector<Expected>& leaves,
                        const std::string& subject = {}) {
     dir.write("python.eml", text);
-    if (std::getenv("ZORA_KEEP_PYTHON_INPUT")) WriteStringToFile(text, "/tmp/python_input.eml");
     const std::string json = PythonReads(dir.file("python.eml"))[0];
     EXPECT_NE(json.find("\"defects\": 0"), std::string::npos) << json;
-    if (!subject.empty()) EXPECT_NE(json.find("\"subject\": \"" + subject + "\""), std::string::npos) << json;
+    if (!subject.empty()) {
+        EXPECT_NE(json.find("\"subject\": \"" + subject + "\""), std::string::npos) << json;
+    }
     std::string want;
     for (const Expected& e : leaves) {
         if (!want.empty()) want += ", ";
         want += "{\"type\": \"" + e.type + "\", \"filename\": \"" + e.filename + "\", \"sha256\": \"" +
                 test::Sha256Hex(e.content) + "\"}";
     }
-    EXPECT_NE(json.find("\"leaves\": [" + want + "]"), std::string::npos) << "python: " << json << "\nwanted: " << want;
+    EXPECT_NE(json.find("\"leaves\": [" + want + "]"), std::string::npos)
+        << "python: " << json << "\nwanted: " << want;
 }
 
 // ZORA_UPDATE_GOLDEN=1 writes the files anew, to be read through before they are committed.
@@ -165,7 +167,8 @@ TEST_F(MessageWriter, Alternative) {
     const std::string stored = Save(m);
     EXPECT_EQ(m.ContentType, "multipart/alternative");
     ExpectGolden("alternative.eml", stored);
-    ExpectPythonReads(dir_, Unstuffed(stored), {{"text/plain", "", "plain\r\n"}, {"text/html", "", "<p>html</p>\r\n"}});
+    ExpectPythonReads(dir_, Unstuffed(stored),
+                      {{"text/plain", "", "plain\r\n"}, {"text/html", "", "<p>html</p>\r\n"}});
 }
 
 TEST_F(MessageWriter, NestedRelatedAlternativeMixed) {
@@ -207,13 +210,15 @@ TEST_F(MessageWriter, EightBitAndEncodedHeaders) {
     m.From().Address = "joerg@x.de";
     m.From().Name = "J\xC3\xB6rg M\xC3\xBCller";
     m.Recipients.SetEMailAddresses("Zo\xC3\xAB <zoe@x.de>, plain@x.de");
-    m.Subject = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln";
+    m.Subject = "Gr\xC3\xBC\xC3\x9F"
+                "e aus K\xC3\xB6ln";
     m.Date = kDate;
     TIdText& text = m.MessageParts.Add<TIdText>();
     text.SetCharSet("utf-8");
     text.SetContentTransfer("8bit");
     text.Body.SetText("8-bit: \xC3\xA4\xC3\xB6\xC3\xBC\r\n");
-    AddFile(m, "x.bin", "x").FileName = "Pr\xC3\xBC" "fung \"final\".pdf";
+    AddFile(m, "x.bin", "x").FileName = "Pr\xC3\xBC"
+                                        "fung \"final\".pdf";
     const std::string stored = Save(m);
     EXPECT_NE(stored.find("Subject: =?utf-8?Q?"), std::string::npos);
     EXPECT_NE(stored.find("Content-Transfer-Encoding: 8bit"), std::string::npos);
@@ -258,7 +263,8 @@ TEST_F(MessageWriter, HeaderDetails) {
 
 TEST_F(MessageWriter, ReSavingAReadMailKeepsItsHeaders) {
     TIdMessage m;
-    std::istringstream in("Message-ID: <own@x>\r\nIn-Reply-To: <parent@x>\r\nSubject: s\r\nX-Custom: yes\r\n\r\nbody\r\n.\r\n");
+    std::istringstream in(
+        "Message-ID: <own@x>\r\nIn-Reply-To: <parent@x>\r\nSubject: s\r\nX-Custom: yes\r\n\r\nbody\r\n.\r\n");
     m.LoadFromStream(in);
     const std::string stored = Save(m);
     EXPECT_NE(stored.find("In-Reply-To: <parent@x>\r\n"), std::string::npos) << stored;
@@ -285,7 +291,8 @@ TEST_F(MessageWriter, WholeBodyEncodingsAndTheirErrors) {
         client.SendBody(m);
         FAIL() << "no error";
     } catch (const EIdException& e) {
-        EXPECT_STREQ(e.what(), "Message parts cannot be used in a message which has a ContentTransferEncoding value.");
+        EXPECT_STREQ(e.what(),
+                     "Message parts cannot be used in a message which has a ContentTransferEncoding value.");
     }
     client.SetIOHandler(nullptr);
 }
@@ -294,7 +301,8 @@ TEST_F(MessageWriter, WholeBodyEncodingsAndTheirErrors) {
 TEST_F(MessageWriter, RoundTripsKeepEveryPart) {
     std::mt19937 rng(3);
     std::string random(3000, '\0');
-    for (char& c : random) c = static_cast<char>(rng());
+    for (char& c : random)
+        c = static_cast<char>(rng());
     random += "\r\n.\r\n.dot\n.after a bare LF\rlone CR\r\n--not a boundary\r\n";
     const std::string text = "line\r\n.leading dot\r\ntrailing blanks  \r\n\r\n";
     struct Case {
@@ -335,7 +343,9 @@ TEST_F(MessageWriter, RoundTripsKeepEveryPart) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         TIdMessagePart& part = back.MessageParts[i];
-        ASSERT_EQ(part.PartType(), c.textPart ? TIdMessagePartType::mptText : TIdMessagePartType::mptAttachment) << i;
+        ASSERT_EQ(part.PartType(),
+                  c.textPart ? TIdMessagePartType::mptText : TIdMessagePartType::mptAttachment)
+            << i;
         if (c.textPart) {
             EXPECT_EQ(static_cast<TIdText&>(part).Body.Text(), c.content) << i << " " << c.transfer;
         } else {
@@ -362,13 +372,16 @@ TEST_F(MessageWriter, FileNamesCannotBreakTheirHeader) {
         {"plain name.pdf", "\"plain name.pdf\""},
         {"quote\" and \\ back.pdf", "\"=?UTF-8?Q?quote=22?= and =?UTF-8?Q?=5C?= back.pdf\""},
         {"line\r\nContent-Type: text/html\r\n.pdf", "\"html.pdf\""}, // the name part of the path
-        {"\xC3\xBC" "ber.pdf", "\"=?UTF-8?Q?=C3=BCber.pdf?=\""},
+        {"\xC3\xBC"
+         "ber.pdf",
+         "\"=?UTF-8?Q?=C3=BCber.pdf?=\""},
     };
     for (const Case& c : cases)
         AddFile(m, "f.bin", "x").FileName = c.name;
     const std::string stored = Save(m);
     for (const Case& c : cases) {
-        EXPECT_NE(stored.find("        name=" + c.written + "\r\n"), std::string::npos) << c.name << "\n" << stored;
+        EXPECT_NE(stored.find("        name=" + c.written + "\r\n"), std::string::npos) << c.name << "\n"
+                                                                                        << stored;
         EXPECT_NE(stored.find("        filename=" + c.written + "\r\n"), std::string::npos) << c.name;
     }
     EXPECT_EQ(stored.find("\r\nContent-Type: text/html"), std::string::npos);
@@ -379,7 +392,8 @@ TEST_F(MessageWriter, FileNamesCannotBreakTheirHeader) {
     back.LoadFromStream(in);
     ASSERT_EQ(back.MessageParts.Count(), 5u); // the body became the first part
     EXPECT_EQ(static_cast<TIdAttachment&>(back.MessageParts[1]).FileName, "plain name.pdf");
-    EXPECT_EQ(static_cast<TIdAttachment&>(back.MessageParts[2]).FileName, "=_UTF-8_Q_quote=22_= and =_UTF-8_Q_=5C_= back.pdf");
+    EXPECT_EQ(static_cast<TIdAttachment&>(back.MessageParts[2]).FileName,
+              "=_UTF-8_Q_quote=22_= and =_UTF-8_Q_=5C_= back.pdf");
     EXPECT_EQ(static_cast<TIdAttachment&>(back.MessageParts[3]).FileName, "html.pdf");
     EXPECT_EQ(static_cast<TIdAttachment&>(back.MessageParts[4]).FileName, "=_UTF-8_Q_=C3=BCber.pdf_=");
     ExpectPythonReads(dir_, Unstuffed(stored),
@@ -398,7 +412,6 @@ TEST_F(MessageWriter, PlainMailWithUueSections) {
     AddFile(m, "c.bin", ".leading").SetContentTransfer("XXE");
     const std::string stored = Save(m);
     EXPECT_NE(stored.find("\r\nbegin 660 ab.bin\r\n"), std::string::npos) << stored;
-    if (std::getenv("ZORA_DEBUG")) std::cerr << stored;
     EXPECT_NE(stored.find("\r\nbegin 660 c.bin\r\n"), std::string::npos);
     TIdMessage back;
     std::istringstream in(stored);
