@@ -17,13 +17,7 @@ std::string TwoDigits(int n) {
 }
 
 std::string TimeOfDay(const CalendarTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.Year - 1900;
-    tm.tm_mon = t.Month - 1;
-    tm.tm_mday = t.Day;
-    tm.tm_hour = t.Hour;
-    tm.tm_min = t.Minute;
-    tm.tm_sec = t.Second;
+    const std::tm tm = ToTm(t);
     char buf[64];
     const std::size_t n = std::strftime(buf, sizeof buf, "%X", &tm);
     return std::string(buf, n);

@@ -45,6 +45,18 @@ CalendarTime DecodeDayCount(double dayCount) {
     return t;
 }
 
+std::tm ToTm(const CalendarTime& t) {
+    std::tm fields{};
+    fields.tm_year = t.Year - 1900;
+    fields.tm_mon = t.Month - 1;
+    fields.tm_mday = t.Day;
+    fields.tm_hour = t.Hour;
+    fields.tm_min = t.Minute;
+    fields.tm_sec = t.Second;
+    fields.tm_isdst = -1;
+    return fields;
+}
+
 double NowDayCount() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

@@ -4,6 +4,7 @@
 // Before day 0 the whole part counts back while the fraction still runs
 // forward from midnight: -1.25 is 29 December 1899, 06:00.
 
+#include <ctime>
 #include <string>
 
 namespace zora {
@@ -21,6 +22,9 @@ struct CalendarTime {
 
 // The fields must form a valid date and time of day.
 double EncodeDayCount(const CalendarTime& t);
+
+// The same moment as C library fields (local time, daylight saving unknown).
+std::tm ToTm(const CalendarTime& t);
 // Rounded to the millisecond.
 CalendarTime DecodeDayCount(double dayCount);
 // The day count as stored text: up to 15 significant digits, "." as decimal

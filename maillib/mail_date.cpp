@@ -192,14 +192,7 @@ std::string FormatMailDate(TDateTime local) {
     const CalendarTime t = DecodeDayCount(local);
     // Day 0 was a Saturday.
     const long dayOfWeek = ((static_cast<long>(std::floor(local)) + 6) % 7 + 7) % 7;
-    std::tm fields{};
-    fields.tm_year = t.Year - 1900;
-    fields.tm_mon = t.Month - 1;
-    fields.tm_mday = t.Day;
-    fields.tm_hour = t.Hour;
-    fields.tm_min = t.Minute;
-    fields.tm_sec = t.Second;
-    fields.tm_isdst = -1;
+    std::tm fields = ToTm(t);
     const std::time_t moment = std::mktime(&fields);
     std::tm zone{};
     const long offset = moment != -1 && ::localtime_r(&moment, &zone) != nullptr ? zone.tm_gmtoff / 60 : 0;
