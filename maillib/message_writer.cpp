@@ -5,6 +5,7 @@
 #include "core/iso2022jp.h"
 #include "maillib/coders/binhex.h"
 #include "maillib/coders/quoted_printable.h"
+#include "maillib/dot_stuffing.h"
 #include "maillib/encoded_words.h"
 #include "maillib/line_io_stream.h"
 #include "maillib/mail_text.h"
@@ -26,14 +27,7 @@ public:
     explicit BodyWriter(TIdIOHandler& io) : io_(io) {}
 
     void Append(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            if (atLineStart_ && bytes.front() == '.') io_.Write(".");
-            const std::size_t lf = bytes.find('\n');
-            const std::size_t n = lf == std::string_view::npos ? bytes.size() : lf + 1;
-            io_.Write(bytes.substr(0, n));
-            atLineStart_ = lf != std::string_view::npos;
-            bytes.remove_prefix(n);
-        }
+        stuffer_.Append(bytes, [this](std::string_view piece) { io_.Write(piece); });
     }
     void WriteLn(std::string_view line = {}) {
         Append(line);
@@ -46,7 +40,7 @@ public:
 
 private:
     TIdIOHandler& io_;
-    bool atLineStart_ = true;
+    DotStuffer stuffer_;
 };
 
 namespace {

@@ -1,30 +1,16 @@
 #include "transfer/leading_dots.h"
 
-#include <cstddef>
+#include "maillib/dot_stuffing.h"
+
 #include <utility>
 
 namespace zora {
 
-namespace {
-
-bool LineStartsWithDot(const std::string& raw, std::size_t at) {
-    return at < raw.size() && raw[at] == '.' && (at == 0 || raw[at - 1] == '\n');
-}
-
-} // namespace
-
 bool StuffLeadingDots(std::string& raw) {
-    std::size_t dots = 0;
-    for (std::size_t at = 0; at < raw.size(); ++at) {
-        if (LineStartsWithDot(raw, at)) ++dots;
-    }
-    if (dots == 0) return false;
     std::string stuffed;
-    stuffed.reserve(raw.size() + dots);
-    for (std::size_t at = 0; at < raw.size(); ++at) {
-        if (LineStartsWithDot(raw, at)) stuffed += '.';
-        stuffed += raw[at];
-    }
+    stuffed.reserve(raw.size());
+    DotStuffer().Append(raw, [&stuffed](std::string_view piece) { stuffed += piece; });
+    if (stuffed.size() == raw.size()) return false;
     raw = std::move(stuffed);
     return true;
 }
