@@ -1,0 +1,33 @@
+#pragma once
+// Every retrieved message is filed by its own worker, SaveMThread, so that
+// the check goes on downloading while earlier mails are parsed and stored.
+// The check thread throttles them (at most seven running beyond those
+// finished) and waits for them before the account's index save.
+
+#include "store/mail_records.h"
+
+#include <string>
+
+namespace zora {
+
+class SaveMThread {
+public:
+    bool CheckMode = false;  // the run's HeadersFirst
+    int MsgNo = 0;           // server message number
+    int DownloadIndex = 0;   // the check's Downloaded when the download started
+    int DownloadTotal = 0;   // the check's ToDownload
+    std::string Raw;         // the message as retrieved (transfer dot-stuffing removed)
+    std::string RunStamp;    // CheckRunStamp when the download started
+    bool SeenOnServer = false;
+    std::string Uid;         // the POP3 uid or the IMAP key
+    TMailAccount AccountCopy;
+
+    // Files the message on a worker thread of its own and frees the object
+    // afterwards. Create with new; one never started is deleted by its creator.
+    void Start();
+
+private:
+    void Execute();
+};
+
+} // namespace zora
