@@ -15,6 +15,7 @@ StringList ServerDeleteList;
 StringList ServerSkipFlags;
 std::atomic<bool> PreviewRequest{false};
 int ServerMessageCount = 0;
+std::atomic<bool> SkipAccountDownload{false};
 StringList ImapFolderList;
 StringList NewMailCounts;
 std::atomic<bool> NewMailArrived{false};

@@ -29,6 +29,7 @@ extern StringList ServerDeleteList;      // server message numbers to delete at 
 extern StringList ServerSkipFlags;       // one line per server message, "true": do not download
 extern std::atomic<bool> PreviewRequest; // RequestFlagsLock
 extern int ServerMessageCount;
+extern std::atomic<bool> SkipAccountDownload; // the preview's answer: leave the account as it is
 extern StringList ImapFolderList;
 extern StringList NewMailCounts; // pairs: folder path, count of new mails
 extern std::atomic<bool> NewMailArrived;

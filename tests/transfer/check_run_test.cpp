@@ -8,6 +8,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/transport.h"
 #include "tests/transfer/account_fixture.h"
+#include "tests/transfer/fake_check_window.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
@@ -35,45 +36,9 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
+using test::FakeWindow;
 
 const std::string kFailureText = "Failure by downloading messages, please check the log!!";
-
-// The main window as the run sees it: the button state, and what it was asked.
-class FakeWindow : public CheckRunWindow {
-public:
-    bool CheckButtonIdle() const override { return idle; }
-    void ShowCheckBusy() override { OnMain(), idle = false; }
-    void ShowCheckIdle() override { OnMain(), idle = true, ++idleShown; }
-    void StartStopTimer() override { OnMain(), stopTimerOn = true; }
-    void StopStopTimer() override { OnMain(), stopTimerOn = false; }
-    void SetCheckProgress(int) override { OnMain(); }
-    void AddLogLine(const std::string& text) override {
-        std::lock_guard guard(logMutex);
-        log.push_back(text);
-    }
-    void TakeSessionLog() override { OnMain(), ++logTaken; }
-    void RebuildFolderTree() override { OnMain(), ++treeRebuilt; }
-    void RefillMessageList() override { OnMain(), ++listRefilled; }
-    void PlayNewMailSound() override { OnMain(), ++soundPlayed; }
-    void ShowNewMailTicker() override { OnMain(), ++tickerShown; }
-
-    std::vector<std::string> Log() {
-        std::lock_guard guard(logMutex);
-        return log;
-    }
-
-    bool idle = true;
-    bool stopTimerOn = false;
-    int idleShown = 0, logTaken = 0, treeRebuilt = 0, listRefilled = 0, soundPlayed = 0, tickerShown = 0;
-    bool offMainThread = false;
-
-private:
-    void OnMain() {
-        if (!IsMainThread()) offMainThread = true;
-    }
-    std::mutex logMutex;
-    std::vector<std::string> log;
-};
 
 TMailAccount Account(const std::string& name, bool autoCheck, int ownInterval, int protocol = 0) {
     TMailAccount a = test::SampleAccount(name);
