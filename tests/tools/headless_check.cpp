@@ -11,6 +11,7 @@
 #include "store/message_index.h"
 #include "store/profile_loading.h"
 #include "store/store_globals.h"
+#include "transfer/account_checks.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
@@ -58,6 +59,7 @@ public:
     void StartStopTimer() override {}
     void StopStopTimer() override {}
     void SetCheckProgress(int) override {}
+    void SetCheckProgressMaximum(int) override {}
     void AddLogLine(const std::string& text) override {
         std::lock_guard guard(mutex_);
         log_.push_back(text);
@@ -114,6 +116,7 @@ void OpenProfile(const std::string& programFolder, const std::string& profile) {
     }
     CreateGlobalLists();
     HandAccountFoldersToStore();
+    RegisterAccountChecks();
     UserFolder = ProgramFolder + profile + "/";
     if (!fs::is_directory(UserFolder)) throw std::runtime_error("no profile folder " + UserFolder);
     QuietSettingsWindows windows;

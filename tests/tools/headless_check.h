@@ -13,9 +13,10 @@
 namespace zora::test {
 
 // Opens the profile folder programFolder + profile as the start-up does: the
-// scrambler keys and the language of the program folder, the settings (a
-// profile without "Setup.ini" gets the first-start ones), the account list,
-// the lists derived from it and the store. Throws std::runtime_error with the
+// account checks registered, the scrambler keys and the language of the
+// program folder, the settings (a profile without "Setup.ini" gets the
+// first-start ones), the account list, the lists derived from it and the
+// store. Throws std::runtime_error with the
 // reason when the profile cannot be opened (it needs no password).
 void OpenProfile(const std::string& programFolder, const std::string& profile);
 

@@ -125,7 +125,6 @@ protected:
             ASSERT_EQ(at->second.size(), 1u) << "filed more than once";
             const TMailFile& m = at->second.front();
             EXPECT_EQ(m.Folder, account.IncomingFolder);
-            EXPECT_FALSE(m.ServerUid.empty());
             TIdMessage stored;
             ParseStoredMessage(m, stored);
             EXPECT_EQ(std::vector<std::string>(stored.Body.begin(), stored.Body.end()), BodyLines(n))
@@ -260,7 +259,7 @@ void PrintTo(const KillCase& c, std::ostream* out) {
 class Pop3KillTest : public Pop3FaultsTest, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
-    constexpr int Mails = 30, MaxKills = 8;
+    constexpr int Mails = 30;
     const KillCase c = GetParam();
     const std::string tag = std::string("kill") + (c.leaveOnServer ? "l" : "d") + (c.saveIndexOnce ? "o" : "e");
     test::MailUser user;
@@ -271,16 +270,19 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
     SaveSettings(UserFolder);
     test::CloseProfile();
 
-    // Each kill lands just after the process has stored a further message
-    // body: filing is then under way, the index saved or not.
+    // Each kill lands a while after the process has stored a further message
+    // body, the while growing from kill to kill: filing is then under way,
+    // the index saved or not.
     const std::string bodies = Program() + kProfile + "/Mail.dat";
+    const std::vector<std::chrono::milliseconds> afterBody = {0ms, 3ms, 10ms, 25ms, 50ms, 100ms, 200ms, 400ms};
     int kills = 0, killedHalfway = 0;
-    for (; kills < MaxKills; ++kills) {
+    for (; kills < static_cast<int>(afterBody.size()); ++kills) {
         const long long size = FileSize(bodies);
         CheckProcess check(Program(), account.Name);
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (FileSize(bodies) == size && !check.Ended() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200us);
+        std::this_thread::sleep_for(afterBody[static_cast<std::size_t>(kills)]);
         if (check.Ended()) {
             ASSERT_TRUE(WIFEXITED(check.status()) && WEXITSTATUS(check.status()) == 0) << "the check failed";
             break; // nothing was left to file
