@@ -20,7 +20,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -241,6 +243,14 @@ std::set<std::string> MessageIdsIn(const std::vector<std::string>& mails) {
     return ids;
 }
 
+std::size_t MaildirCount(const std::string& maildir) {
+    std::size_t count = 0;
+    for (const char* sub : {"cur", "new"})
+        for (const auto& entry : fs::directory_iterator(fs::path(maildir) / sub))
+            count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
 long long FileSize(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
@@ -270,36 +280,50 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
     SaveSettings(UserFolder);
     test::CloseProfile();
 
-    // Each kill lands a while after the process has stored a further message
-    // body, the while growing from kill to kill: filing is then under way,
-    // the index saved or not.
-    const std::string bodies = Program() + kProfile + "/Mail.dat";
-    const std::vector<std::chrono::milliseconds> afterBody = {0ms, 3ms, 10ms, 25ms, 50ms, 100ms, 200ms, 400ms};
-    int kills = 0, killedHalfway = 0;
-    for (; kills < static_cast<int>(afterBody.size()); ++kills) {
-        const long long size = FileSize(bodies);
+    // Starts a check and kills it once `due` says so; then what the server
+    // no longer has, the saved index must hold. False when the check ended
+    // by itself first.
+    int killedHalfway = 0;
+    const auto killWhen = [&](const std::function<bool()>& due) {
         CheckProcess check(Program(), account.Name);
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (FileSize(bodies) == size && !check.Ended() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(200us);
-        std::this_thread::sleep_for(afterBody[static_cast<std::size_t>(kills)]);
+        while (!due() && !check.Ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100us);
         if (check.Ended()) {
-            ASSERT_TRUE(WIFEXITED(check.status()) && WEXITSTATUS(check.status()) == 0) << "the check failed";
-            break; // nothing was left to file
+            EXPECT_TRUE(WIFEXITED(check.status()) && WEXITSTATUS(check.status()) == 0) << "the check failed";
+            return false;
         }
         check.Kill();
         Open();
         const auto filed = Filed(account.Name);
         test::CloseProfile();
         if (!filed.empty() && filed.size() < static_cast<std::size_t>(Mails)) ++killedHalfway;
-        // What the server no longer has, the index holds.
         const std::set<std::string> onServer = MessageIdsIn(test::MaildirMessages(user.maildir));
         for (int n = 1; n <= Mails; ++n)
             if (!onServer.contains(MessageId(tag, n))) {
                 EXPECT_TRUE(filed.contains(MessageId(tag, n))) << "mail " << n << " deleted, not filed";
             }
+        return true;
+    };
+
+    // Kills a growing while after the check stored a further message body:
+    // filing is then under way, the index saved or not.
+    const std::string bodies = Program() + kProfile + "/Mail.dat";
+    int kills = 0;
+    for (const auto pause : {0ms, 3ms, 10ms, 25ms, 50ms, 100ms}) {
+        const long long size = FileSize(bodies);
+        const auto due = [&, grownAt = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+            if (!grownAt && FileSize(bodies) != size) grownAt = std::chrono::steady_clock::now();
+            return grownAt && std::chrono::steady_clock::now() >= *grownAt + pause;
+        };
+        if (!killWhen(due)) break; // nothing was left to file
+        ++kills;
     }
     EXPECT_GT(kills, 0);
+    // Killed the moment the server has deleted the first mail: had it been
+    // asked to before the index reached the disk, a mail would be lost.
+    if (!c.leaveOnServer && MaildirCount(user.maildir) > 0)
+        killWhen([&] { return MaildirCount(user.maildir) < Mails; });
 
     CheckProcess last(Program(), account.Name);
     const auto deadline = std::chrono::steady_clock::now() + 60s;
