@@ -83,8 +83,11 @@ ours() {
     "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$OUT/ours-out" >/dev/null
     [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
 }
+# check [once]: with "once" the profile saves its index once per account
+# (the option on line 47 of "Setup.ini") instead of after every mail.
 check() {
     rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template" "$PROGRAM/bench"
+    [ "${1:-}" = once ] && sed -i '48s/^False/True/' "$PROGRAM/bench/Setup.ini"
     SSL_CERT_FILE=$CA "$BUILD/tests/check-account" "$PROGRAM" bench bench >"$WORK/check.log"
     # Every new mail is unread: four lines each in the unread list.
     [ "$(($(wc -l <"$PROGRAM/bench/UnRead.dat") / 4))" -eq "$MESSAGES" ]
@@ -103,15 +106,19 @@ seconds() {
 }
 
 ours # dovecot builds its index on the first session; neither side pays for it
-best_ours="" best_check="" best_mpop=""
+best_ours="" best_check="" best_once="" best_mpop=""
 least() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b ? a : b) }'; }
 for ((round = 1; round <= ROUNDS; round++)); do
     t_ours=$(seconds ours)
     t_check=$(seconds check)
+    t_once=$(seconds check once)
     t_mpop=$(seconds theirs)
-    echo "round $round: zora fetch $t_ours s, zora check and file $t_check s, mpop $t_mpop s"
+    echo "round $round: zora fetch $t_ours s, zora check and file $t_check s" \
+        "(index saved once: $t_once s), mpop $t_mpop s"
     best_ours=$(least "$t_ours" "$best_ours")
     best_check=$(least "$t_check" "$best_check")
+    best_once=$(least "$t_once" "$best_once")
     best_mpop=$(least "$t_mpop" "$best_mpop")
 done
-echo "best of $ROUNDS: zora fetch $best_ours s, zora check and file $best_check s, mpop $best_mpop s"
+echo "best of $ROUNDS: zora fetch $best_ours s, zora check and file $best_check s" \
+    "(index saved once: $best_once s), mpop $best_mpop s"
