@@ -1,10 +1,14 @@
 // Writes a POP3 account of the running test peers' dovecot into a profile of
 // a program folder, with a dovecot user of its own holding the given
 // messages, so that the program can check it before its accounts dialog
-// exists. Run it while the program is not running. See tests/peers/README.md.
+// exists. The next start opens the account's incoming folder, as the main
+// window's folder tree cannot be clicked yet. Run it while the program is not
+// running. See tests/peers/README.md.
 //   add-test-account [--login NAME --password-file FILE] [--tls] [--leave-off]
 //                    PROGRAM_FOLDER PROFILE ACCOUNT [MESSAGE_FILE...]
 
+#include "core/core_globals.h"
+#include "core/string_list.h"
 #include "tests/support/peers.h"
 #include "tests/tools/headless_check.h"
 #include "tests/tools/test_account.h"
@@ -16,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kCurrentFolderLine = 33;
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,6 +78,12 @@ int main(int argc, char** argv) {
         account.LeaveOnServer = leaveOn;
         test::AddAccountWithFolders(account);
         test::CloseProfile();
+        // The folder the start opens; the program writes the line empty again.
+        StringList setup;
+        setup.LoadFromFile(UserFolder + "Setup.ini");
+        if (setup.Count() <= kCurrentFolderLine) throw std::runtime_error("a short \"Setup.ini\"");
+        setup.Lines()[kCurrentFolderLine] = account.IncomingFolder;
+        setup.SaveToFile(UserFolder + "Setup.ini");
 
         std::cout << "account \"" << account.Name << "\": POP3 " << account.IncomingHost << ":"
                   << account.IncomingPort << (tls ? " over TLS" : "") << ", user " << user.name << ", password "
