@@ -7,6 +7,8 @@
 
 namespace zora {
 
+int EditorWidth = 580;
+int EditorHeight = 790;
 std::vector<QPointer<TZEditor>> EditorWindows;
 std::vector<QPointer<TZViewer>> ViewerWindows;
 
@@ -25,6 +27,7 @@ W* NewWindow(QWidget* owner, std::size_t slot) {
     auto* window = new W(owner);
     window->setWindowFlag(Qt::Window); // a window of its own, owned by the main window
     window->SlotIndex = static_cast<int>(slot);
+    window->resize(EditorWidth, EditorHeight);
     return window;
 }
 

@@ -16,6 +16,10 @@ namespace zora {
 class TZEditor;
 class TZViewer;
 
+// The size of every new compose and viewer window.
+extern int EditorWidth;
+extern int EditorHeight;
+
 // Slots in order of opening; a slot whose window is gone is free.
 extern std::vector<QPointer<TZEditor>> EditorWindows;
 extern std::vector<QPointer<TZViewer>> ViewerWindows;

@@ -19,6 +19,7 @@
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "store/account_folders.h"
 #include "store/folder_tree.h"
 #include "feeds/ui/nf_form.h"
 #include "store/mail_moves.h"
@@ -37,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
@@ -85,6 +87,11 @@ QTimer* Timer(const char* name, int ms, QObject* parent) {
     auto* timer = Named(new QTimer(parent), name);
     timer->setInterval(ms);
     return timer;
+}
+
+// The layouts whose list is one wide column.
+bool TallListLayout(int layout) {
+    return layout == 3 || (layout >= 6 && layout <= 9);
 }
 
 } // namespace
@@ -166,6 +173,7 @@ void TForm1::BuildPanes() {
     ToolButton2 = command("ToolButton2", QStringLiteral("New Mail"), &TForm1::ToolButton2Click);
     ToolButton3 = command("ToolButton3", QStringLiteral("Reply"), &TForm1::ToolButton3Click);
     ToolButton4 = command("ToolButton4", QStringLiteral("Forward"), &TForm1::ToolButton4Click);
+    ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), &TForm1::ToolButton5Click);
     TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
     TntEdit1->setClearButtonEnabled(true);
     connect(TntEdit1, &QLineEdit::returnPressed, this, [this] {
@@ -176,7 +184,7 @@ void TForm1::BuildPanes() {
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
-    for (QToolButton* button : {ToolButton1, ToolButton2, ToolButton3, ToolButton4})
+    for (QToolButton* button : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5})
         tools->addWidget(button);
     tools->addStretch();
     tools->addWidget(TntEdit1);
@@ -222,6 +230,9 @@ void TForm1::BuildPanes() {
     connect(ListView3, &QAbstractItemView::doubleClicked, this, &TForm1::ListView3DblClick);
     Panel9 = Pane("Panel9", Panel10);
     Panel9->hide();
+    MonthCalendar1 = Named(new QCalendarWidget(Panel9), "MonthCalendar1");
+    connect(MonthCalendar1, &QCalendarWidget::clicked, this, &TForm1::MonthCalendar1Click);
+    (new QVBoxLayout(Panel9))->addWidget(MonthCalendar1);
     auto* list = new QHBoxLayout(Panel10);
     list->setContentsMargins(0, 0, 0, 0);
     list->addWidget(ListView3, 1);
@@ -365,7 +376,9 @@ void TForm1::LoadWindowSizes() {
 
 void TForm1::LoadListColumnsFile() {
     const std::string file = UserFolder + "Column.dat";
-    if (std::filesystem::exists(file)) LoadListColumns(*ListView3->header(), file);
+    // The tall layouts set their one column themselves.
+    if (!TallListLayout(CurrentLayout) && std::filesystem::exists(file))
+        LoadListColumns(*ListView3->header(), file);
 }
 
 void TForm1::OpenStartFolder() {
@@ -530,11 +543,12 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         if (topRow >= 0) ListView3->scrollTo(MessageList->index(topRow, 0), QAbstractItemView::PositionAtTop);
     }
     ShowRowCount();
-    const int count = MessageList->rowCount();
-    if (count == 0) return;
-    const int last = count - 1;
-    if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
-    if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+    if (const int count = MessageList->rowCount(); count > 0) {
+        const int last = count - 1;
+        if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
+        if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+    }
+    FitListColumn();
 }
 
 void TForm1::ShowMailsNewerThan(int days) {
@@ -557,12 +571,14 @@ void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!firstShow_) return;
-    firstShow_ = false;
-    const auto settings = CurrentSettings();
-    if (const int count = MessageList->rowCount(); count > 0)
-        ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
-    if (settings->StartMinimized) Timer1->start();
+    if (firstShow_) {
+        firstShow_ = false;
+        const auto settings = CurrentSettings();
+        if (const int count = MessageList->rowCount(); count > 0)
+            ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
+        if (settings->StartMinimized) Timer1->start();
+    }
+    if (TallListLayout(CurrentLayout)) ListView3->setColumnWidth(0, ListView3->viewport()->width());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -571,6 +587,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
+
+// Removes the selected mails; for good after a question when the option
+// AskBeforeDeleting is on.
+void DeleteListedMails(bool permanent, QWidget* owner) {
+    if (permanent && CurrentSettings()->AskBeforeDeleting &&
+        !Modal().Question(owner, QString::fromStdString(QuestionCaption),
+                          QString::fromStdString(MessageTexts[28])))
+        return;
+    try {
+        DeleteMailsFromList(permanent);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
 
 bool Inside(const QWidget* target, const QWidget* control) {
     return control != nullptr && (target == control || control->isAncestorOf(target));
@@ -679,17 +709,20 @@ void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
         ListView3->selectAll();
         selectItemAttached_ = true;
     } else if (key == Qt::Key_Delete) {
-        const bool permanent = modifiers & Qt::ShiftModifier;
-        if (permanent && CurrentSettings()->AskBeforeDeleting &&
-            !Modal().Question(this, QString::fromStdString(QuestionCaption),
-                              QString::fromStdString(MessageTexts[28])))
-            return;
-        try {
-            DeleteMailsFromList(permanent);
-        } catch (const std::exception& e) {
-            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-        }
+        if (modifiers & Qt::ShiftModifier)
+            DeleteListedMails(true, this);
+        else
+            ToolButton5Click();
     }
+}
+
+void TForm1::ToolButton5Click() {
+    DeleteListedMails(IsDeletedItemsFolder(CurrentSettings()->CurrentFolder), this);
+}
+
+void TForm1::MonthCalendar1Click() {
+    const QDate d = MonthCalendar1->selectedDate();
+    ShowMailsOfDay(EncodeDayCount({d.year(), d.month(), d.day()}));
 }
 
 void TForm1::ClearPreview() {
@@ -739,7 +772,7 @@ void TForm1::DeleteSelectedRows() {
 }
 
 void TForm1::FitListColumn() {
-    if (CurrentLayout == 3 || (CurrentLayout >= 6 && CurrentLayout <= 9))
+    if (TallListLayout(CurrentLayout))
         ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
     ListView3->viewport()->update();
 }
@@ -865,13 +898,44 @@ void TForm1::ApplyWindowProperties(const WindowProperties& p) {
     SortToggle = p.SortToggle;
     if (p.SortColumn >= 0 && p.SortColumn < list_column::Count) SortColumn = p.SortColumn;
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    const auto sized = [&](std::size_t line) { return p.Sizes[line] > 0 && p.Sizes[line + 1] > 0; };
+    if (sized(L::ViewerSize) && ZViewer != nullptr)
+        ZViewer->resize(p.Sizes[L::ViewerSize], p.Sizes[L::ViewerSize + 1]);
+    if (sized(L::EditorSize)) {
+        EditorWidth = p.Sizes[L::EditorSize];
+        EditorHeight = p.Sizes[L::EditorSize + 1];
+        if (ZEditor != nullptr) ZEditor->resize(EditorWidth, EditorHeight);
+    }
 }
+
+namespace {
+// The size the window has when neither maximized nor minimized.
+QSize NormalSize(const QWidget& w) {
+    return w.isMaximized() || w.isMinimized() ? w.normalGeometry().size() : w.size();
+}
+
+// The first open window of the slots, else the window created at start.
+template <typename W>
+const QWidget* SizeSource(const std::vector<QPointer<W>>& windows, const W* atStart) {
+    for (const QPointer<W>& w : windows)
+        if (w != nullptr && w->isVisible()) return w;
+    return atStart;
+}
+} // namespace
 
 void TForm1::StoreWindowProperties(WindowProperties& p) const {
     namespace L = window_line;
-    const QSize client = isMaximized() ? normalGeometry().size() : size();
+    const QSize client = NormalSize(*this);
     p.Sizes[L::Width] = client.width();
     p.Sizes[L::Height] = client.height();
+    const auto keep = [&](std::size_t line, const QWidget* w) {
+        if (w == nullptr) return;
+        const QSize size = NormalSize(*w);
+        p.Sizes[line] = size.width();
+        p.Sizes[line + 1] = size.height();
+    };
+    keep(L::ViewerSize, SizeSource(ViewerWindows, ZViewer));
+    keep(L::EditorSize, SizeSource(EditorWindows, ZEditor));
     p.Sizes[L::ListPanelHeight] = Panel10->height();
     p.Sizes[L::TreeHeight] = TreeView1->height();
     p.Sizes[L::ContactListHeight] = ListBox1->height();

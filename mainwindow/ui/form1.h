@@ -18,6 +18,7 @@
 #include <QPixmap>
 
 class QAction;
+class QCalendarWidget;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,7 @@ public:
     QToolButton* ToolButton2; // new mail
     QToolButton* ToolButton3; // reply
     QToolButton* ToolButton4; // forward
+    QToolButton* ToolButton5; // delete
     QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
@@ -88,6 +90,7 @@ public:
     QTreeView* ListView3; // message list
     MessageListModel* MessageList;
     QWidget* Panel9;    // date panel, hidden
+    QCalendarWidget* MonthCalendar1;
     QWidget* TntPanel2; // preview pane
     QSplitter* Splitter3;
     QTextBrowser* RichEdit1; // text view
@@ -171,6 +174,11 @@ public:
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton4Click();
+    // Moves the selected mails to the deleted-items folders; in one of those
+    // folders they go for good, after a question with AskBeforeDeleting.
+    void ToolButton5Click();
+    // The list narrowed to the mails of the day clicked.
+    void MonthCalendar1Click();
 
     // The option NewMailsOnTop set (loaded or chosen): the list sorts the
     // other way round.

@@ -256,6 +256,23 @@ TEST_F(MessageListTest, ADraggedColumnIsKeptAtOnce) {
     EXPECT_NE(file.find("[ListView.Column.Index=0]\r\nID=4"), std::string::npos) << file;
 }
 
+TEST_F(MessageListTest, TheColumnFileIsReadOnlyInTheLayoutsWithColumns) {
+    const int order[] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9}; // Subject moved to the front
+    std::string file;
+    for (int position = 0; position < 10; ++position)
+        file += "[ListView.Column.Index=" + std::to_string(position) + "]\r\nID=" +
+                std::to_string(order[position]) + "\r\nWidth=77\r\n";
+    profile_.write("Column.dat", file);
+    QHeaderView* header = form_->ListView3->header();
+    for (const int layout : {3, 6, 9, 10}) {
+        CurrentLayout = layout;
+        form_->LoadListColumnsFile();
+        EXPECT_EQ(header->logicalIndex(0), layout == 10 ? list_column::Subject : list_column::Read) << layout;
+    }
+    EXPECT_EQ(header->sectionSize(list_column::Subject), 77);
+    CurrentLayout = 10;
+}
+
 TEST_F(MessageListTest, TheDefaultLayoutAndTheApplicationFont) {
     form_->ListView3->setColumnWidth(list_column::Subject, 7);
     form_->SetLayout(10);

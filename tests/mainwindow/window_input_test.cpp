@@ -5,10 +5,13 @@
 #include "core/locks.h"
 #include "core/running_workers.h"
 #include "feeds/ui/nf_form.h"
+#include "core/day_count.h"
 #include "mainwindow/ui/check_run_controls.h"
+#include "mainwindow/window_files.h"
 #include "tests/mainwindow/list_window_fixture.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -292,6 +295,82 @@ TEST_F(WindowInputTest, NewMailsOnTopTurnsTheSortAndTheMailLoadedFirst) {
         EXPECT_EQ(SelectedRows(), (std::vector<int>{c.loaded})) << c.onTop; // the newest mail
         EXPECT_EQ(SelectedSubject(), "T2");
     }
+}
+
+TEST_F(WindowInputTest, DeleteAsksFirstOnlyInADeletedItemsFolder) {
+    ChangeSettings([](Settings& s) { s.AskBeforeDeleting = true; });
+    const struct {
+        bool deletedItemsFolder;
+        bool yes;
+        bool asked;
+        std::vector<std::string> left; // in the list, and in the folder after a refill
+    } cases[] = {
+        {false, false, false, {"T1", "T2"}}, // moved to the deleted items without a question
+        {true, false, true, {"T0", "T1", "T2"}},
+        {true, true, true, {"T1", "T2"}},
+    };
+    for (const auto& c : cases) {
+        test::StartEmptyIndex(profile_);
+        for (int i = 0; i < 3; ++i) {
+            TMailFile m = test::ListMail("T" + std::to_string(i), 39900 + i, "\\Sent\\");
+            AddMailRecord(m, false);
+        }
+        {
+            LockGuard lock(MailHeadLock);
+            DeletedFoldersList = c.deletedItemsFolder ? StringList({"\\Sent\\", "Acc"}) : StringList();
+        }
+        form_->FillMessageList("\\Sent\\", "", false);
+        Select({0});
+        const std::size_t asked = Answers().Requests().size();
+        if (c.asked) Answers().AnswerQuestion(c.yes);
+        QTest::keyClick(form_->ListView3, Qt::Key_Delete);
+        EXPECT_EQ(Answers().Requests().size() - asked, c.asked ? 1u : 0u);
+        EXPECT_EQ(ListedSubjects(), c.left);
+        form_->FillMessageList("\\Sent\\", "", false);
+        EXPECT_EQ(ListedSubjects(), c.left);
+    }
+    LockGuard lock(MailHeadLock);
+    DeletedFoldersList.Clear();
+}
+
+TEST_F(WindowInputTest, TheCalendarShowsTheMailsOfTheDayClicked) {
+    form_->FillMessageList("\\Inbox\\", "", false);
+    const CalendarTime day = DecodeDayCount(39810);
+    const QDate date(day.Year, day.Month, day.Day);
+    form_->MonthCalendar1->setSelectedDate(date);
+    emit form_->MonthCalendar1->clicked(date);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"S110"}));
+    EXPECT_EQ(form_->StatusText(0).left(1), QStringLiteral("1"));
+}
+
+TEST_F(WindowInputTest, TheSizesOfTheOpenViewerAndComposeWindowAreKept) {
+    WindowProperties p;
+    form_->StoreWindowProperties(p);
+    EXPECT_EQ(p.Sizes[window_line::ViewerSize], 0); // none open, none created at start
+    EXPECT_EQ(p.Sizes[window_line::EditorSize], 0);
+
+    form_->ListView3DblClick();
+    form_->ToolButton2->click();
+    ASSERT_EQ(OpenViewers().size(), 1u);
+    ASSERT_EQ(OpenEditors().size(), 1u);
+    EXPECT_EQ(OpenEditors()[0]->size(), QSize(EditorWidth, EditorHeight));
+    OpenViewers()[0]->resize(333, 444);
+    OpenEditors()[0]->resize(555, 666);
+    form_->StoreWindowProperties(p);
+    EXPECT_EQ(std::vector<int>(p.Sizes.begin() + 63, p.Sizes.begin() + 67),
+              (std::vector<int>{333, 444, 555, 666}));
+    CloseEditors();
+
+    // Read back, the compose size is that of every new compose window.
+    const int width = EditorWidth, height = EditorHeight;
+    form_->ApplyWindowProperties(p);
+    form_->ToolButton2->click();
+    ASSERT_EQ(OpenEditors().size(), 1u);
+    EXPECT_EQ(OpenEditors()[0]->size(), QSize(555, 666));
+    CloseEditors();
+    OpenViewers()[0]->close();
+    EditorWidth = width;
+    EditorHeight = height;
 }
 
 } // namespace
