@@ -66,7 +66,8 @@ struct ProxySettings {
 // The proxy settings of the session, read at start-up. Main thread.
 extern ProxySettings CurrentProxy;
 
-// Twelve lines; user names and passwords scrambled by AddKeyBytes.
+// Twelve lines; user names and passwords scrambled by AddKeyBytes (one that
+// would hold a line break kept as hex digits behind a mark byte).
 std::vector<std::string> ProxyLines(const ProxySettings& p);
 // Applies the lines present; a socks line that is no number keeps its value.
 void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p);
