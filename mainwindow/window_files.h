@@ -32,7 +32,8 @@ struct WindowProperties {
 // Line numbers of the main window's own sizes.
 namespace window_line {
 constexpr std::size_t Width = 0, Height = 1, ListPanelHeight = 2, TreeHeight = 3, ContactListHeight = 4,
-                      LeftPanelWidth = 9, Constant = 10, ViewerSize = 63, EditorSize = 65;
+                      LeftPanelWidth = 9, Constant = 10, ViewerSize = 63, EditorSize = 65, SortToggle = 68,
+                      SortColumn = 69;
 } // namespace window_line
 
 // The sizes read at start-up; each window takes its own. Main thread.

@@ -370,8 +370,7 @@ void TForm1::SetApplicationFont(const std::string& name) {
 }
 
 void TForm1::LoadWindowSizes() {
-    LoadWindowProperties(CurrentWindowProperties);
-    ApplyWindowProperties(CurrentWindowProperties);
+    ApplyWindowProperties(CurrentWindowProperties, LoadWindowProperties(CurrentWindowProperties));
 }
 
 void TForm1::LoadListColumnsFile() {
@@ -882,7 +881,7 @@ void TForm1::SelectPreviousMail(bool show) {
     if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
 }
 
-void TForm1::ApplyWindowProperties(const WindowProperties& p) {
+void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
     namespace L = window_line;
     if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
         resize(p.Sizes[L::Width], p.Sizes[L::Height]);
@@ -895,8 +894,10 @@ void TForm1::ApplyWindowProperties(const WindowProperties& p) {
     split(Splitter4, p.Sizes[L::TreeHeight]);
     split(Splitter1, p.Sizes[L::LeftPanelWidth]);
     if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
-    SortToggle = p.SortToggle;
-    if (p.SortColumn >= 0 && p.SortColumn < list_column::Count) SortColumn = p.SortColumn;
+    // A file cut short leaves the sort as the settings made it.
+    if (lines > window_line::SortToggle) SortToggle = p.SortToggle;
+    if (lines > window_line::SortColumn && p.SortColumn >= 0 && p.SortColumn < list_column::Count)
+        SortColumn = p.SortColumn;
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     const auto sized = [&](std::size_t line) { return p.Sizes[line] > 0 && p.Sizes[line + 1] > 0; };
     if (sized(L::ViewerSize) && ZViewer != nullptr)

@@ -5,6 +5,7 @@
 // list and the preview.
 
 #include "mainwindow/message_rows.h"
+#include "mainwindow/window_files.h"
 #include "store/store_window.h"
 
 #include <array>
@@ -42,7 +43,6 @@ struct MessageRowFields;
 class HandOverServer;
 class MessageListModel;
 class PasswordPrompt;
-struct WindowProperties;
 
 // What the main window asks of the program around it.
 class StartupHost {
@@ -202,8 +202,9 @@ public:
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
 
-    // The main window's part of "WindowProperties.dat".
-    void ApplyWindowProperties(const WindowProperties& p);
+    // The main window's part of "WindowProperties.dat", of which the first
+    // `lines` were read.
+    void ApplyWindowProperties(const WindowProperties& p, std::size_t lines = WindowPropertyLineCount);
     void StoreWindowProperties(WindowProperties& p) const;
 
     // Arranges the panes: the folder column left at a quarter of the width,

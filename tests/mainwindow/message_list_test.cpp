@@ -227,6 +227,21 @@ TEST_F(MessageListTest, SpaceAndCtrlSpaceWalkTheListAndWrap) {
     }
 }
 
+TEST_F(MessageListTest, SelectListItemPastTheLastRowSelectsTheLast) {
+    form_->FillMessageList("\\Sent\\", "", false); // T0 selected
+    const struct {
+        long index;
+        int selected;
+    } cases[] = {{1, 1}, {-1, 1}, {0, 0}, {2, 2}, {0, 0}, {9, 2}};
+    for (const auto& c : cases) {
+        form_->SelectListItem(c.index);
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{c.selected})) << c.index;
+    }
+    form_->FillMessageList("\\Inbox\\", "s9", false); // no row
+    form_->SelectListItem(0);
+    EXPECT_TRUE(SelectedRows().empty());
+}
+
 TEST_F(MessageListTest, ShiftDeleteAsksFirstAndNoRemovesNothing) {
     auto& answers = static_cast<AnsweredModalWindows&>(Modal());
     form_->FillMessageList("\\Sent\\", "", false); // T0 selected
