@@ -11,6 +11,7 @@
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "feeds/ui/nf_form.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
 #include "mainwindow/session_log.h"
@@ -21,7 +22,6 @@
 #include "platform/single_instance.h"
 #include "store/account_folders.h"
 #include "store/folder_tree.h"
-#include "feeds/ui/nf_form.h"
 #include "store/mail_moves.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
@@ -771,8 +771,7 @@ void TForm1::DeleteSelectedRows() {
 }
 
 void TForm1::FitListColumn() {
-    if (TallListLayout(CurrentLayout))
-        ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
+    if (TallListLayout(CurrentLayout)) ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
     ListView3->viewport()->update();
 }
 

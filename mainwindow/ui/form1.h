@@ -89,7 +89,7 @@ public:
     QWidget* Panel10;     // message-list pane
     QTreeView* ListView3; // message list
     MessageListModel* MessageList;
-    QWidget* Panel9;    // date panel, hidden
+    QWidget* Panel9; // date panel, hidden
     QCalendarWidget* MonthCalendar1;
     QWidget* TntPanel2; // preview pane
     QSplitter* Splitter3;

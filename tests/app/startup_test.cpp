@@ -222,7 +222,8 @@ TEST_F(ProgramTest, TheSortDirectionFollowsNewMailsOnTopUnlessTheWindowFileKeeps
         bool newMailsOnTop;
         const char* keptToggle; // line 68 of "WindowProperties.dat"; none without the file
         bool sortToggle;
-    } cases[] = {{true, nullptr, false}, {false, nullptr, true}, {false, "False", false}, {true, "True", true}};
+    } cases[] = {
+        {true, nullptr, false}, {false, nullptr, true}, {false, "False", false}, {true, "True", true}};
     for (const auto& c : cases) {
         test::ProgramFolderFixture folder;
         folder.Users({"alice"});

@@ -275,8 +275,8 @@ TEST_F(MessageListTest, TheColumnFileIsReadOnlyInTheLayoutsWithColumns) {
     const int order[] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9}; // Subject moved to the front
     std::string file;
     for (int position = 0; position < 10; ++position)
-        file += "[ListView.Column.Index=" + std::to_string(position) + "]\r\nID=" +
-                std::to_string(order[position]) + "\r\nWidth=77\r\n";
+        file += "[ListView.Column.Index=" + std::to_string(position) +
+                "]\r\nID=" + std::to_string(order[position]) + "\r\nWidth=77\r\n";
     profile_.write("Column.dat", file);
     QHeaderView* header = form_->ListView3->header();
     for (const int layout : {3, 6, 9, 10}) {
