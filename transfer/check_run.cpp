@@ -13,6 +13,7 @@
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
+#include "transfer/auto_check_countdown.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
@@ -264,7 +265,7 @@ void CheckStopTimerFired() {
 
 void ChkMThreadTerminated(ChkMThread& run) {
     const auto settings = CurrentSettings();
-    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
+    ResetAutoCheckSeconds();
     CheckRunStamp.clear();
     if (CheckFailed) CheckLog("Failure by downloading messages, please check the log!!");
     CheckRunWindow* window = checkWindow;
