@@ -12,6 +12,7 @@
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/command_line_actions.h"
+#include "mainwindow/ui/form26.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
@@ -19,6 +20,7 @@
 #include "store/mail_moves.h"
 #include "store/store_globals.h"
 #include "store/ui/list_columns.h"
+#include "transfer/transfer_globals.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +141,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(CheckRun->CheckMail2, &QMenu::aboutToShow, this,
             [this] { Autocheckmail1->setChecked(CurrentSettings()->AutoCheckEnabled); });
     connect(Autocheckmail1, &QAction::triggered, this, &TForm1::Autocheckmail1Click);
+    Log1 = Named(CheckRun->CheckMail2->addAction(QStringLiteral("Log")), "Log1");
+    connect(Log1, &QAction::triggered, this, [] {
+        if (Form26 != nullptr) Form26->show();
+    });
     Timer4->start();
 
     StoreWindow = this;
@@ -452,6 +458,8 @@ void TForm1::RestartTimers() {
 void TForm1::Timer9Timer() {
     if (RunningWorkerCount() > 0) {
         StopRequested = true;
+        // A check blocked in a server call returns once its connection is cut.
+        if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
         return;
     }
     Timer9->stop();
@@ -637,6 +645,7 @@ void TForm1::ListSelectionChanged() {
     Timer8->stop();
     const QModelIndex current = ListView3->selectionModel()->currentIndex();
     if (current.isValid() && ListView3->selectionModel()->isRowSelected(current.row())) {
+        HideNewMailTicker();
         SelectedMailId = MessageList->Row(current.row()).Id;
         SelectedRowIndex = current.row();
         Timer8->start();

@@ -132,6 +132,7 @@ public:
     QAction* Show1;
     QAction* Exit1;
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
+    QAction* Log1;           // "Log": shows the log window
 
     void AddTrayIcon();
     void RemoveTrayIcon();

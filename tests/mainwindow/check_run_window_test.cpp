@@ -4,6 +4,7 @@
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
+#include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/form1.h"
@@ -160,6 +161,8 @@ TEST_F(CheckRunWindowTest, TheEndHandlerMovesTheLogIntoTheLogWindowAndPlaysNoSou
         EXPECT_TRUE(SessionLog.Empty());
     }
     EXPECT_TRUE(form_->MediaPlayer1.PlayedFile().isEmpty());
+    form_->Log1->trigger();
+    EXPECT_TRUE(Form26->isVisible());
     EXPECT_TRUE(MInfo->isVisible()); // NotifyShowIcon is on
     EXPECT_EQ(MInfo->Label3->text(), QStringLiteral("Lunch"));
 }
@@ -201,6 +204,22 @@ TEST_F(CheckRunWindowTest, CancelAtADownloadQuestionStopsTheRunAndNothingMoreIsA
     ASSERT_EQ(modal->Requests().size(), 1u);
     EXPECT_TRUE(modal->Requests()[0].text.endsWith(QStringLiteral("(: Connection reset by peer)")));
     EXPECT_EQ(controls_->CheckButtonImage(), 13);
+}
+
+TEST_F(CheckRunWindowTest, ACloseDuringACheckCutsItsConnectionsUntilItEnds) {
+    CloseDeferred = false;
+    BlockingStep();
+    form_->ToolButton1->click();
+    QTRY_COMPARE_WITH_TIMEOUT(controls_->ProgressBar1->value(), 40, 5000);
+    EXPECT_FALSE(form_->close());
+    EXPECT_TRUE(form_->Timer9->isActive());
+    EXPECT_TRUE(StopRequested);
+    QTRY_VERIFY_WITH_TIMEOUT(controls_->Timer->isActive(), 4000); // the deferred close started it
+    release_.set_value();
+    release_ = {};
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 6000);
+    EXPECT_FALSE(CheckRunning);
+    CloseDeferred = false;
 }
 
 TEST_F(CheckRunWindowTest, ThePressedButtonStopsAndIsIdleAfterTwoSecondsWhileTheThreadStillWaits) {

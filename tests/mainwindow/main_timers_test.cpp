@@ -6,6 +6,7 @@
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "mainwindow/ui/minfo.h"
 #include "store/folder_tree.h"
 #include "tests/mainwindow/list_fixture.h"
 #include "tests/support/paths.h"
@@ -165,6 +166,22 @@ TEST_F(MainTimersTest, ASelectedRowIsShownAfterTheDelayWhenAutoViewIsOn) {
         EXPECT_FALSE(form_->Timer8->isActive());
         EXPECT_EQ(shown, autoView ? std::vector<int>{1} : std::vector<int>{});
     }
+}
+
+TEST_F(MainTimersTest, SelectingAMailHidesTheTicker) {
+    MInfo = new TMInfo;
+    form_->MessageList->SetRows({Row("1-<a>", "\\Inbox\\")});
+    {
+        LockGuard guard(TickerItemsLock);
+        TickerItems.Lines() = {"me@example.org", "Lunch", "Bob"};
+    }
+    form_->ShowNewMailTicker();
+    ASSERT_TRUE(MInfo->isVisible());
+    form_->ListView3->selectionModel()->setCurrentIndex(
+        form_->MessageList->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(MInfo->isVisible());
+    delete MInfo;
+    MInfo = nullptr;
 }
 
 } // namespace
