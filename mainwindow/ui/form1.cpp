@@ -460,6 +460,8 @@ void TForm1::Timer9Timer() {
         StopRequested = true;
         // A check blocked in a server call returns once its connection is cut.
         if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
+        // The poll is off for the close: a worker waiting for the user is served from here.
+        Timer6Timer();
         return;
     }
     Timer9->stop();

@@ -266,6 +266,7 @@ private:
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
     ServerPreview* serverPreview_ = nullptr;
+    bool pollWaitsForUser_ = false; // a question or the preview is open
     bool firstShow_ = true;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;

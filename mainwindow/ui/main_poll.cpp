@@ -23,11 +23,15 @@ namespace zora {
 namespace {
 
 // The poll stays off while it waits for the user, so that no second
-// hand-over starts meanwhile.
+// hand-over starts meanwhile; busy keeps out a call from elsewhere.
 class PollPause {
 public:
-    explicit PollPause(QTimer& poll) : poll_(poll), wasActive_(poll.isActive()) { poll_.stop(); }
+    PollPause(QTimer& poll, bool& busy) : poll_(poll), busy_(busy), wasActive_(poll.isActive()) {
+        poll_.stop();
+        busy_ = true;
+    }
     ~PollPause() {
+        busy_ = false;
         if (wasActive_) poll_.start();
     }
     PollPause(const PollPause&) = delete;
@@ -35,6 +39,7 @@ public:
 
 private:
     QTimer& poll_;
+    bool& busy_;
     bool wasActive_;
 };
 
@@ -53,6 +58,7 @@ QuestionAnswer AnswerOf(QuestionChoice choice) {
 } // namespace
 
 void TForm1::Timer6Timer() {
+    if (pollWaitsForUser_) return;
     std::vector<MessageRow> rows = TakePendingRows(CurrentSettings()->CurrentFolder);
     if (!rows.empty()) {
         for (MessageRow& row : rows)
@@ -82,13 +88,13 @@ void TForm1::Timer6Timer() {
 }
 
 void TForm1::ServeServerPreview() {
-    const PollPause pause(*Timer6);
+    const PollPause pause(*Timer6, pollWaitsForUser_);
     QApplication::alert(this);
     ServePreviewRequest(serverPreview_);
 }
 
 void TForm1::ServeCheckQuestion(std::atomic<bool>& flag, StringList& deleteList) {
-    const PollPause pause(*Timer6);
+    const PollPause pause(*Timer6, pollWaitsForUser_);
     QApplication::alert(this);
     // The text names the worker's own failure, stored with the flag.
     const QuestionChoice choice = Modal().QuestionWithCancel(

@@ -222,6 +222,24 @@ TEST_F(CheckRunWindowTest, ACloseDuringACheckCutsItsConnectionsUntilItEnds) {
     CloseDeferred = false;
 }
 
+TEST_F(CheckRunWindowTest, AQuestionRaisedJustBeforeACloseIsStillAskedAndTheCloseCompletes) {
+    CloseDeferred = false;
+    auto* modal = static_cast<AnsweredModalWindows*>(&Modal());
+    modal->AnswerQuestion(QuestionChoice::Yes);
+    std::vector<std::string> queued;
+    CheckSteps().Pop3 = [&queued](ChkMThread&) {
+        AskDownloadQuestion(DownloadErrorQuestion, 6, "", "Connection reset by peer");
+        queued = ServerDeleteList.Lines();
+    };
+    form_->ToolButton1->click(); // the poll does not run: the question waits
+    QTRY_VERIFY_WITH_TIMEOUT(DownloadErrorQuestion, 5000);
+    EXPECT_FALSE(form_->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 8000);
+    EXPECT_EQ(modal->Requests().size(), 1u);
+    EXPECT_EQ(queued, std::vector<std::string>{"6"});
+    CloseDeferred = false;
+}
+
 TEST_F(CheckRunWindowTest, ThePressedButtonStopsAndIsIdleAfterTwoSecondsWhileTheThreadStillWaits) {
     BlockingStep();
     form_->ToolButton1->click();

@@ -10,6 +10,7 @@
 #include "transfer/transfer_globals.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -44,6 +45,7 @@ public:
         shownCount = count;
         accountName = account.Name;
         pollRanMeanwhile = poll_.isActive();
+        if (whileShown) whileShown();
         skipFlags.Clear();
         for (int n = 0; n < count; ++n)
             skipFlags.Add(n == 0 ? "true" : "false");
@@ -51,6 +53,7 @@ public:
     int shownCount = -1;
     std::string accountName;
     bool pollRanMeanwhile = true;
+    std::function<void()> whileShown;
 
 private:
     const QTimer& poll_;
@@ -205,11 +208,19 @@ TEST_F(MainPollTest, WithoutAPreviewWindowEveryMessageIsDownloaded) {
 TEST_F(MainPollTest, ThePreviewWindowIsShownForTheCheckedAccountWhileThePollWaits) {
     RecordingPreview preview(*form_->Timer6);
     form_->SetServerPreview(&preview);
+    bool askedMeanwhile = true;
+    preview.whileShown = [&] { // a tick from elsewhere while the window is open
+        DownloadErrorQuestion = true;
+        form_->Timer6Timer();
+        askedMeanwhile = !modal_->Requests().empty();
+        DownloadErrorQuestion = false;
+    };
     auto worker = std::async(std::launch::async, [] { RequestPreview(2); });
     ServeWhile(worker);
     EXPECT_EQ(preview.shownCount, 2);
     EXPECT_EQ(preview.accountName, "Home");
     EXPECT_FALSE(preview.pollRanMeanwhile);
+    EXPECT_FALSE(askedMeanwhile);
     EXPECT_THAT(ServerSkipFlags.Lines(), ElementsAreArray({"true", "false"}));
     EXPECT_TRUE(form_->Timer6->isActive());
 }
