@@ -13,6 +13,7 @@
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
+#include "transfer/auto_check_countdown.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
@@ -276,11 +277,16 @@ void CheckStopTimerFired() {
 
 void ChkMThreadTerminated(ChkMThread& run) {
     const auto settings = CurrentSettings();
+<<<<<<< HEAD
     AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
     {
         LockGuard guard(SaveCountLock);
         CheckRunStamp.clear();
     }
+=======
+    ResetAutoCheckSeconds();
+    CheckRunStamp.clear();
+>>>>>>> pollwin
     if (CheckFailed) CheckLog("Failure by downloading messages, please check the log!!");
     CheckRunWindow* window = checkWindow;
     if (window) {
