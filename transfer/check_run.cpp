@@ -277,16 +277,11 @@ void CheckStopTimerFired() {
 
 void ChkMThreadTerminated(ChkMThread& run) {
     const auto settings = CurrentSettings();
-<<<<<<< HEAD
-    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
+    ResetAutoCheckSeconds();
     {
         LockGuard guard(SaveCountLock);
         CheckRunStamp.clear();
     }
-=======
-    ResetAutoCheckSeconds();
-    CheckRunStamp.clear();
->>>>>>> pollwin
     if (CheckFailed) CheckLog("Failure by downloading messages, please check the log!!");
     CheckRunWindow* window = checkWindow;
     if (window) {
