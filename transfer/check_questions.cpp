@@ -24,7 +24,8 @@ void AskDownloadQuestion(std::atomic<bool>& flag, int msgNo, const std::string& 
     DownloadQuestionText = text;
     DownloadQuestionError = error;
     flag = true;
-    while (flag)
+    // A closing program answers nothing any more, and waits for this worker.
+    while (flag && !ProgramClosing)
         std::this_thread::sleep_for(kQuestionPollStep);
 }
 
