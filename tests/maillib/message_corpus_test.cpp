@@ -80,9 +80,6 @@ const char* const kBlankBoundary =
     "boundary; we keep them, as mime4j expects";
 const char* const kInnerWithoutParts = "an inner multipart without parts: Python takes its text for a leaf, "
                                        "we keep it as that container's preamble";
-const char* const kDeliveryStatus =
-    "message/delivery-status: Python splits it into its field blocks, we keep it as "
-    "one part";
 const char* const kSameBoundary =
     "an inner multipart reuses its container's boundary: the two readers split it differently";
 const char* const kEmptyPart =
@@ -116,8 +113,6 @@ const Difference kPythonDifferences[] = {
     {"msg_39.txt", kSameBoundary},
     {"msg_37.txt", kEmptyPart},
     {"multipartemptypart.msg", kEmptyPart},
-    {"msg_16.txt", kDeliveryStatus},
-    {"msg_43.txt", kDeliveryStatus},
 };
 
 const Difference kMime4jDifferences[] = {
