@@ -82,9 +82,6 @@ const char* const kInnerWithoutParts = "an inner multipart without parts: Python
                                        "we keep it as that container's preamble";
 const char* const kSameBoundary =
     "an inner multipart reuses its container's boundary: the two readers split it differently";
-const char* const kEmptyPart =
-    "a boundary line right after a boundary: we read an empty part, as "
-    "mime4j expects; Python reads none or fills it with the text after the closing line";
 const char* const kNoHeaderField =
     "a line that is no header field: mime4j keeps it in the header; we (and Python) "
     "begin the body there, so that no text is lost";
@@ -111,8 +108,9 @@ const Difference kPythonDifferences[] = {
     {"missing-inner-start-boundary.msg", kInnerWithoutParts},
     {"msg_15.txt", kSameBoundary},
     {"msg_39.txt", kSameBoundary},
-    {"msg_37.txt", kEmptyPart},
-    {"multipartemptypart.msg", kEmptyPart},
+    {"multipartemptypart.msg",
+     "the closing line right after a boundary line: we read an empty last part, as mime4j expects; "
+     "Python takes the closing line for the boundary repeated and reads the epilogue as a part"},
 };
 
 const Difference kMime4jDifferences[] = {
