@@ -222,7 +222,7 @@ TEST_F(CheckRunWindowTest, ACloseDuringACheckCutsItsConnectionsUntilItEnds) {
     CloseDeferred = false;
 }
 
-TEST_F(CheckRunWindowTest, AQuestionRaisedJustBeforeACloseIsStillAskedAndTheCloseCompletes) {
+TEST_F(CheckRunWindowTest, AQuestionWaitingAtACloseIsDroppedUnansweredAndTheCloseCompletes) {
     CloseDeferred = false;
     auto* modal = static_cast<AnsweredModalWindows*>(&Modal());
     modal->AnswerQuestion(QuestionChoice::Yes);
@@ -235,8 +235,10 @@ TEST_F(CheckRunWindowTest, AQuestionRaisedJustBeforeACloseIsStillAskedAndTheClos
     QTRY_VERIFY_WITH_TIMEOUT(DownloadErrorQuestion, 5000);
     EXPECT_FALSE(form_->close());
     QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 8000);
-    EXPECT_EQ(modal->Requests().size(), 1u);
-    EXPECT_EQ(queued, std::vector<std::string>{"6"});
+    // The user is leaving: nothing is asked, so nothing is deleted on the server.
+    EXPECT_TRUE(modal->Requests().empty());
+    EXPECT_TRUE(queued.empty());
+    EXPECT_FALSE(DownloadErrorQuestion);
     CloseDeferred = false;
 }
 
