@@ -5,11 +5,17 @@ namespace zora {
 int LastSelectedRow = -1;
 std::string SelectedMailId;
 int SelectedRowIndex = -1;
+int ActiveViewerIndex = -1;
+int SelectionsSinceShow = 0;
 int SortColumn = 5;
 int LastSortColumn = -1;
 bool SortToggle = true;
 bool CloseDeferred = false;
 int CurrentLayout = 10;
 std::string ApplicationFontName;
+int TickerTick = 0;
+std::size_t TickerEntryIndex = 0;
+std::size_t TickerCharPos = 1;
+bool PreviewRestoreGuard = false;
 
 } // namespace zora

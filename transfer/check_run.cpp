@@ -14,6 +14,7 @@
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
+#include "transfer/auto_check_countdown.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/transfer_globals.h"
 
@@ -294,7 +295,7 @@ void CheckStopTimerFired() {
 
 void ChkMThreadTerminated(ChkMThread& run) {
     const auto settings = CurrentSettings();
-    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
+    ResetAutoCheckSeconds();
     {
         LockGuard guard(SaveCountLock);
         CheckRunStamp.clear();

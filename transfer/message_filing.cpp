@@ -152,7 +152,8 @@ void IndexDownloadedMail(MailToFile& mail) {
 
 MailToFile::MailToFile(const TMailAccount& account, TIdMessage& message, std::string& raw, TMailFile& record,
                        const DownloadedTexts& texts, std::string uid, bool seen)
-    : Account(account), Message(message), Raw(raw), Record(record), Texts(texts), Uid(std::move(uid)), Seen(seen) {}
+    : Account(account), Message(message), Raw(raw), Record(record), Texts(texts), Uid(std::move(uid)),
+      Seen(seen) {}
 
 void QueueReceiptRequest(const MailToFile& mail) {
     if (mail.ReceiptAddress.empty()) return;

@@ -79,8 +79,8 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
     try {
         AnnounceDownloadedMail(mail, {});
         if (mail.Notify && !mail.Seen) NewMailArrived = true;
-        CheckLog(std::to_string(SaveThreadsFinished) + ":" + std::to_string(DownloadTotal) + " " + SubjectText +
-                 " (" + MailRecord.Folder + ")");
+        CheckLog(std::to_string(SaveThreadsFinished) + ":" + std::to_string(DownloadTotal) + " " +
+                 SubjectText + " (" + MailRecord.Folder + ")");
     } catch (...) {
         LogFailure(FilingFailureText());
     }

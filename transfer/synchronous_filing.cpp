@@ -14,9 +14,9 @@ constexpr std::size_t kFilingMailText = 611;
 constexpr int kProgressStep = 10;
 } // namespace
 
-bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& raw, const DownloadedTexts& texts,
-                            const TMailAccount& account, bool httpMail, TMailFile& record,
-                            const std::string& folderName, bool seen) {
+bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& raw,
+                            const DownloadedTexts& texts, const TMailAccount& account, bool httpMail,
+                            TMailFile& record, const std::string& folderName, bool seen) {
     CheckLog(LanguageTexts[kFilingMailText] + account.Name + " (" + std::to_string(run.Downloaded) + ":" +
              std::to_string(run.ToDownload) + " " + texts.SubjectText + ")");
     int progress = 0;
@@ -37,7 +37,8 @@ bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& r
             filed = true;
         }
     } catch (...) {
-        AskDownloadQuestion(HttpMailStoreFailQuestion, DownloadQuestionMsgNo, rawSubject, FilingFailureText());
+        AskDownloadQuestion(HttpMailStoreFailQuestion, DownloadQuestionMsgNo, rawSubject,
+                            FilingFailureText());
         CheckLog(LanguageTexts[kAccountDoneText] + account.Name);
         filed = false;
     }

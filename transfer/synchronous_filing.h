@@ -20,8 +20,8 @@ class ChkMThread;
 // the run is cancelled. A failure asks the store-failure question and logs
 // the end of the account. Returns true when the mail was filed into a folder
 // that allows new-mail messages.
-bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& raw, const DownloadedTexts& texts,
-                            const TMailAccount& account, bool httpMail, TMailFile& record,
-                            const std::string& folderName, bool seen);
+bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& raw,
+                            const DownloadedTexts& texts, const TMailAccount& account, bool httpMail,
+                            TMailFile& record, const std::string& folderName, bool seen);
 
 } // namespace zora

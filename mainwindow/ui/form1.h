@@ -4,10 +4,13 @@
 // are named members; what they show comes with the folder tree, the message
 // list and the preview.
 
+#include "core/string_list.h"
 #include "mainwindow/message_rows.h"
+#include "mainwindow/window_files.h"
 #include "store/store_window.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,11 +21,14 @@
 #include <QPixmap>
 
 class QAction;
+class QCalendarWidget;
+class QItemSelection;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QSocketNotifier;
+class QSoundEffect;
 class QSplitter;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -34,11 +40,13 @@ class QTreeWidget;
 
 namespace zora {
 
+enum class AnswerMode;
 class CheckRunControls;
+struct MessageRowFields;
 class HandOverServer;
 class MessageListModel;
 class PasswordPrompt;
-struct WindowProperties;
+class ServerPreview;
 
 // What the main window asks of the program around it.
 class StartupHost {
@@ -51,10 +59,21 @@ public:
 };
 
 // The notification sound the main window plays.
-struct MediaPlayer {
+class MediaPlayer {
+public:
+    MediaPlayer();
+    ~MediaPlayer();
     QString FileName;
     // False when the file cannot be read.
     bool Open() const;
+    // Plays FileName from its start; without a sound device nothing is heard.
+    void Play();
+    void Stop();
+    // The file last given to the player; empty before the first Play.
+    QString PlayedFile() const;
+
+private:
+    std::unique_ptr<QSoundEffect> effect_;
 };
 
 class TForm1 : public QMainWindow, public MailListWindow {
@@ -68,6 +87,10 @@ public:
     // Panes, in the order of the window from top to bottom, left to right.
     QWidget* Panel6;          // tool strip
     QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
+    QToolButton* ToolButton2; // new mail
+    QToolButton* ToolButton3; // reply
+    QToolButton* ToolButton4; // forward
+    QToolButton* ToolButton5; // delete
     QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
@@ -81,7 +104,8 @@ public:
     QWidget* Panel10;     // message-list pane
     QTreeView* ListView3; // message list
     MessageListModel* MessageList;
-    QWidget* Panel9;    // date panel, hidden
+    QWidget* Panel9; // date panel, hidden
+    QCalendarWidget* MonthCalendar1;
     QWidget* TntPanel2; // preview pane
     QSplitter* Splitter3;
     QTextBrowser* RichEdit1; // text view
@@ -92,12 +116,16 @@ public:
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
 
-    QTimer* Timer3; // auto-check countdown, 10 s
-    QTimer* Timer4; // clock, 10 s
-    QTimer* Timer5; // ticker marquee, 20 ms
-    QTimer* Timer6; // main-thread poll, 300 ms
-    QTimer* Timer9; // deferred close, 2 s
-    QTimer* Timer1; // start minimised: hides the window once, 1 s after the first show
+    QTimer* Timer3;  // auto-check countdown, 10 s
+    QTimer* Timer4;  // clock, 10 s
+    QTimer* Timer5;  // ticker marquee, 20 ms
+    QTimer* Timer6;  // main-thread poll, 300 ms
+    QTimer* Timer9;  // deferred close, 2 s
+    QTimer* Timer1;  // start minimised: hides the window once, 1 s after the first show
+    QTimer* Timer2;  // marks the shown mail read
+    QTimer* Timer7;  // closes the ticker, TickerCloseSeconds
+    QTimer* Timer8;  // delayed preview of the selected row, 250 ms
+    QTimer* Timer10; // clears PreviewRestoreGuard, 1 s
 
     // The check button, the check menus, the progress bar and the stop timer.
     CheckRunControls* CheckRun;
@@ -108,10 +136,17 @@ public:
     QMenu* File1;
     QAction* Logout1;
     QAction* Exit2;
+    QMenu* Edit1;
+    QAction* Selectall1;
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu4; // tray menu
     QAction* Show1;
+    QAction* News1;
+    QAction* NewMail1;
+    QAction* Showticker1;
     QAction* Exit1;
+    QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
+    QAction* Log1;           // "Log": shows the log window
 
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -132,15 +167,43 @@ public:
     // day (the open folder filled again first).
     void ShowMailsNewerThan(int days);
     void ShowMailsOfDay(double day);
-    // Moves the selection to the next (previous) row, wrapping at the end.
-    void SelectNextMail();
-    void SelectPreviousMail();
+    // Moves the selection to the row after (before) the last selected one,
+    // wrapping at the end; with `show` the mail is shown in the viewer that
+    // asked for it (ActiveViewerIndex), or in a free one.
+    void SelectNextMail(bool show);
+    void SelectPreviousMail(bool show);
 
-    // Keys of the message list, on their release: Space and Ctrl+Space move
-    // to the next and previous mail, Shift+Delete removes the selected mails
-    // for good (after a question with AskBeforeDeleting), Delete moves them to
-    // the deleted-items folders.
+    // The shortcuts of the window's panes, on the key's release: Ctrl+N, R and
+    // F a new mail, a reply and a forward; Space the next mail, Ctrl+Space
+    // the previous one.
+    void HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+    // Keys of the message list. On their press End, Home, Page Up and Page
+    // Down quiet the selection's hand-over, so that a held key does not show
+    // every mail passed; their release hands over the row reached. On their
+    // release: the shortcuts; Ctrl+A selects every row; Shift+Delete removes
+    // the selected mails for good (after a question with AskBeforeDeleting),
+    // Delete moves them to the deleted-items folders.
+    void ListView3KeyDown(int key);
     void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // Every selected mail in a viewer window of its own.
+    void ListView3DblClick();
+    void Selectall1Click();
+
+    // The new-mail, reply and forward buttons: a compose window, for reply and
+    // forward one for each selected row.
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    // Moves the selected mails to the deleted-items folders; in one of those
+    // folders they go for good, after a question with AskBeforeDeleting.
+    void ToolButton5Click();
+    // The list narrowed to the mails of the day clicked.
+    void MonthCalendar1Click();
+
+    // The option NewMailsOnTop set (loaded or chosen): the list sorts the
+    // other way round.
+    void NewMailsOnTopChanged(bool newMailsOnTop);
 
     // What the store's mail operations do to the window.
     void ClearPreview() override;
@@ -152,16 +215,44 @@ public:
     void FitListColumn() override;
     void SelectListItem(long index) override;
 
-    // The poll: merges every mail handed over for the open folder, or else
-    // serves a worker's password request.
+    // The poll, every 300 ms: serves one hand-over of a worker a tick, the
+    // first that waits of: the mails stored into the open folder, a password
+    // request, the server preview, the questions about a message that could
+    // not be downloaded or filed.
     void Timer6Timer();
     // The deferred close: closes once no worker runs any more.
     void Timer9Timer();
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
+    // The server preview the poll runs; not owned. Without one every message
+    // is downloaded.
+    void SetServerPreview(ServerPreview* preview) { serverPreview_ = preview; }
 
-    // The main window's part of "WindowProperties.dat".
-    void ApplyWindowProperties(const WindowProperties& p);
+    // The auto-check countdown, every 10 s while "Auto check-mail" is on.
+    void Timer3Timer();
+    // "Auto check-mail": the switch inverted, the countdown started anew, the
+    // settings saved.
+    void Autocheckmail1Click();
+    // The delayed preview of the selected row (with AutoView).
+    void Timer8Timer();
+    // Marks the selected mail read: its unread mark goes, its row and its
+    // folder's counter follow.
+    void Timer2Timer();
+    void Timer10Timer();
+    // Shows a row of the message list in the preview pane; set by the pane.
+    std::function<void(int row)> ShowMailInPreview;
+
+    // The new-mail ticker (MInfo): shown with its marquee running, hidden
+    // unless it is to stay visible.
+    void ShowNewMailTicker();
+    void HideNewMailTicker();
+    // One marquee step every ninth tick of 20 ms.
+    void Timer5Timer();
+    void Timer7Timer();
+
+    // The main window's part of "WindowProperties.dat", of which the first
+    // `lines` were read.
+    void ApplyWindowProperties(const WindowProperties& p, std::size_t lines = WindowPropertyLineCount);
     void StoreWindowProperties(WindowProperties& p) const;
 
     // Arranges the panes: the folder column left at a quarter of the width,
@@ -185,6 +276,9 @@ public:
     void Logout1Click();
     void Exit1Click();
     void Show1Click();
+    void PopupMenu4Popup();
+    void News1Click();
+    void Showticker1Click();
     // The close query: false refuses the close.
     bool FormCloseQuery();
 
@@ -200,17 +294,33 @@ private:
     void ServeHandOvers();
     void SelectRow(int row);
     void ShowFilteredRows(std::vector<MessageRow> rows);
-    void ListSelectionChanged();
+    void ListView3SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
+    // Keys and clicks of every window of the program, before their target
+    // sees them; true swallows the event.
+    bool DoMessage(QObject* target, QEvent* event);
+    void ShowMailInViewer(const MessageRowFields& row, int viewerIndex);
+    void OpenAnswerEditors(AnswerMode mode);
 
     // A refused close turns the timers it stopped on again.
     void RestartTimers();
+    // The poll's branches after the merge.
+    void ServeCheckQuestion(std::atomic<bool>& flag, StringList& deleteList);
+    void ServeServerPreview();
+    void ShowMarqueeStep();
+    // The row of SelectedMailId: at SelectedRowIndex when it is there, else
+    // the first row with the Id; -1 for none.
+    int SelectedMailRow() const;
 
     StartupHost* host_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
+    ServerPreview* serverPreview_ = nullptr;
+    bool pollWaitsForUser_ = false; // a question or the preview is open
     bool firstShow_ = true;
+    bool selectItemAttached_ = true;
+    bool navigationKeyDown_ = false;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
 };

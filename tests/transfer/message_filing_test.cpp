@@ -98,14 +98,14 @@ TEST_F(MessageFilingTest, LinesOfDotsReachTheStoredMailAsSent) {
 }
 
 TEST_F(MessageFilingTest, TheIndexedRecordHasTheAccountsAddressAndListsOnlyRealAttachments) {
-    const TMailFile filed =
-        FileOne(test::Mail("From: \"Ann\" <Ann@Example.com>\nSubject: parts\nMIME-Version: 1.0\n"
-                           "Content-Type: multipart/mixed; boundary=\"b\"\n",
-                           "--b\nContent-Type: text/plain\n\n.\nhello\n"
-                           "--b\nContent-Type: text/html\nContent-Disposition: inline; filename=\"body.HTML\"\n\n"
-                           "<p>hello</p>\n"
-                           "--b\nContent-Type: message/rfc822\n\nFrom: x@example.com\nSubject: inner\n\ninner\n"
-                           "--b--\n"));
+    const TMailFile filed = FileOne(
+        test::Mail("From: \"Ann\" <Ann@Example.com>\nSubject: parts\nMIME-Version: 1.0\n"
+                   "Content-Type: multipart/mixed; boundary=\"b\"\n",
+                   "--b\nContent-Type: text/plain\n\n.\nhello\n"
+                   "--b\nContent-Type: text/html\nContent-Disposition: inline; filename=\"body.HTML\"\n\n"
+                   "<p>hello</p>\n"
+                   "--b\nContent-Type: message/rfc822\n\nFrom: x@example.com\nSubject: inner\n\ninner\n"
+                   "--b--\n"));
     EXPECT_EQ(filed.ToAddress, "me@example.org");
     EXPECT_EQ(filed.From, "\"Ann\" <Ann@Example.com>");
     EXPECT_EQ(filed.Attachments, std::vector<std::string>{"message2.eml"});
@@ -120,7 +120,8 @@ TEST_F(MessageFilingTest, AReceiptRequestIsQueuedAndSavedForAStoredMailOnly) {
     const std::string asking = test::Mail("From: a@example.org\nTo: Me@Example.org\nSubject: please confirm\n"
                                           "Disposition-Notification-To: \"Ann\" <Ann@Example.org>\n");
     const TMailFile filed = FileOne(asking);
-    EXPECT_THAT(ReceiptList.Lines(), ElementsAre(filed.Id, "ann@example.org", "please confirm", "me@example.org"));
+    EXPECT_THAT(ReceiptList.Lines(),
+                ElementsAre(filed.Id, "ann@example.org", "please confirm", "me@example.org"));
     EXPECT_EQ(profile_.read("ReceiptAddr.dat"), ReceiptList.Text());
 
     FileOne(test::Mail("From: a@example.org\nSubject: no receipt\n"), "uid2");
@@ -157,14 +158,15 @@ TEST_F(MessageFilingTest, TheFolderIsChosenByProtocolAndBlackList) {
 }
 
 TEST_F(MessageFilingTest, AttachmentsAreSavedIntoTheFolderWhenAskedAndAFailedCopyLosesNoMail) {
-    const std::string mail = test::Mail("From: a@example.org\nSubject: files\nMIME-Version: 1.0\n"
-                                        "Content-Type: multipart/mixed; boundary=\"b\"\n",
-                                        "--b\nContent-Type: text/plain\n\nsee files\n"
-                                        "--b\nContent-Type: text/plain\n"
-                                        "Content-Disposition: attachment; filename=\"notes.txt\"\n\nnotes\n"
-                                        "--b\nContent-Type: application/zip\n"
-                                        "Content-Disposition: attachment; filename=\"broken.zip\"\n\nnot a zip\n"
-                                        "--b--\n");
+    const std::string mail =
+        test::Mail("From: a@example.org\nSubject: files\nMIME-Version: 1.0\n"
+                   "Content-Type: multipart/mixed; boundary=\"b\"\n",
+                   "--b\nContent-Type: text/plain\n\nsee files\n"
+                   "--b\nContent-Type: text/plain\n"
+                   "Content-Disposition: attachment; filename=\"notes.txt\"\n\nnotes\n"
+                   "--b\nContent-Type: application/zip\n"
+                   "Content-Disposition: attachment; filename=\"broken.zip\"\n\nnot a zip\n"
+                   "--b--\n");
     FileOne(mail, "off");
     EXPECT_FALSE(std::filesystem::exists(profile_.file("Attachments")));
 
@@ -175,7 +177,8 @@ TEST_F(MessageFilingTest, AttachmentsAreSavedIntoTheFolderWhenAskedAndAFailedCop
     const TMailFile filed = FileOne(mail, "on");
     EXPECT_EQ(filed.ServerUid, "on");
     EXPECT_EQ(profile_.read("Attachments/notes.txt"), "notes");
-    EXPECT_EQ(filed.Attachments, (std::vector<std::string>{"broken.zip", "notes.txt"})); // as the index keeps them
+    EXPECT_EQ(filed.Attachments,
+              (std::vector<std::string>{"broken.zip", "notes.txt"})); // as the index keeps them
     EXPECT_FALSE(CheckFailed);
 }
 
@@ -189,7 +192,8 @@ TEST_F(MessageFilingTest, AFiledMailIsAnnouncedUnlessTheServerHasSeenIt) {
     auto file = [&](const std::string& subject, bool seen, const std::string& folder) {
         account_.IncomingFolder = folder;
         SaveMThread* thread = NewSaveThread(
-            test::Mail("From: \"Ann\" <Ann@Example.org>\nTo: Me@Example.org\nSubject: " + subject + "\n"), subject);
+            test::Mail("From: \"Ann\" <Ann@Example.org>\nTo: Me@Example.org\nSubject: " + subject + "\n"),
+            subject);
         thread->SeenOnServer = seen;
         RunSaveThreads({thread});
         return test::IndexRecords().front();
@@ -245,7 +249,8 @@ protected:
         record_ = TMailFile{};
         record_.ServerUid = "http-uid";
         raw_ = raw;
-        return StoreDownloadedMessage(run_, message_, raw_, texts_, account_, true, record_, serverFolder, false);
+        return StoreDownloadedMessage(run_, message_, raw_, texts_, account_, true, record_, serverFolder,
+                                      false);
     }
 
     ChkMThread run_;
@@ -267,8 +272,8 @@ TEST_F(SynchronousFilingTest, TheServerFolderBecomesASubFolderOfTheIncomingFolde
         int syncState;
         bool treeChanged;
     } cases[] = {
-        {"a new folder, path characters dropped", "a@example.com", "Lists\\(News)", "Inbox\\ListsNews\\", "", 1,
-         true},
+        {"a new folder, path characters dropped", "a@example.com", "Lists\\(News)", "Inbox\\ListsNews\\", "",
+         1, true},
         {"the same folder again", "a@example.com", "ListsNews", "Inbox\\ListsNews\\", "", 1, false},
         {"no folder name", "a@example.com", "", "Inbox\\", "", 1, false},
         {"a name that can be no folder", "a@example.com", "  ", "Inbox\\", "", 1, false},
@@ -276,7 +281,8 @@ TEST_F(SynchronousFilingTest, TheServerFolderBecomesASubFolderOfTheIncomingFolde
     };
     for (const auto& c : cases) {
         FolderTreeChanged = false;
-        EXPECT_TRUE(Store(test::Mail(std::string("From: ") + c.from + "\nSubject: s\n"), c.serverFolder)) << c.what;
+        EXPECT_TRUE(Store(test::Mail(std::string("From: ") + c.from + "\nSubject: s\n"), c.serverFolder))
+            << c.what;
         const TMailFile filed = test::IndexRecords().front();
         EXPECT_EQ(filed.ServerUid, "http-uid") << c.what;
         EXPECT_EQ(filed.Folder, c.folder) << c.what;

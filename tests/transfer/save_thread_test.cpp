@@ -12,8 +12,8 @@
 #include "store/folder_tree.h"
 #include "store/list_handover.h"
 #include "store/message_index.h"
-#include "store/stored_message.h"
 #include "store/store_globals.h"
+#include "store/stored_message.h"
 #include "tests/transfer/filing_fixture.h"
 #include "tests/transfer/retrieved_mail.h"
 #include "transfer/save_thread.h"
@@ -48,15 +48,16 @@ std::string VariedMail(int n) {
     if (n % 4 != 0) headers += "To: Me@Example.org, other" + s + "@example.com\nCc: cc@example.com\n";
     if (n % 9 == 0) headers += "Disposition-Notification-To: s@example.com\n";
     if (n % 3 != 0) return test::Mail(headers, "line " + s + "\n.\n..dots\n");
-    return test::Mail(headers + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n",
-                      "--b\nContent-Type: text/plain\n\ntext " + s +
-                          "\n"
-                          "--b\nContent-Type: text/html\nContent-Disposition: inline; filename=\"v.html\"\n\n<p>" +
-                          s +
-                          "</p>\n"
-                          "--b\nContent-Type: image/gif\nContent-Disposition: attachment; filename=\"logo\"\n\nGIF\n"
-                          "--b\nContent-Type: message/rfc822\n\nFrom: x@example.com\nSubject: inner\n\ninner\n"
-                          "--b--\n");
+    return test::Mail(
+        headers + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n",
+        "--b\nContent-Type: text/plain\n\ntext " + s +
+            "\n"
+            "--b\nContent-Type: text/html\nContent-Disposition: inline; filename=\"v.html\"\n\n<p>" +
+            s +
+            "</p>\n"
+            "--b\nContent-Type: image/gif\nContent-Disposition: attachment; filename=\"logo\"\n\nGIF\n"
+            "--b\nContent-Type: message/rfc822\n\nFrom: x@example.com\nSubject: inner\n\ninner\n"
+            "--b--\n");
 }
 
 // Each filed mail by its server id: its record without the filing-time
@@ -158,8 +159,9 @@ TEST_F(SaveThreadTest, AMailLeavesTheServerOnlyWhenTheAccountKeepsNothingThere) 
 
 TEST_F(SaveThreadTest, AFailureIsLoggedFilesNothingAndStillCounts) {
     account_.LeaveOnServer = false;
-    const std::string mail = test::Mail("From: \"Ann\" <ann@example.org>\nSubject: =?utf-8?q?gr=C3=BC=C3=9Fe?=\n"
-                                        "Disposition-Notification-To: ann@example.org\n");
+    const std::string mail =
+        test::Mail("From: \"Ann\" <ann@example.org>\nSubject: =?utf-8?q?gr=C3=BC=C3=9Fe?=\n"
+                   "Disposition-Notification-To: ann@example.org\n");
     const struct {
         const char* what;
         void (*breakStore)();
@@ -176,7 +178,8 @@ TEST_F(SaveThreadTest, AFailureIsLoggedFilesNothingAndStillCounts) {
         RunSaveThreads({NewSaveThread(mail, "u", ++n)});
         EXPECT_EQ(SaveThreadsFinished, n) << c.what;
         EXPECT_TRUE(CheckFailed) << c.what;
-        EXPECT_TRUE(window_.Logged("Could not save: Home: =?utf-8?q?gr=C3=BC=C3=9Fe?= (\"Ann\" <ann@example.org>)"))
+        EXPECT_TRUE(
+            window_.Logged("Could not save: Home: =?utf-8?q?gr=C3=BC=C3=9Fe?= (\"Ann\" <ann@example.org>)"))
             << c.what;
         EXPECT_EQ(ServerDeleteList.Count(), 0u) << c.what; // a mail not filed stays on the server
         EXPECT_EQ(UnreadList.Count(), 0u) << c.what;
