@@ -113,7 +113,7 @@ TEST_F(Pop3CheckPeerTest, AMailboxOfTheCorpusIsFiledWholeAndOnlyOnce) {
         SCOPED_TRACE(record.Subject + " " + record.ServerUid);
         ASSERT_EQ(sent.count(record.ServerUid), 1u);
         const std::string& raw = sent.at(record.ServerUid);
-        EXPECT_EQ(record.Folder, "\\Inbox\\");
+        EXPECT_EQ(record.Folder, "Inbox\\");
         const std::set<std::string> named = NamedAttachments(raw);
         for (const std::string& name : named)
             EXPECT_THAT(record.Attachments, Contains(name));
@@ -264,11 +264,11 @@ TEST_F(Pop3CheckPeerTest, IdsOfMessagesNoLongerOnTheServerAreForgotten) {
         RunCheck(account);
         ASSERT_THAT(RecordsOf(name), SizeIs(1));
         if (empty) test::ResetMaildir(user.maildir);
-        TMailFile vanished = test::FolderMail("\\Inbox\\", 1);
+        TMailFile vanished = test::FolderMail("Inbox\\", 1);
         vanished.Account = name;
         vanished.ServerUid = "vanished";
         vanished.SyncState = 1;
-        TMailFile otherAccount = test::FolderMail("\\Inbox\\", 2);
+        TMailFile otherAccount = test::FolderMail("Inbox\\", 2);
         otherAccount.ServerUid = "vanished";
         test::FileMails({vanished, otherAccount});
         RunCheck(account);
