@@ -322,6 +322,7 @@ TEST_F(Pop3CheckPeerTest, AServerNotTrustedOrNotSpeakingTlsIsRefused) {
         {"implicit TLS, CA not trusted", 2, "POP3S_PORT", "SELF_SIGNED_CERT"},
         {"STLS, CA not trusted", 6, "POP3_PORT", "SELF_SIGNED_CERT"},
         {"implicit TLS on the plain port", 2, "POP3_PORT", "CA_FILE"},
+        {"a security mode no dialog offers", 9, "POP3_PORT", "CA_FILE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,6 +430,66 @@ TEST_F(Pop3CheckPeerTest, NeverMoreThanSevenSaveThreadsRunAtOnce) {
     holder.join();
     EXPECT_THAT(RecordsOf("Bulk"), SizeIs(20));
     EXPECT_EQ(mostRunning, 7);
+}
+
+TEST_F(Pop3CheckPeerTest, AMessageTheServerRefusesIsNeitherFiledNorKnown) {
+    const test::MailUser user = test::NewMailUser("pop3-refused");
+    test::DeliverMessage(user.maildir, test::SmallMessage("refused once"));
+    TMailAccount account = PeerAccount("Refusing", user);
+    account.IncomingHost = test::PeerValue("HOST");
+    // The client's lines pass up to RETR but its line end; instead of the
+    // server the proxy answers RETR with a refusal and ends the session.
+    const std::string passed = "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password +
+                               "\r\nSTAT\r\nUIDL\r\nLIST 1\r\nRETR 1\r";
+    {
+        test::CutOptions cut;
+        cut.cutClient = static_cast<long long>(passed.size());
+        cut.reply = "-ERR Message is gone\r\n";
+        const test::CutProxy proxy(test::PeerPort("POP3_PORT"), cut);
+        account.IncomingPort = proxy.port();
+        RunCheck(account);
+    }
+    EXPECT_EQ(questions_, (std::vector<int>{1}));
+    EXPECT_TRUE(CheckFailed);
+    EXPECT_TRUE(Logged("Refusing: The server refused to send message 1."));
+    EXPECT_THAT(RecordsOf("Refusing"), IsEmpty());
+    EXPECT_EQ(UnreadList.Count(), 0u);
+    EXPECT_THAT(SubjectsOnServer(user), SizeIs(1));
+
+    // Its id is still unknown: the next check downloads it whole.
+    account.IncomingPort = test::PeerPort("POP3_PORT");
+    RunCheck(account);
+    const std::vector<TMailFile> records = RecordsOf("Refusing");
+    ASSERT_THAT(records, SizeIs(1));
+    EXPECT_EQ(records[0].Subject, "refused once");
+    EXPECT_NE(ReadStoredMessageRaw(records[0]).find("Body of refused once"), std::string::npos);
+    EXPECT_EQ(questions_, (std::vector<int>{1}));
+}
+
+TEST_F(Pop3CheckPeerTest, TheStopTimerCancelsAServerThatDoesNotAnswer) {
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode == 0 ? "waiting for the greeting" : "waiting in the TLS handshake");
+        const test::SilentPeer silent;
+        const test::MailUser user = test::NewMailUser("pop3-silent");
+        TMailAccount account = PeerAccount("Silent" + std::to_string(mode), user);
+        account.IncomingHost = test::PeerValue("HOST");
+        account.IncomingPort = silent.Port();
+        account.IncomingSslMode = mode;
+        std::chrono::steady_clock::time_point stopped{};
+        whileRunning_ = [&] {
+            if (stopped != std::chrono::steady_clock::time_point{} || !Logged("Connecting...")) return;
+            std::this_thread::sleep_for(200ms); // into the blocking read
+            stopped = std::chrono::steady_clock::now();
+            StopRequested = true; // the check button while busy
+            CheckStopTimerFired(); // and its timer two seconds later
+        };
+        RunCheck(account);
+        ASSERT_NE(stopped, std::chrono::steady_clock::time_point{});
+        // Far less than the read time-out of a minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, 20s);
+        EXPECT_THAT(RecordsOf(account.Name), IsEmpty());
+        StopRequested = false;
+    }
 }
 
 } // namespace
