@@ -382,6 +382,21 @@ TEST_F(Pop3CheckPeerTest, TheProxyOfTheOptionsCarriesTheCheck) {
     }
 }
 
+TEST_F(Pop3CheckPeerTest, TheIpv6OptionChoosesTheAddressFamily) {
+    const test::MailUser user = test::NewMailUser("pop3-ipv6");
+    test::DeliverMessage(user.maildir, test::SmallMessage("by IPv4"));
+    for (const bool ipv6 : {true, false}) {
+        SCOPED_TRACE(ipv6 ? "IPv6: no address for an IPv4 literal" : "IPv4");
+        ChangeSettings([&](Settings& s) { s.UseIPv6 = ipv6; });
+        TMailAccount account = PeerAccount("Family", user);
+        account.IncomingHost = test::PeerValue("HOST");
+        ConnectFailed = false;
+        RunCheck(account);
+        EXPECT_EQ(ConnectFailed, ipv6);
+        EXPECT_THAT(RecordsOf("Family"), SizeIs(ipv6 ? 0 : 1));
+    }
+}
+
 TEST_F(Pop3CheckPeerTest, AWrongPasswordEndsOnlyItsAccount) {
     const test::MailUser wrongUser = test::NewMailUser("pop3-wrong");
     const test::MailUser rightUser = test::NewMailUser("pop3-right");
