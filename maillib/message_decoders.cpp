@@ -115,8 +115,12 @@ void TIdMessageDecoderMIME::ReadHeader() {
         if (line.empty()) break;
         // The empty line was missing: a boundary line ends the part right
         // here, any other line that is no header field begins its content.
+        // Only the boundary line repeated holds no part between: the line
+        // break that ended the first one cannot also begin the second.
         bool close = false;
-        if (BoundaryLevel(line, close) > 0 || !IsHeaderFieldLine(line)) {
+        const std::size_t level = BoundaryLevel(line, close);
+        if (level == 1 && !close && Headers.Count() == 0) continue;
+        if (level > 0 || !IsHeaderFieldLine(line)) {
             FirstLine = line;
             ProcessFirstLine = true;
             break;

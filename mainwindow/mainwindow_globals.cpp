@@ -11,5 +11,9 @@ bool SortToggle = true;
 bool CloseDeferred = false;
 int CurrentLayout = 10;
 std::string ApplicationFontName;
+int TickerTick = 0;
+std::size_t TickerEntryIndex = 0;
+std::size_t TickerCharPos = 1;
+bool PreviewRestoreGuard = false;
 
 } // namespace zora

@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide state of the main window. Main thread only.
 
+#include <cstddef>
 #include <string>
 
 namespace zora {
@@ -25,5 +26,15 @@ extern std::string ApplicationFontName;
 
 // A close waits for the running workers; the next close query does not defer again.
 extern bool CloseDeferred;
+
+// The new-mail ticker's marquee: 20 ms ticks counted up to the next step, the
+// first line of the entry being scrolled, and the 1-based character of its
+// text that is shown first.
+extern int TickerTick;
+extern std::size_t TickerEntryIndex;
+extern std::size_t TickerCharPos;
+
+// True for a second after the preview pane was brought back in layouts 9 and 10.
+extern bool PreviewRestoreGuard;
 
 } // namespace zora

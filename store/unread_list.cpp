@@ -98,11 +98,16 @@ void RemoveUnreadMarks(const StringList& groups) {
 
 void AppendUnread(const TMailFile& mail) {
     LockGuard lock(UnreadLock);
+    AppendUnreadMark(mail);
+    SaveUnreadList();
+}
+
+void AppendUnreadMark(const TMailFile& mail) {
+    LockGuard lock(UnreadLock);
     // After the last whole group, so an incomplete tail cannot shift it.
     std::size_t at = UnreadList.Count() / UnreadGroupLines * UnreadGroupLines;
     for (auto line : {mail.Subject, mail.From, FormatDayCount(mail.Date), mail.Id})
         UnreadList.Insert(at++, AsLine(std::move(line)));
-    SaveUnreadList();
 }
 
 } // namespace zora

@@ -48,5 +48,8 @@ void RemoveUnreadMarks(const StringList& groups);
 // mail's record is in the index (or while it holds MailHeadLock): a folder
 // tree rebuild in between would take a mark without its mail for stale.
 void AppendUnread(const TMailFile& mail);
+// The same without writing the file: for a save thread, whose check writes
+// it after each account.
+void AppendUnreadMark(const TMailFile& mail);
 
 } // namespace zora

@@ -10,6 +10,11 @@
 
 namespace zora {
 
+void ResetAutoCheckSeconds() {
+    const auto settings = CurrentSettings();
+    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
+}
+
 void AutoCheckCountdownTick(bool checkIdle) {
     for (std::size_t i = 0; i + 2 < AccountCheckTimers.Count(); i += 3) {
         const long left = std::strtol(AccountCheckTimers[i + 1].c_str(), nullptr, 10);
@@ -25,8 +30,7 @@ void AutoCheckCountdownTick(bool checkIdle) {
     AutoCheckSeconds -= AutoCheckTickSeconds;
     if (AutoCheckSeconds >= 0 || !checkIdle) return;
     StartMailCheck("", false, true);
-    const auto settings = CurrentSettings();
-    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
+    ResetAutoCheckSeconds();
 }
 
 } // namespace zora

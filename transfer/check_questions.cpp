@@ -24,8 +24,11 @@ void AskDownloadQuestion(std::atomic<bool>& flag, int msgNo, const std::string& 
     DownloadQuestionText = text;
     DownloadQuestionError = error;
     flag = true;
-    while (flag)
+    // A closing program answers nothing any more, and waits for this worker.
+    while (flag && !ProgramClosing)
         std::this_thread::sleep_for(kQuestionPollStep);
+    // Unanswered: nothing is queued, and no stale question is shown later.
+    flag = false;
 }
 
 std::string DownloadQuestionMessage() {

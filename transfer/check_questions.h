@@ -19,8 +19,8 @@ extern std::string DownloadQuestionText;
 extern std::string DownloadQuestionError; // the failure's own text, UTF-8
 
 // Worker: stores the companion values and sets the flag, then waits in 100 ms
-// steps until the main thread cleared it. Asks nothing while a stop was
-// requested or the program closes.
+// steps until the main thread cleared it or the program closes. Asks nothing
+// while a stop was requested or the program closes.
 void AskDownloadQuestion(std::atomic<bool>& flag, int msgNo, const std::string& text,
                          const std::string& error);
 

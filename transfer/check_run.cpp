@@ -14,6 +14,7 @@
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
+#include "transfer/auto_check_countdown.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/transfer_globals.h"
 
@@ -152,7 +153,10 @@ void ChkMThread::Execute() {
     RefreshView = false;
     CheckFailed = false;
     FolderTreeChanged = false;
-    NewMailCounts.Clear();
+    {
+        LockGuard guard(SaveCountLock); // a late save thread of the last run may still count
+        NewMailCounts.Clear();
+    }
     InitCheckRun();
     if (!CheckCancelled(*this)) {
         FillAccountNames(AccountNames);
@@ -189,10 +193,11 @@ void ChkMThread::InitCheckRun() {
 
 void ChkMThread::CheckOneAccount() {
     ServerCount = -1;
-    CheckRunStamp = FormatDayCount(NowDayCount());
     SaversStarted = 0;
     {
+        // Save threads compare their stamp with it under this lock.
         LockGuard guard(SaveCountLock);
+        CheckRunStamp = FormatDayCount(NowDayCount());
         SaveThreadsFinished = 0;
     }
     CheckLog("***** " + CurrentCheckAccount.Name + " *****");
@@ -215,17 +220,25 @@ void ChkMThread::CheckOneAccount() {
         break;
     }
     CheckLog("");
-    CheckRunStamp.clear();
+    {
+        LockGuard guard(SaveCountLock);
+        CheckRunStamp.clear();
+    }
     SaveUnreadAfterAccount();
 }
 
 void ChkMThread::EndSummary() {
     if (ConnectFailed) return;
     CheckLog(LanguageTexts[kRunEndText]);
+    StringList counts;
+    {
+        LockGuard guard(SaveCountLock);
+        counts = NewMailCounts;
+    }
     long total = 0;
-    for (std::size_t i = 0; i + 1 < NewMailCounts.Count(); i += 2) {
-        CheckLog(NewMailCounts[i] + ": " + NewMailCounts[i + 1]);
-        total += std::strtol(NewMailCounts[i + 1].c_str(), nullptr, 10);
+    for (std::size_t i = 0; i + 1 < counts.Count(); i += 2) {
+        CheckLog(counts[i] + ": " + counts[i + 1]);
+        total += std::strtol(counts[i + 1].c_str(), nullptr, 10);
     }
     CheckLog(LanguageTexts[kNewMailTotalText] + std::to_string(total));
     CheckLog("");
@@ -282,8 +295,11 @@ void CheckStopTimerFired() {
 
 void ChkMThreadTerminated(ChkMThread& run) {
     const auto settings = CurrentSettings();
-    AutoCheckSeconds = AutoCheckSecondsFor(settings->AutoCheckInterval).value_or(settings->AutoCheckSeconds);
-    CheckRunStamp.clear();
+    ResetAutoCheckSeconds();
+    {
+        LockGuard guard(SaveCountLock);
+        CheckRunStamp.clear();
+    }
     if (CheckFailed) CheckLog("Failure by downloading messages, please check the log!!");
     CheckRunWindow* window = checkWindow;
     if (window) {
@@ -308,6 +324,7 @@ void ChkMThreadTerminated(ChkMThread& run) {
         if (settings->SoundLoaded && settings->NotifyPlaySound) window->PlayNewMailSound();
         if (settings->NotifyShowIcon) window->ShowNewMailTicker();
     }
+    LockGuard guard(SaveCountLock);
     NewMailCounts.Clear();
 }
 

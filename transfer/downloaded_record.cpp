@@ -49,7 +49,8 @@ void FillDownloadedRecord(TMailFile& record, const TIdMessage& message, const Do
     record.Priority = PriorityToXPriority(message.Priority);
 }
 
-bool ListAttachments(TMailFile& record, TIdMessage& message) {
+bool ListAttachments(TMailFile& record, TIdMessage& message,
+                     const std::function<void(TIdAttachment&)>& eachFile) {
     bool renamed = false;
     for (std::size_t k = 0; k < message.MessageParts.Count(); ++k) {
         TIdMessagePart& part = message.MessageParts[k];
@@ -70,6 +71,7 @@ bool ListAttachments(TMailFile& record, TIdMessage& message) {
             renamed = true;
         }
         record.Attachments.push_back(name);
+        if (eachFile) eachFile(attachment);
     }
     record.AttachmentCount = static_cast<std::int64_t>(record.Attachments.size());
     return renamed;

@@ -5,6 +5,7 @@
 #include "maillib/message.h"
 #include "store/mail_records.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,10 @@ void FillDownloadedRecord(TMailFile& record, const TIdMessage& message, const Do
 // Lists the attachment names in the record in part order: an inline ".htm"
 // or ".html" file is the HTML body and is not listed, a forwarded message is
 // "message<k>.eml", a file whose name MimeTypeToExtension changes is renamed
-// in the message. Returns whether a part was renamed, so that the stored copy
-// must be written from the message again.
-bool ListAttachments(TMailFile& record, TIdMessage& message);
+// in the message. Each listed file part (not a forwarded message) is handed
+// to eachFile under its listed name. Returns whether a part was renamed, so
+// that the stored copy must be written from the message again.
+bool ListAttachments(TMailFile& record, TIdMessage& message,
+                     const std::function<void(TIdAttachment&)>& eachFile = {});
 
 } // namespace zora

@@ -1,52 +1,202 @@
 #include "transfer/message_filing.h"
 
+#include "core/address_helpers.h"
+#include "core/attachment_zip.h"
 #include "core/core_globals.h"
+#include "core/errors.h"
 #include "core/locks.h"
-#include "maillib/message.h"
+#include "core/settings_store.h"
+#include "core/text_helpers.h"
+#include "store/folder_counters.h"
+#include "store/folder_paths.h"
+#include "store/folder_settings.h"
 #include "store/folder_tree.h"
 #include "store/list_handover.h"
 #include "store/message_index.h"
+#include "store/stored_attachments.h"
 #include "store/stored_message.h"
 #include "store/unread_list.h"
-#include "transfer/downloaded_record.h"
-#include "transfer/leading_dots.h"
+#include "transfer/check_run.h"
+#include "transfer/transfer_globals.h"
 
-#include <sstream>
+#include <cstdlib>
 
 namespace zora {
 
-TMailFile FileRetrievedMessage(std::string raw, const TMailAccount& account, std::string_view uid,
-                               bool saveIndex) {
-    StuffLeadingDots(raw);
-    TIdMessage message;
-    message.SetAttachmentTempDirectory(UserFolder + "temp");
-    {
-        std::istringstream in(raw);
-        message.LoadFromStream(in);
+namespace {
+
+// A file that could not be written goes to the check's log.
+class LoggedSaveReport final : public AttachmentSaveReport {
+public:
+    void CouldNotSave(const std::string& text) override { CheckLog(text); }
+};
+
+bool SenderBlackListed(const TMailFile& record) {
+    return BlackListSnapshot.IndexOf(ExtractAddress(record.From)) >= 0;
+}
+
+// The folder below the incoming folder; folderCreated tells whether its
+// settings were added now. The incoming folder itself when the name gives no
+// folder that may exist.
+std::string SubFolderOfIncoming(const TMailAccount& account, const std::string& name, bool& folderCreated) {
+    if (name.empty()) return account.IncomingFolder;
+    const std::string folder = account.IncomingFolder + name + "\\";
+    const bool known = FindFolderSettings(folder) >= 0;
+    if (!AddFolderSettings(folder)) return account.IncomingFolder;
+    folderCreated = !known;
+    return folder;
+}
+
+void ChooseFolder(MailToFile& mail, const std::string* httpMailFolder) {
+    TMailFile& record = mail.Record;
+    const TMailAccount& account = mail.Account;
+    // The record starts in the incoming folder. The IMAP mailbox's own
+    // folder below it comes with the IMAP check.
+    if (!SenderBlackListed(record)) {
+        if (httpMailFolder != nullptr)
+            record.Folder = SubFolderOfIncoming(account, StripPathChars(*httpMailFolder), mail.FolderCreated);
+        return;
     }
-    TMailFile record;
-    FillDownloadedRecord(record, message, ReadDownloadedTexts(message), account, uid);
+    if (httpMailFolder != nullptr) {
+        if (record.OrigFolder.empty()) record.OrigFolder = record.Folder;
+        record.SyncState = 3;
+    } else if (account.Protocol == 1) {
+        record.SyncState = 3; // the move is mirrored on the server
+    }
+    record.Folder = account.SpamFolder;
+}
+
+// The bare address a read receipt is asked for; empty when none is.
+std::string ReceiptAddress(const TIdMessage& message) {
+    if (message.ReceiptRecipient.Address.empty()) return {};
+    std::string address = ExtractAddress(message.ReceiptRecipient.Address);
+    BlankControlChars(address); // one line of a four-line list
+    return address;
+}
+
+// A copy in the attachments folder is a convenience: the stored mail keeps
+// the part, so a file that cannot be written or unpacked is only logged.
+void SaveToAttachmentsFolder(TIdAttachment& part, bool unzip) {
+    LoggedSaveReport report;
+    try {
+        SaveAttachmentPart(part, UserFolder + "Attachments/", unzip, report);
+    } catch (const ZipError& e) {
+        CheckLog(e.what());
+    } catch (const FileError& e) {
+        CheckLog(e.what());
+    }
+}
+
+void AddNewMailCount(const std::string& folder) {
+    for (std::size_t i = 0; i + 1 < NewMailCounts.Count(); i += 2) {
+        if (NewMailCounts[i] != folder) continue;
+        NewMailCounts[i + 1] = std::to_string(std::strtol(NewMailCounts[i + 1].c_str(), nullptr, 10) + 1);
+        return;
+    }
+    NewMailCounts.Add(folder);
+    NewMailCounts.Add("1");
+}
+
+} // namespace
+
+bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, const FilingHooks& hooks) {
+    const auto stopped = [&] { return hooks.Stopped && hooks.Stopped(); };
+    const auto stepDone = [&] {
+        if (hooks.StepDone) hooks.StepDone();
+    };
+    if (stopped()) return false;
+    FillDownloadedRecord(mail.Record, mail.Message, mail.Texts, mail.Account, mail.Uid);
+    // Read before storing: the display copy is written from the message,
+    // which loses its header fields then.
+    mail.ReceiptAddress = ReceiptAddress(mail.Message);
+    stepDone();
+
+    if (stopped()) return false;
+    ChooseFolder(mail, httpMailFolder);
+    stepDone();
+
+    if (stopped()) return false;
+    const auto settings = CurrentSettings();
+    const bool renamed = ListAttachments(mail.Record, mail.Message, [&](TIdAttachment& part) {
+        if (settings->SaveAttachmentsInFolder) SaveToAttachmentsFolder(part, settings->AutoUnzipAttachments);
+    });
+    stepDone();
+
+    if (stopped()) return false;
     // A renamed attachment lives only in the message: the stored copy is
     // written from it, so that the copy lists the name the record does.
-    if (ListAttachments(record, message)) {
-        StoreMessageRecord(record, message);
-    } else {
-        StoreMessage(record, message, raw);
-    }
+    if (renamed)
+        StoreMessageRecord(mail.Record, mail.Message);
+    else
+        StoreMessage(mail.Record, mail.Message, mail.Raw);
+    stepDone();
 
-    const LockGuard counting(SaveCountLock);
-    {
-        const LockGuard head(MailHeadLock);
-        AddMailRecord(record, saveIndex);
-    }
-    PostFolderCaptionChange(record.Folder, 1, true, true);
+    mail.Read = mail.Seen;
+    TFolder folder;
+    LoadFolderSettings(mail.Record.Folder, folder);
+    mail.Notify = !folder.NoNewMailMessage;
+    stepDone();
+    return true;
+}
+
+void IndexDownloadedMail(MailToFile& mail) {
+    AddMailRecord(mail.Record, !CurrentSettings()->SaveStoreOncePerAccount);
+    // The tree belongs to the main thread: the change waits there.
+    PostFolderCaptionChange(mail.Record.Folder, 1, CountsAsNew(mail.Record.Folder, !mail.Read), true);
     try {
-        AppendHeaderRecord(record, true);
+        AppendHeaderRecord(mail.Record, !mail.Read);
     } catch (...) {
-        // The list row is a convenience: the poll refills the list anyway.
+        // The list row is a convenience: the next fill shows the mail anyway.
     }
-    AppendUnread(record);
-    return record;
+}
+
+MailToFile::MailToFile(const TMailAccount& account, TIdMessage& message, std::string& raw, TMailFile& record,
+                       const DownloadedTexts& texts, std::string uid, bool seen)
+    : Account(account), Message(message), Raw(raw), Record(record), Texts(texts), Uid(std::move(uid)),
+      Seen(seen) {}
+
+void QueueReceiptRequest(const MailToFile& mail) {
+    if (mail.ReceiptAddress.empty()) return;
+    const LockGuard receipts(ReceiptListLock);
+    ReceiptList.Add(mail.Record.Id);
+    ReceiptList.Add(mail.ReceiptAddress);
+    ReceiptList.Add(mail.Texts.SubjectText);
+    ReceiptList.Add(mail.Record.ToAddress);
+    ReceiptList.SaveToFile(UserFolder + "ReceiptAddr.dat");
+}
+
+void AnnounceDownloadedMail(const MailToFile& mail, const AnnounceRules& rules) {
+    const TMailFile& record = mail.Record;
+    {
+        const LockGuard counting(SaveCountLock);
+        if (mail.Notify && !mail.Seen) {
+            const LockGuard ticker(TickerItemsLock);
+            TickerItems.Add(record.ToAddress);
+            TickerItems.Add(record.Subject);
+            TickerItems.Add(record.From);
+        }
+        AddNewMailCount(record.Folder);
+    }
+    if (!mail.Read) {
+        if (rules.SaveUnreadFile)
+            AppendUnread(record);
+        else
+            AppendUnreadMark(record);
+    }
+    if (mail.FolderCreated) FolderTreeChanged = true;
+    const std::string address = ExtractAddress(record.From);
+    const LockGuard unread(UnreadLock);
+    if (!rules.AddressOnlyWhenNew || AddressList.IndexOf(address) < 0) AddressList.Add(address);
+}
+
+std::string FilingFailureText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
 }
 
 } // namespace zora

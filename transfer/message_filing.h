@@ -1,21 +1,79 @@
 #pragma once
-// Filing one retrieved message: parsed, given its index record, stored in the
-// body file, added to the index and announced to the folder tree, the open
-// message list and the unread list.
+// The steps that file one downloaded message, taken by the save threads of
+// the POP3 and IMAP checks and by the synchronous filing of the httpmail
+// check: the record filled, the receipt request queued, the folder chosen,
+// the attachments listed and saved, the message stored, then the index
+// record added and the new mail announced to the folder tree, the message
+// list, the unread list, the ticker and the run's counts.
 
+#include "maillib/message.h"
 #include "store/mail_records.h"
+#include "transfer/downloaded_record.h"
 
+#include <functional>
 #include <string>
-#include <string_view>
 
 namespace zora {
 
-// Files raw (as retrieved: the transfer's dot-stuffing removed) for the
-// account under the server id uid and returns its record. The index is saved
-// right away when saveIndex is set. Takes SaveCountLock for the steps after
-// the body is stored. Throws when the mail cannot be stored; nothing is added
-// to the index then.
-TMailFile FileRetrievedMessage(std::string raw, const TMailAccount& account, std::string_view uid,
-                               bool saveIndex);
+// One downloaded mail on its way into the store, and what the steps decided.
+struct MailToFile {
+    MailToFile(const TMailAccount& account, TIdMessage& message, std::string& raw, TMailFile& record,
+               const DownloadedTexts& texts, std::string uid, bool seen);
+
+    const TMailAccount& Account;
+    TIdMessage& Message; // parsed
+    std::string& Raw;    // the bytes stored unless the message has to be written anew
+    TMailFile& Record;
+    const DownloadedTexts& Texts;
+    std::string Uid;
+    bool Seen; // the server marks the message as seen
+
+    std::string ReceiptAddress; // where a read receipt is asked for; empty when none is
+    bool FolderCreated = false; // the folder's settings were added for this mail
+    bool Read = false;
+    bool Notify = false; // the folder's settings allow new-mail messages
+};
+
+// What the caller lets the steps know and do between them.
+struct FilingHooks {
+    // True when the remaining filing steps are to be skipped.
+    std::function<bool()> Stopped;
+    // Called after each step.
+    std::function<void()> StepDone;
+};
+
+// Fills the record, reads the read-receipt address, chooses the folder
+// (httpMailFolder: the name of the server folder an httpmail mail comes from;
+// null for POP3 and IMAP), lists (and, as the options say, saves) the
+// attachments, stores the message in the body file and reads the folder's
+// new-mail setting. Returns false when stopped before the message was
+// stored. Throws when the mail cannot be stored; the index is not touched
+// either way.
+bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, const FilingHooks& hooks);
+
+// Adds the stored mail's index record (saved at once unless the index is
+// saved once per account), posts the folder caption's change to the main
+// thread and queues the message-list row. Throws when the record cannot be
+// added; nothing was changed then.
+void IndexDownloadedMail(MailToFile& mail);
+
+// Queues the read-receipt request of an indexed mail and saves the list.
+// Takes ReceiptListLock, which is held alone: the caller holds no lock.
+void QueueReceiptRequest(const MailToFile& mail);
+
+// How the two roads differ in announcing a filed mail.
+struct AnnounceRules {
+    bool SaveUnreadFile = false;     // "UnRead.dat" written at once, not after the account
+    bool AddressOnlyWhenNew = false; // the sender's address added only when not yet listed
+};
+
+// The unread mark, the ticker entry (when the folder allows new-mail messages
+// and the server did not mark the mail seen), the folder-tree rebuild
+// request, the sender's address and the folder's new-mail count of an
+// indexed mail.
+void AnnounceDownloadedMail(const MailToFile& mail, const AnnounceRules& rules);
+
+// Inside a handler: the text of the failure being handled.
+std::string FilingFailureText();
 
 } // namespace zora

@@ -2,34 +2,99 @@
 
 #include "core/core_globals.h"
 #include "core/locks.h"
-#include "core/settings_store.h"
 #include "core/worker_thread.h"
+#include "maillib/message.h"
 #include "transfer/check_run.h"
+#include "transfer/leading_dots.h"
 #include "transfer/message_filing.h"
 #include "transfer/transfer_globals.h"
+
+#include <memory>
+#include <sstream>
 
 namespace zora {
 
 void SaveMThread::Start() {
     auto* worker = new WorkerThread(
         [this] {
+            const std::unique_ptr<SaveMThread> self(this);
             Execute();
-            delete this;
         },
         [] {});
     worker->Start();
 }
 
 void SaveMThread::Execute() {
+    TIdMessage message;
+    message.SetAttachmentTempDirectory(UserFolder + "temp");
+    DownloadedTexts texts;
+    MailToFile mail{AccountCopy, message, Raw, MailRecord, texts, Uid, SeenOnServer};
+    bool stored = false;
     try {
-        if (!ProgramClosing)
-            FileRetrievedMessage(std::move(Raw), AccountCopy, Uid, !CurrentSettings()->SaveStoreOncePerAccount);
-    } catch (const std::exception& e) {
-        CheckLog("Could not save: " + AccountCopy.Name + ": " + e.what());
-        CheckFailed = true;
+        StuffLeadingDots(Raw);
+        if (!ProgramClosing) {
+            std::istringstream in(Raw);
+            message.LoadFromStream(in);
+            rawSubject_ = message.Subject;
+            texts = ReadDownloadedTexts(message);
+            MessageId = texts.MessageId;
+            SubjectText = texts.SubjectText;
+            SenderText = texts.SenderText;
+            stored = StoreDownloadedMail(mail, nullptr, {[] { return ProgramClosing.load(); }, {}});
+            FolderCreated = mail.FolderCreated;
+        }
+    } catch (...) {
+        LogFailure(FilingFailureText());
     }
+    // Asked for only once the mail is filed: a mail that fails is retrieved
+    // again, and its sender would be sent a second receipt.
+    if (!FinalPhase(mail, stored)) return;
+    try {
+        QueueReceiptRequest(mail);
+    } catch (...) {
+        LogFailure(FilingFailureText());
+    }
+}
+
+bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
     const LockGuard counting(SaveCountLock);
-    if (RunStamp == CheckRunStamp) ++SaveThreadsFinished;
+    bool indexed = false;
+    if (stored && !ProgramClosing) {
+        try {
+            IndexDownloadedMail(mail);
+            indexed = true;
+        } catch (...) {
+            LogFailure(FilingFailureText());
+        }
+    }
+    if (RunStamp == CheckRunStamp) {
+        ++SaveThreadsFinished;
+        // Only a mail that is in the index may go from the server.
+        const bool deleteOnServer = AccountCopy.Protocol == 0 && !AccountCopy.LeaveOnServer && !CheckMode &&
+                                    !AccountCopy.PreviewHeaders;
+        if (indexed && deleteOnServer) ServerDeleteList.Add(std::to_string(MsgNo));
+    }
+    // An indexed mail keeps its unread mark and counts even while the program closes.
+    if (!indexed) return false;
+    try {
+        AnnounceDownloadedMail(mail, {});
+        if (mail.Notify && !mail.Seen) NewMailArrived = true;
+        CheckLog(std::to_string(SaveThreadsFinished) + ":" + std::to_string(DownloadTotal) + " " +
+                 SubjectText + " (" + MailRecord.Folder + ")");
+    } catch (...) {
+        LogFailure(FilingFailureText());
+    }
+    return true;
+}
+
+void SaveMThread::LogFailure(const std::string& reason) {
+    CheckFailed = true;
+    try {
+        CheckLog("Could not save: " + AccountCopy.Name + ": " + rawSubject_ + " (" + SenderText + ")");
+        CheckLog(reason);
+    } catch (...) {
+        // The thread still has to count itself.
+    }
 }
 
 } // namespace zora

@@ -10,17 +10,24 @@
 
 namespace zora {
 
+struct MailToFile;
+
 class SaveMThread {
 public:
-    bool CheckMode = false;  // the run's HeadersFirst
-    int MsgNo = 0;           // server message number
-    int DownloadIndex = 0;   // the check's Downloaded when the download started
-    int DownloadTotal = 0;   // the check's ToDownload
-    std::string Raw;         // the message as retrieved (transfer dot-stuffing removed)
-    std::string RunStamp;    // CheckRunStamp when the download started
-    bool SeenOnServer = false;
-    std::string Uid;         // the POP3 uid or the IMAP key
+    bool CheckMode = false;     // the run's HeadersFirst
+    bool FolderCreated = false; // filing added the settings of a new local folder
+    int MsgNo = 0;              // server message number
+    int DownloadIndex = 0;      // the check's Downloaded when the download started
+    int DownloadTotal = 0;      // the check's ToDownload
+    std::string Raw;            // the message as retrieved (transfer dot-stuffing removed)
+    std::string MessageId;
+    std::string SubjectText; // decoded, UTF-8
+    std::string SenderText;  // decoded, UTF-8
     TMailAccount AccountCopy;
+    TMailFile MailRecord;
+    std::string RunStamp; // CheckRunStamp when the download started
+    bool SeenOnServer = false;
+    std::string Uid; // the POP3 uid or the IMAP key
 
     // Files the message on a worker thread of its own and frees the object
     // afterwards. Create with new; one never started is deleted by its creator.
@@ -28,6 +35,13 @@ public:
 
 private:
     void Execute();
+    // Under SaveCountLock: the record added and announced when the mail was
+    // stored, and the thread counted in any case. Returns whether the record
+    // was added.
+    bool FinalPhase(MailToFile& mail, bool stored);
+    void LogFailure(const std::string& reason);
+
+    std::string rawSubject_; // the subject as the header has it
 };
 
 } // namespace zora

@@ -12,6 +12,7 @@ TMailAccount CurrentCheckAccount;
 std::string CheckRunStamp;
 int SaveThreadsFinished = 0;
 StringList ServerDeleteList;
+StringList HttpMailDeleteList;
 StringList ServerSkipFlags;
 std::atomic<bool> PreviewRequest{false};
 int ServerMessageCount = 0;

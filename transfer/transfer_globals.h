@@ -23,15 +23,16 @@ class ChkMThread;
 extern ChkMThread* CheckThread;          // the running thread; main thread
 extern std::atomic<bool> CheckRunning;   // from the start of a run to its end handler
 extern TMailAccount CurrentCheckAccount; // the account being checked
-extern std::string CheckRunStamp;        // when the account's check began; empty between accounts
-extern int SaveThreadsFinished;          // save threads of the account that finished; SaveCountLock
-extern StringList ServerDeleteList;      // server message numbers to delete at the account's end
-extern StringList ServerSkipFlags;       // one line per server message, "true": do not download
+extern std::string CheckRunStamp;     // when the account's check began; empty between accounts; SaveCountLock
+extern int SaveThreadsFinished;       // save threads of the account that finished; SaveCountLock
+extern StringList ServerDeleteList;   // server message numbers to delete at the account's end
+extern StringList HttpMailDeleteList; // the same for an httpmail account
+extern StringList ServerSkipFlags;    // one line per server message, "true": do not download
 extern std::atomic<bool> PreviewRequest; // RequestFlagsLock
 extern int ServerMessageCount;
 extern std::atomic<bool> SkipAccountDownload; // the preview's answer: leave the account as it is
 extern StringList ImapFolderList;
-extern StringList NewMailCounts; // pairs: folder path, count of new mails
+extern StringList NewMailCounts; // pairs: folder path, count of new mails; SaveCountLock
 extern std::atomic<bool> NewMailArrived;
 extern std::atomic<bool> FolderTreeChanged;
 extern std::atomic<bool> CheckFailed;   // a download or filing failed

@@ -27,19 +27,23 @@ const char* KindName(ModalRequest::Kind kind) {
 } // namespace
 
 void AnsweredModalWindows::AnswerMessage() {
-    answers_.push_back({ModalRequest::Kind::Message, false, {}, {}});
+    answers_.push_back({ModalRequest::Kind::Message, QuestionChoice::No, {}, {}});
 }
 
 void AnsweredModalWindows::AnswerQuestion(bool yes) {
-    answers_.push_back({ModalRequest::Kind::Question, yes, {}, {}});
+    AnswerQuestion(yes ? QuestionChoice::Yes : QuestionChoice::No);
+}
+
+void AnsweredModalWindows::AnswerQuestion(QuestionChoice choice) {
+    answers_.push_back({ModalRequest::Kind::Question, choice, {}, {}});
 }
 
 void AnsweredModalWindows::AnswerDialog(DialogAnswer answer) {
-    answers_.push_back({ModalRequest::Kind::Dialog, false, std::move(answer), {}});
+    answers_.push_back({ModalRequest::Kind::Dialog, QuestionChoice::No, std::move(answer), {}});
 }
 
 void AnsweredModalWindows::AnswerFile(std::optional<QString> file) {
-    answers_.push_back({ModalRequest::Kind::File, false, {}, std::move(file)});
+    answers_.push_back({ModalRequest::Kind::File, QuestionChoice::No, {}, std::move(file)});
 }
 
 std::optional<AnsweredModalWindows::Answer>
@@ -60,7 +64,13 @@ void AnsweredModalWindows::Message(QWidget*, const QString& caption, const QStri
 
 bool AnsweredModalWindows::Question(QWidget*, const QString& caption, const QString& text) {
     const auto answer = Take(ModalRequest::Kind::Question, caption, text);
-    return answer && answer->yes;
+    return answer && answer->choice == QuestionChoice::Yes;
+}
+
+QuestionChoice AnsweredModalWindows::QuestionWithCancel(QWidget*, const QString& caption,
+                                                        const QString& text) {
+    const auto answer = Take(ModalRequest::Kind::Question, caption, text);
+    return answer ? answer->choice : QuestionChoice::No;
 }
 
 int AnsweredModalWindows::Exec(QDialog& dialog) {

@@ -31,6 +31,9 @@ public:
 
     void AnswerMessage();
     void AnswerQuestion(bool yes);
+    // Answers a question with Yes, No and Cancel; a Yes or No answer given
+    // by AnswerQuestion answers one too.
+    void AnswerQuestion(QuestionChoice choice);
     void AnswerDialog(DialogAnswer answer);
     void AnswerFile(std::optional<QString> file);
 
@@ -40,6 +43,7 @@ public:
 
     void Message(QWidget* owner, const QString& caption, const QString& text, MessageKind kind) override;
     bool Question(QWidget* owner, const QString& caption, const QString& text) override;
+    QuestionChoice QuestionWithCancel(QWidget* owner, const QString& caption, const QString& text) override;
     int Exec(QDialog& dialog) override;
     std::optional<QString> ChooseOpenFile(QWidget* owner, const QString& caption,
                                           const QString& filter) override;
@@ -47,7 +51,7 @@ public:
 private:
     struct Answer {
         ModalRequest::Kind kind;
-        bool yes = false;
+        QuestionChoice choice = QuestionChoice::No;
         DialogAnswer dialog;
         std::optional<QString> file;
     };

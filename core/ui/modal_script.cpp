@@ -129,6 +129,8 @@ ModalScript LoadModalScript(const std::string& path) {
             w.AnswerMessage();
         } else if (word == "yes" || word == "no") {
             w.AnswerQuestion(word == "yes");
+        } else if (word == "cancelbox") {
+            w.AnswerQuestion(QuestionChoice::Cancel);
         } else if (word == "file") {
             w.AnswerFile(QString::fromStdString(rest));
         } else if (word == "nofile") {

@@ -5,6 +5,7 @@
 //
 //   ok                    a message box
 //   yes | no              a question
+//   cancelbox             a question with Yes, No and Cancel, answered Cancel
 //   file PATH | nofile    a file chooser
 //   input TEXT            an input box, answered with TEXT (may be empty)
 //   cancel                any dialog, cancelled

@@ -22,6 +22,17 @@ public:
         return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
+    QuestionChoice QuestionWithCancel(QWidget* owner, const QString& caption, const QString& text) override {
+        switch (QMessageBox::question(owner, caption, text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return QuestionChoice::Yes;
+        case QMessageBox::No:
+            return QuestionChoice::No;
+        default:
+            return QuestionChoice::Cancel;
+        }
+    }
     int Exec(QDialog& dialog) override { return dialog.exec(); }
     std::optional<QString> ChooseOpenFile(QWidget* owner, const QString& caption,
                                           const QString& filter) override {

@@ -17,6 +17,8 @@ namespace zora {
 
 enum class MessageKind { Information, Error };
 
+enum class QuestionChoice { Yes, No, Cancel };
+
 class ModalWindows {
 public:
     virtual ~ModalWindows() = default;
@@ -25,6 +27,9 @@ public:
     virtual void Message(QWidget* owner, const QString& caption, const QString& text, MessageKind kind) = 0;
     // A box with Yes and No; true for Yes.
     virtual bool Question(QWidget* owner, const QString& caption, const QString& text) = 0;
+    // A box with Yes, No and Cancel.
+    virtual QuestionChoice QuestionWithCancel(QWidget* owner, const QString& caption,
+                                              const QString& text) = 0;
     // Shows the dialog modally and returns its result (QDialog::Accepted or
     // QDialog::Rejected).
     virtual int Exec(QDialog& dialog) = 0;

@@ -5,6 +5,7 @@
 #include "core/ui/modal_windows.h"
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/form26.h"
 #include "store/folder_tree.h"
 
 #include <QAction>
@@ -120,7 +121,10 @@ void CheckRunControls::AddLogLine(const std::string& text) {
     zora::AddLogLine(text);
 }
 
-void CheckRunControls::TakeSessionLog() {}
+void CheckRunControls::TakeSessionLog() {
+    // Without the log window the lines wait in the session log.
+    if (Form26 != nullptr) Form26->TakeSessionLog();
+}
 
 void CheckRunControls::RebuildFolderTree() {
     try {
@@ -134,8 +138,12 @@ void CheckRunControls::RefillMessageList() {
     form_->FillMessageList(CurrentSettings()->CurrentFolder, "", false);
 }
 
-void CheckRunControls::PlayNewMailSound() {}
+void CheckRunControls::PlayNewMailSound() {
+    form_->MediaPlayer1.Play();
+}
 
-void CheckRunControls::ShowNewMailTicker() {}
+void CheckRunControls::ShowNewMailTicker() {
+    form_->ShowNewMailTicker();
+}
 
 } // namespace zora

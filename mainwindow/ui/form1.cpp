@@ -12,6 +12,7 @@
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/command_line_actions.h"
+#include "mainwindow/ui/form26.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
@@ -19,8 +20,6 @@
 #include "store/mail_moves.h"
 #include "store/store_globals.h"
 #include "store/ui/list_columns.h"
-#include "transfer/account_passwords.h"
-#include "transfer/auto_check_countdown.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -46,6 +45,7 @@
 #include <QSessionManager>
 #include <QShowEvent>
 #include <QSocketNotifier>
+#include <QSoundEffect>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -56,6 +56,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zora {
@@ -82,8 +83,27 @@ QTimer* Timer(const char* name, int ms, QObject* parent) {
 
 } // namespace
 
+MediaPlayer::MediaPlayer() = default;
+MediaPlayer::~MediaPlayer() = default;
+
 bool MediaPlayer::Open() const {
     return QFileInfo(FileName).isReadable();
+}
+
+void MediaPlayer::Play() {
+    // Made on first use: a session without a sound never opens the audio output.
+    if (!effect_) effect_ = std::make_unique<QSoundEffect>();
+    const QUrl source = QUrl::fromLocalFile(FileName);
+    if (effect_->source() != source) effect_->setSource(source);
+    effect_->play();
+}
+
+void MediaPlayer::Stop() {
+    if (effect_) effect_->stop();
+}
+
+QString MediaPlayer::PlayedFile() const {
+    return effect_ ? effect_->source().toLocalFile() : QString();
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -100,12 +120,31 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer9 = Timer("Timer9", 2000, this);
     Timer1 = Timer("Timer1", 1000, this);
     Timer1->setSingleShot(true);
+    Timer2 = Timer("Timer2", 1, this);
+    Timer7 = Timer("Timer7", 1000, this);
+    Timer8 = Timer("Timer8", 250, this);
+    Timer10 = Timer("Timer10", 1000, this);
     connect(Timer1, &QTimer::timeout, this, &QWidget::hide);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
     CheckRun = new CheckRunControls(this);
-    connect(Timer3, &QTimer::timeout, this, [this] { AutoCheckCountdownTick(CheckRun->CheckButtonIdle()); });
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(Timer6, &QTimer::timeout, this, &TForm1::Timer6Timer);
     connect(Timer9, &QTimer::timeout, this, &TForm1::Timer9Timer);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(Timer5, &QTimer::timeout, this, &TForm1::Timer5Timer);
+    connect(Timer7, &QTimer::timeout, this, &TForm1::Timer7Timer);
+    connect(Timer8, &QTimer::timeout, this, &TForm1::Timer8Timer);
+    connect(Timer10, &QTimer::timeout, this, &TForm1::Timer10Timer);
+    Autocheckmail1 =
+        Named(CheckRun->CheckMail2->addAction(QStringLiteral("Auto check-mail")), "Autocheckmail1");
+    Autocheckmail1->setCheckable(true);
+    connect(CheckRun->CheckMail2, &QMenu::aboutToShow, this,
+            [this] { Autocheckmail1->setChecked(CurrentSettings()->AutoCheckEnabled); });
+    connect(Autocheckmail1, &QAction::triggered, this, &TForm1::Autocheckmail1Click);
+    Log1 = Named(CheckRun->CheckMail2->addAction(QStringLiteral("Log")), "Log1");
+    connect(Log1, &QAction::triggered, this, [] {
+        if (Form26 != nullptr) Form26->show();
+    });
     Timer4->start();
 
     StoreWindow = this;
@@ -419,20 +458,14 @@ void TForm1::RestartTimers() {
 void TForm1::Timer9Timer() {
     if (RunningWorkerCount() > 0) {
         StopRequested = true;
+        // A check blocked in a server call returns once its connection is cut.
+        if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
+        // The poll is off for the close: a worker waiting for the user is served from here.
+        Timer6Timer();
         return;
     }
     Timer9->stop();
     close();
-}
-
-void TForm1::Timer6Timer() {
-    std::vector<MessageRow> rows = TakePendingRows(CurrentSettings()->CurrentFolder);
-    if (!rows.empty()) {
-        for (MessageRow& row : rows)
-            MessageList->Merge(std::move(row), SortColumn, SortToggle);
-        return;
-    }
-    if (PasswordPromptWanted && passwordPrompt_ != nullptr) ServePasswordRequest(*passwordPrompt_);
 }
 
 void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {
@@ -454,6 +487,8 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
     std::vector<MessageRow> rows = BuildMessageRows(folder, searchText);
     ClearPendingRows(); // rows queued for the old content
     SortMessageRows(rows, SortColumn, SortToggle);
+    Timer2->stop();
+    Timer8->stop();
     {
         const QSignalBlocker quiet(ListView3->selectionModel());
         MessageList->SetRows(std::move(rows));
@@ -468,6 +503,7 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
             if (showSelected) {
                 SelectedMailId = id;
                 SelectedRowIndex = r;
+                Timer8->start();
             }
         }
         if (topRow >= 0) ListView3->scrollTo(MessageList->index(topRow, 0), QAbstractItemView::PositionAtTop);
@@ -607,10 +643,14 @@ void TForm1::SelectRow(int row) {
 }
 
 void TForm1::ListSelectionChanged() {
+    Timer2->stop();
+    Timer8->stop();
     const QModelIndex current = ListView3->selectionModel()->currentIndex();
     if (current.isValid() && ListView3->selectionModel()->isRowSelected(current.row())) {
+        HideNewMailTicker();
         SelectedMailId = MessageList->Row(current.row()).Id;
         SelectedRowIndex = current.row();
+        Timer8->start();
     } else {
         SelectedMailId.clear();
     }

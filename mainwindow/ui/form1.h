@@ -4,10 +4,12 @@
 // are named members; what they show comes with the folder tree, the message
 // list and the preview.
 
+#include "core/string_list.h"
 #include "mainwindow/message_rows.h"
 #include "store/store_window.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QSocketNotifier;
+class QSoundEffect;
 class QSplitter;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -38,6 +41,7 @@ class CheckRunControls;
 class HandOverServer;
 class MessageListModel;
 class PasswordPrompt;
+class ServerPreview;
 struct WindowProperties;
 
 // What the main window asks of the program around it.
@@ -51,10 +55,21 @@ public:
 };
 
 // The notification sound the main window plays.
-struct MediaPlayer {
+class MediaPlayer {
+public:
+    MediaPlayer();
+    ~MediaPlayer();
     QString FileName;
     // False when the file cannot be read.
     bool Open() const;
+    // Plays FileName from its start; without a sound device nothing is heard.
+    void Play();
+    void Stop();
+    // The file last given to the player; empty before the first Play.
+    QString PlayedFile() const;
+
+private:
+    std::unique_ptr<QSoundEffect> effect_;
 };
 
 class TForm1 : public QMainWindow, public MailListWindow {
@@ -92,12 +107,16 @@ public:
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
 
-    QTimer* Timer3; // auto-check countdown, 10 s
-    QTimer* Timer4; // clock, 10 s
-    QTimer* Timer5; // ticker marquee, 20 ms
-    QTimer* Timer6; // main-thread poll, 300 ms
-    QTimer* Timer9; // deferred close, 2 s
-    QTimer* Timer1; // start minimised: hides the window once, 1 s after the first show
+    QTimer* Timer3;  // auto-check countdown, 10 s
+    QTimer* Timer4;  // clock, 10 s
+    QTimer* Timer5;  // ticker marquee, 20 ms
+    QTimer* Timer6;  // main-thread poll, 300 ms
+    QTimer* Timer9;  // deferred close, 2 s
+    QTimer* Timer1;  // start minimised: hides the window once, 1 s after the first show
+    QTimer* Timer2;  // marks the shown mail read
+    QTimer* Timer7;  // closes the ticker, TickerCloseSeconds
+    QTimer* Timer8;  // delayed preview of the selected row, 250 ms
+    QTimer* Timer10; // clears PreviewRestoreGuard, 1 s
 
     // The check button, the check menus, the progress bar and the stop timer.
     CheckRunControls* CheckRun;
@@ -112,6 +131,8 @@ public:
     QMenu* PopupMenu4; // tray menu
     QAction* Show1;
     QAction* Exit1;
+    QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
+    QAction* Log1;           // "Log": shows the log window
 
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -152,13 +173,40 @@ public:
     void FitListColumn() override;
     void SelectListItem(long index) override;
 
-    // The poll: merges every mail handed over for the open folder, or else
-    // serves a worker's password request.
+    // The poll, every 300 ms: serves one hand-over of a worker a tick, the
+    // first that waits of: the mails stored into the open folder, a password
+    // request, the server preview, the questions about a message that could
+    // not be downloaded or filed.
     void Timer6Timer();
     // The deferred close: closes once no worker runs any more.
     void Timer9Timer();
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
+    // The server preview the poll runs; not owned. Without one every message
+    // is downloaded.
+    void SetServerPreview(ServerPreview* preview) { serverPreview_ = preview; }
+
+    // The auto-check countdown, every 10 s while "Auto check-mail" is on.
+    void Timer3Timer();
+    // "Auto check-mail": the switch inverted, the countdown started anew, the
+    // settings saved.
+    void Autocheckmail1Click();
+    // The delayed preview of the selected row (with AutoView).
+    void Timer8Timer();
+    // Marks the selected mail read: its unread mark goes, its row and its
+    // folder's counter follow.
+    void Timer2Timer();
+    void Timer10Timer();
+    // Shows a row of the message list in the preview pane; set by the pane.
+    std::function<void(int row)> ShowMailInPreview;
+
+    // The new-mail ticker (MInfo): shown with its marquee running, hidden
+    // unless it is to stay visible.
+    void ShowNewMailTicker();
+    void HideNewMailTicker();
+    // One marquee step every ninth tick of 20 ms.
+    void Timer5Timer();
+    void Timer7Timer();
 
     // The main window's part of "WindowProperties.dat".
     void ApplyWindowProperties(const WindowProperties& p);
@@ -204,12 +252,21 @@ private:
 
     // A refused close turns the timers it stopped on again.
     void RestartTimers();
+    // The poll's branches after the merge.
+    void ServeCheckQuestion(std::atomic<bool>& flag, StringList& deleteList);
+    void ServeServerPreview();
+    void ShowMarqueeStep();
+    // The row of SelectedMailId: at SelectedRowIndex when it is there, else
+    // the first row with the Id; -1 for none.
+    int SelectedMailRow() const;
 
     StartupHost* host_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
+    ServerPreview* serverPreview_ = nullptr;
+    bool pollWaitsForUser_ = false; // a question or the preview is open
     bool firstShow_ = true;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;

@@ -118,6 +118,12 @@ void MessageListModel::Sort(int column, bool ascending) {
     emit layoutChanged();
 }
 
+void MessageListModel::SetRowImage(int row, int image) {
+    rows_.at(static_cast<std::size_t>(row)).Image = image;
+    const QModelIndex cell = index(row, list_column::Read);
+    emit dataChanged(cell, cell);
+}
+
 int MessageListModel::RowOfId(const std::string& id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].Id == id) return static_cast<int>(i);

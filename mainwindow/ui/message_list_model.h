@@ -38,6 +38,8 @@ public:
     // Inserts at the row's place in the present order.
     int Merge(MessageRow row, int sortColumn, bool ascending);
     void Sort(int column, bool ascending);
+    // The item image of column 0.
+    void SetRowImage(int row, int image);
     // The first row with the Id; -1 when none.
     int RowOfId(const std::string& id) const;
 

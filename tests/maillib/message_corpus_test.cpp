@@ -74,20 +74,21 @@ struct Difference {
 };
 
 const char* const kBase64Message =
-    "a message/rfc822 body in Base64: Python leaves it undecoded; we decode it, as mime4j expects";
+    "a message/rfc822 body in Base64, which that type may not use: Python parses the encoded "
+    "text as the message; we decode it first, as mime4j expects";
 const char* const kBlankBoundary =
-    "the boundary ends in blanks: Python drops them and takes a look-alike line for a "
-    "boundary; we keep them, as mime4j expects";
-const char* const kInnerWithoutParts = "an inner multipart without parts: Python takes its text for a leaf, "
-                                       "we keep it as that container's preamble";
-const char* const kDeliveryStatus =
-    "message/delivery-status: Python splits it into its field blocks, we keep it as "
-    "one part";
+    "the boundary ends in blanks, which no boundary may: Python drops them and takes a line "
+    "with fewer blanks for a boundary; we match the boundary whole (blanks after it are padding) "
+    "and keep that line as text, as mime4j expects";
+const char* const kTextAfterClosing =
+    "a multipart without parts: Python's text ends at the closing line; ours goes on with the "
+    "text after it, which the body of any multipart keeps";
+const char* const kInnerWithoutParts =
+    "an inner multipart without parts: its text is the leaf on both sides, but Python keeps in it "
+    "the line break before the closing line, which in every other part belongs to the boundary line";
 const char* const kSameBoundary =
-    "an inner multipart reuses its container's boundary: the two readers split it differently";
-const char* const kEmptyPart =
-    "a boundary line right after a boundary: we read an empty part, as "
-    "mime4j expects; Python reads none or fills it with the text after the closing line";
+    "an inner multipart reuses its container's boundary: we read every part as they were nested; "
+    "Python closes the outer container early and leaves the later parts in its epilogue";
 const char* const kNoHeaderField =
     "a line that is no header field: mime4j keeps it in the header; we (and Python) "
     "begin the body there, so that no text is lost";
@@ -99,25 +100,20 @@ const Difference kPythonDifferences[] = {
     {"base64encoded-rfc822message-nested.msg", kBase64Message},
     {"base64encoded-rfc822message.msg", kBase64Message},
     {"obsolete.msg",
-     "obsolete header syntax: Python ends the header at the first odd line; we read it whole, as "
-     "mime4j expects"},
+     "obsolete header syntax (blanks before the colon, an empty folded line), which readers must "
+     "accept: Python ends the header at its first line; we read it whole, as mime4j expects"},
     {"very-long-boundary.msg", kBlankBoundary},
     {"very-very-long-boundary.msg", kBlankBoundary},
     {"weird-boundary.msg", kBlankBoundary},
-    {"ending-boundaries.msg",
-     "boundary lines followed by text: no part either way, but our body leaves out the "
-     "closing line Python keeps"},
-    {"multipartnopart.msg",
-     "a multipart without parts: Python's text ends at the closing boundary, ours goes on "
-     "to the epilogue"},
+    {"ending-boundaries.msg", kTextAfterClosing},
+    {"multipartnopart.msg", kTextAfterClosing},
     {"missing-inner-boundary.msg", kInnerWithoutParts},
     {"missing-inner-start-boundary.msg", kInnerWithoutParts},
     {"msg_15.txt", kSameBoundary},
     {"msg_39.txt", kSameBoundary},
-    {"msg_37.txt", kEmptyPart},
-    {"multipartemptypart.msg", kEmptyPart},
-    {"msg_16.txt", kDeliveryStatus},
-    {"msg_43.txt", kDeliveryStatus},
+    {"multipartemptypart.msg",
+     "the closing line right after a boundary line: we read an empty last part, as mime4j expects; "
+     "Python takes the closing line for the boundary repeated and reads the epilogue as a part"},
 };
 
 const Difference kMime4jDifferences[] = {
@@ -131,6 +127,8 @@ const Difference kMime4jDifferences[] = {
     {"ending-boundaries.msg",
      "mime4j takes a boundary followed by text for a boundary; we (and Python) do not"},
     {"missing-boundary.msg", kMultipartWithoutParts},
+    {"missing-inner-boundary.msg", kMultipartWithoutParts},
+    {"missing-inner-start-boundary.msg", kMultipartWithoutParts},
     {"multipartnopart.msg", kMultipartWithoutParts},
 };
 

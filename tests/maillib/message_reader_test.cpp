@@ -259,16 +259,22 @@ TEST(MessageReader, AHeaderWithoutItsEmptyLineLosesNoText) {
     EXPECT_EQ(mbox.Body.Lines(), (std::vector<std::string>{"body"}));
 
     // In a part: the line begins the content, a stuffed "." there is text,
-    // and a boundary line ends an empty part.
+    // a boundary line after header lines ends an empty part, and the
+    // boundary line repeated holds no part; the closing line right after a
+    // boundary line ends an empty last part.
     TIdMessage parts;
     Load(parts, "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
                 "--B\r\nContent-Type: text/plain\r\nno header\r\n\r\nafter a blank\r\n"
-                "--B\r\n..\r\ndot\r\n--B\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>\r\n--B--\r\n.\r\n");
-    ASSERT_EQ(parts.MessageParts.Count(), 4u);
+                "--B\r\n..\r\ndot\r\n--B\r\nContent-Type: text/x-empty\r\n--B\r\n--B\r\n--B\r\n"
+                "Content-Type: text/html\r\n\r\n<p>\r\n--B\r\n--B--\r\n.\r\n");
+    ASSERT_EQ(parts.MessageParts.Count(), 5u);
     EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[0]).Body.Text(), "no header\r\n\r\nafter a blank\r\n");
     EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[1]).Body.Text(), ".\r\ndot\r\n");
+    EXPECT_EQ(parts.MessageParts[2].ContentType(), "text/x-empty");
     EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[2]).Body.Text(), "");
     EXPECT_EQ(parts.MessageParts[3].ContentType(), "text/html");
+    EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[3]).Body.Text(), "<p>\r\n");
+    EXPECT_EQ(static_cast<TIdText&>(parts.MessageParts[4]).Body.Text(), "");
 }
 
 TEST(MessageReader, UueAndXxeSections) {

@@ -1,23 +1,32 @@
 #include "core/core_globals.h"
+#include "core/locks.h"
 #include "core/main_thread_queue.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/session_log.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/form26.h"
+#include "mainwindow/ui/minfo.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 #include "transfer/account_list.h"
+#include "transfer/check_questions.h"
 #include "transfer/check_run.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -42,7 +51,13 @@ protected:
         a.Name = "R&D";
         a.AutoCheck = true;
         StoreAccount(a);
+        {
+            LockGuard guard(SessionLogLock);
+            SessionLog.Clear();
+        }
         form_ = std::make_unique<TForm1>();
+        Form26 = new TForm26;
+        MInfo = new TMInfo;
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
         controls_ = form_->CheckRun;
@@ -51,6 +66,10 @@ protected:
         release_.set_value();
         QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning && RunningWorkerCount() == 0, 10000);
         CheckSteps() = {};
+        delete MInfo;
+        MInfo = nullptr;
+        delete Form26;
+        Form26 = nullptr;
         form_.reset();
         SetModalWindows(std::move(previous_));
         CreateGlobalLists();
@@ -70,6 +89,17 @@ protected:
             released_.wait();
             NewMailArrived = true;
         };
+    }
+    // Runs a check from the button to its end handler.
+    void RunCheck() {
+        form_->ToolButton1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning, 5000);
+    }
+    QStringList LoggedLines() const {
+        QStringList lines = Form26->Memo1->toPlainText().split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = line.section(QStringLiteral(": "), 1); // without the time
+        return lines;
     }
 
     test::TempDir profile_;
@@ -104,6 +134,112 @@ TEST_F(CheckRunWindowTest, TheCheckButtonRunsACheckOnItsWorker) {
     EXPECT_TRUE(controls_->CheckMail2->isEnabled());
     EXPECT_EQ(form_->ToolButton1->menu(), controls_->PopupMenu5);
     EXPECT_EQ(controls_->ProgressBar1->value(), 0);
+}
+
+TEST_F(CheckRunWindowTest, TheEndHandlerMovesTheLogIntoTheLogWindowAndPlaysNoSoundWhenNoneIsSet) {
+    CheckSteps().Pop3 = [](ChkMThread&) {
+        CheckLog("checking " + CurrentCheckAccount.Name);
+        NewMailCounts.Add("\\Inbox\\");
+        NewMailCounts.Add("2");
+        NewMailArrived = true;
+        LockGuard guard(TickerItemsLock);
+        TickerItems.Lines() = {"me@example.org", "Lunch", "Bob"};
+    };
+    ChangeSettings([](Settings& s) { s.AutoCheckInterval = "2"; });
+    AutoCheckSeconds = 5;
+    Form26->Memo1->setPlainText(QStringLiteral("an earlier line"));
+    RunCheck();
+    EXPECT_EQ(AutoCheckSeconds, 120);
+    const QStringList lines = LoggedLines();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(Form26->Memo1->toPlainText().startsWith(QStringLiteral("an earlier line\n")));
+    EXPECT_EQ(lines[1], QStringLiteral("***** R&D *****"));
+    EXPECT_EQ(lines[2], QStringLiteral("checking R&D"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("\\Inbox\\: 2")));
+    {
+        LockGuard guard(SessionLogLock);
+        EXPECT_TRUE(SessionLog.Empty());
+    }
+    EXPECT_TRUE(form_->MediaPlayer1.PlayedFile().isEmpty());
+    form_->Log1->trigger();
+    EXPECT_TRUE(Form26->isVisible());
+    EXPECT_TRUE(MInfo->isVisible()); // NotifyShowIcon is on
+    EXPECT_EQ(MInfo->Label3->text(), QStringLiteral("Lunch"));
+}
+
+TEST_F(CheckRunWindowTest, NewMailPlaysTheLoadedSoundEvenWithoutASoundDevice) {
+    test::TempDir folder;
+    // A tenth of a second of silence: 8 kHz, 8 bits, mono.
+    std::string wav = "RIFF";
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    wav += le32(36 + 800) + "WAVEfmt " + le32(16) + std::string{1, 0, 1, 0} + le32(8000) + le32(8000) +
+           std::string{1, 0, 8, 0} + "data" + le32(800) + std::string(800, char(0x80));
+    folder.write("sound.wav", wav);
+    form_->MediaPlayer1.FileName = QString::fromStdString(folder.file("sound.wav"));
+    ASSERT_TRUE(form_->MediaPlayer1.Open());
+    ChangeSettings([](Settings& s) {
+        s.SoundLoaded = true;
+        s.NotifyPlaySound = true;
+    });
+    CheckSteps().Pop3 = [](ChkMThread&) { NewMailArrived = true; };
+    RunCheck();
+    EXPECT_EQ(form_->MediaPlayer1.PlayedFile(), QString::fromStdString(folder.file("sound.wav")));
+    form_->HideNewMailTicker(); // stops the sound
+}
+
+TEST_F(CheckRunWindowTest, CancelAtADownloadQuestionStopsTheRunAndNothingMoreIsAsked) {
+    auto* modal = static_cast<AnsweredModalWindows*>(&Modal());
+    modal->AnswerQuestion(QuestionChoice::Cancel);
+    std::atomic<bool> cancelledAfter{false};
+    CheckSteps().Pop3 = [&cancelledAfter](ChkMThread& run) {
+        AskDownloadQuestion(DownloadErrorQuestion, 2, "", "Connection reset by peer");
+        AskDownloadQuestion(DownloadErrorQuestion, 3, "", "again");
+        cancelledAfter = CheckCancelled(run);
+    };
+    form_->Timer6->start();
+    RunCheck();
+    EXPECT_TRUE(cancelledAfter);
+    ASSERT_EQ(modal->Requests().size(), 1u);
+    EXPECT_TRUE(modal->Requests()[0].text.endsWith(QStringLiteral("(: Connection reset by peer)")));
+    EXPECT_EQ(controls_->CheckButtonImage(), 13);
+}
+
+TEST_F(CheckRunWindowTest, ACloseDuringACheckCutsItsConnectionsUntilItEnds) {
+    CloseDeferred = false;
+    BlockingStep();
+    form_->ToolButton1->click();
+    QTRY_COMPARE_WITH_TIMEOUT(controls_->ProgressBar1->value(), 40, 5000);
+    EXPECT_FALSE(form_->close());
+    EXPECT_TRUE(form_->Timer9->isActive());
+    EXPECT_TRUE(StopRequested);
+    QTRY_VERIFY_WITH_TIMEOUT(controls_->Timer->isActive(), 4000); // the deferred close started it
+    release_.set_value();
+    release_ = {};
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 6000);
+    EXPECT_FALSE(CheckRunning);
+    CloseDeferred = false;
+}
+
+TEST_F(CheckRunWindowTest, AQuestionWaitingAtACloseIsDroppedUnansweredAndTheCloseCompletes) {
+    CloseDeferred = false;
+    auto* modal = static_cast<AnsweredModalWindows*>(&Modal());
+    modal->AnswerQuestion(QuestionChoice::Yes);
+    std::vector<std::string> queued;
+    CheckSteps().Pop3 = [&queued](ChkMThread&) {
+        AskDownloadQuestion(DownloadErrorQuestion, 6, "", "Connection reset by peer");
+        queued = ServerDeleteList.Lines();
+    };
+    form_->ToolButton1->click(); // the poll does not run: the question waits
+    QTRY_VERIFY_WITH_TIMEOUT(DownloadErrorQuestion, 5000);
+    EXPECT_FALSE(form_->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 8000);
+    // The user is leaving: nothing is asked, so nothing is deleted on the server.
+    EXPECT_TRUE(modal->Requests().empty());
+    EXPECT_TRUE(queued.empty());
+    EXPECT_FALSE(DownloadErrorQuestion);
+    CloseDeferred = false;
 }
 
 TEST_F(CheckRunWindowTest, ThePressedButtonStopsAndIsIdleAfterTwoSecondsWhileTheThreadStillWaits) {

@@ -99,6 +99,13 @@ void AddLeaf(LeafPart leaf, std::vector<LeafPart>& leaves, int depth) {
     AddLeaves(embedded, leaves, depth + 1);
 }
 
+bool HasChildren(const TIdMessage& message, std::size_t container) {
+    for (std::size_t i = container + 1; i < message.MessageParts.Count(); ++i) {
+        if (message.MessageParts[i].ParentPart == static_cast<int>(container)) return true;
+    }
+    return false;
+}
+
 void AddLeaves(TIdMessage& message, std::vector<LeafPart>& leaves, int depth) {
     // The body is a leaf unless parts took the content: a multipart mail
     // whose boundary never came holds all in its body.
@@ -111,7 +118,9 @@ void AddLeaves(TIdMessage& message, std::vector<LeafPart>& leaves, int depth) {
     }
     for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
         TIdMessagePart& part = message.MessageParts[i];
-        if (AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/")) continue;
+        // A container is no leaf, unless no part came into it: then, as for
+        // the mail, its text is.
+        if (AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/") && HasChildren(message, i)) continue;
         if (part.PartType() == TIdMessagePartType::mptText) {
             auto& text = static_cast<TIdText&>(part);
             AddLeaf({text.ContentType(), text.CharSet(), text.Headers.Values("Content-Disposition"), "",

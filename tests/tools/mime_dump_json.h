@@ -21,7 +21,8 @@ struct LeafPart {
 };
 
 // The leaves in message order: the parts that are no multipart container,
-// and the body of a mail that is not multipart (or multipart without parts);
+// the body of a mail that is not multipart, and the text of a multipart (the
+// mail or a part) that holds no parts;
 // a message/... leaf (but message/delivery-status) is read as a message and
 // stands for its own leaves.
 std::vector<LeafPart> LeafParts(TIdMessage& message);

@@ -6,10 +6,8 @@
 #include "store/message_index.h"
 #include "store/stored_message.h"
 #include "tests/maillib/peer_client.h"
-#include "tests/store/store_fixture.h"
 #include "tests/support/peers.h"
-#include "tests/transfer/retrieved_mail.h"
-#include "transfer/message_filing.h"
+#include "tests/transfer/filing_fixture.h"
 
 #include <sstream>
 
@@ -18,14 +16,7 @@
 namespace zora {
 namespace {
 
-class FilingPeerTest : public test::StoreTest {
-protected:
-    void SetUp() override {
-        test::StoreTest::SetUp();
-        LoadMailHeadList();
-        OpenMailFileStream();
-    }
-};
+class FilingPeerTest : public test::FilingTest {};
 
 TEST_F(FilingPeerTest, LinesOfDotsSurviveTheServerAndTheFiling) {
     const test::MailUser user = test::NewMailUser("filing-dots");
@@ -42,7 +33,7 @@ TEST_F(FilingPeerTest, LinesOfDotsSurviveTheServerAndTheFiling) {
     ASSERT_TRUE(pop3.RetrieveRaw(1, raw));
     pop3.Disconnect();
 
-    const TMailFile filed = FileRetrievedMessage(raw.str(), test::HomeAccount(), "uid1", true);
+    const TMailFile filed = FileOne(raw.str());
     TIdMessage stored;
     ParseStoredMessage(filed, stored);
     const std::vector<std::string> body(stored.Body.begin(), stored.Body.end());

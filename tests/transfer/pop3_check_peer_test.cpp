@@ -150,6 +150,24 @@ std::multiset<std::string> SubjectsOnServer(const test::MailUser& user) {
     return subjects;
 }
 
+TEST_F(Pop3CheckPeerTest, LeavingNothingOnTheServerDeletesWhatTheSavedIndexHolds) {
+    for (const bool oncePerAccount : {false, true}) {
+        SCOPED_TRACE(oncePerAccount ? "index saved once per account" : "index saved after every mail");
+        ChangeSettings([&](Settings& s) { s.SaveStoreOncePerAccount = oncePerAccount; });
+        const test::MailUser user = test::NewMailUser("pop3-leave-nothing");
+        for (const char* subject : {"one", "two", "three"})
+            test::DeliverMessage(user.maildir, test::SmallMessage(subject));
+        TMailAccount account = PeerAccount(oncePerAccount ? "Once" : "Each", user);
+        account.LeaveOnServer = false;
+        RunCheck(account);
+        EXPECT_THAT(SubjectsOnServer(user), IsEmpty());
+        EXPECT_FALSE(CheckFailed);
+        // What was deleted there is in the index on the disk.
+        LoadMailHeadList();
+        EXPECT_THAT(RecordsOf(account.Name), SizeIs(3));
+    }
+}
+
 TEST_F(Pop3CheckPeerTest, ServerDeletionsWaitForTheIndexOnTheDisk) {
     for (const bool oncePerAccount : {false, true}) {
         SCOPED_TRACE(oncePerAccount ? "index saved once per account" : "index saved after every mail");
@@ -160,7 +178,8 @@ TEST_F(Pop3CheckPeerTest, ServerDeletionsWaitForTheIndexOnTheDisk) {
         RunCheck(account);
         ASSERT_THAT(RecordsOf(account.Name), SizeIs(1));
 
-        // The index cannot be written: the new mail is downloaded, nothing is deleted.
+        // The index cannot be written: nothing is deleted, neither the known
+        // mail nor the one downloaded now.
         test::DeliverMessage(user.maildir, test::SmallMessage("second"));
         const std::string index = UserFolder + "MailHead.dat";
         std::filesystem::remove(index);
@@ -168,16 +187,18 @@ TEST_F(Pop3CheckPeerTest, ServerDeletionsWaitForTheIndexOnTheDisk) {
         account.LeaveOnServer = false;
         CheckFailed = false;
         RunCheck(account);
-        EXPECT_THAT(RecordsOf(account.Name), SizeIs(2));
         EXPECT_EQ(SubjectsOnServer(user), (std::multiset<std::string>{"first", "second"}));
         EXPECT_TRUE(CheckFailed);
 
-        // Once it can, both go, with the index that holds both on the disk.
+        // Once it can be written, both go, with the index that holds both on the disk.
         std::filesystem::remove_all(index);
         RunCheck(account);
         EXPECT_THAT(SubjectsOnServer(user), IsEmpty());
         LoadMailHeadList();
-        EXPECT_THAT(RecordsOf(account.Name), SizeIs(2));
+        std::multiset<std::string> filed;
+        for (const TMailFile& r : RecordsOf(account.Name))
+            filed.insert(r.Subject);
+        EXPECT_EQ(filed, (std::multiset<std::string>{"first", "second"}));
     }
 }
 

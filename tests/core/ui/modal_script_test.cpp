@@ -59,6 +59,18 @@ TEST(ModalScript, AnswersTheWindowsInOrder) {
     EXPECT_EQ(script.mainActions[0], (WidgetActions{"grab /tmp/m.png", "close"}));
 }
 
+TEST(ModalScript, AThreeWayQuestionTakesYesNoAndCancel) {
+    const ModalScript script = Load("yes\nno\ncancelbox\ncancelbox\n");
+    ModalWindows& w = *script.windows;
+    EXPECT_EQ(w.QuestionWithCancel(nullptr, "c", "t"), QuestionChoice::Yes);
+    EXPECT_EQ(w.QuestionWithCancel(nullptr, "c", "t"), QuestionChoice::No);
+    EXPECT_EQ(w.QuestionWithCancel(nullptr, "c", "t"), QuestionChoice::Cancel);
+    // A two-way question has no Cancel: it reads as No.
+    EXPECT_FALSE(w.Question(nullptr, "c", "t"));
+    // Unanswered: No, which neither deletes nor stops anything.
+    EXPECT_EQ(w.QuestionWithCancel(nullptr, "c", "t"), QuestionChoice::No);
+}
+
 TEST(ModalScript, ADialogLineDrivesTheNamedWidgets) {
     const ModalScript script = Load("dialog text Edit two words; row List 1; click Go\n");
     Fixture dialog;

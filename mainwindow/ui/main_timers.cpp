@@ -1,0 +1,90 @@
+// The main window's timers around the message list and the automatic check.
+
+#include "core/core_globals.h"
+#include "core/locks.h"
+#include "core/settings_store.h"
+#include "core/setup_ini.h"
+#include "core/ui/modal_windows.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/ui/check_run_controls.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/message_list_model.h"
+#include "store/folder_settings.h"
+#include "store/folder_tree.h"
+#include "store/unread_list.h"
+#include "transfer/auto_check_countdown.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace zora {
+
+namespace {
+
+// A to-send folder, or one that counts all its mails, shows no unread count.
+bool CountsUnread(const std::string& folder) {
+    {
+        LockGuard guard(SendFolderPairsLock);
+        for (std::size_t i = 0; i < SendFolderPairs.Count(); i += 2)
+            if (SendFolderPairs[i] == folder) return false;
+    }
+    return !FolderCountsAll(folder);
+}
+
+} // namespace
+
+void TForm1::Timer3Timer() {
+    if (!CurrentSettings()->AutoCheckEnabled) return;
+    AutoCheckCountdownTick(CheckRun->CheckButtonIdle());
+}
+
+void TForm1::Autocheckmail1Click() {
+    const bool on = !CurrentSettings()->AutoCheckEnabled;
+    ChangeSettings([on](Settings& s) { s.AutoCheckEnabled = on; });
+    Autocheckmail1->setChecked(on);
+    ResetAutoCheckSeconds();
+    Timer3->start();
+    try {
+        SaveSettings(UserFolder);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+int TForm1::SelectedMailRow() const {
+    if (SelectedMailId.empty()) return -1;
+    if (SelectedRowIndex >= 0 && SelectedRowIndex < MessageList->rowCount() &&
+        MessageList->Row(SelectedRowIndex).Id == SelectedMailId)
+        return SelectedRowIndex;
+    return MessageList->RowOfId(SelectedMailId);
+}
+
+void TForm1::Timer8Timer() {
+    Timer8->stop();
+    const int row = SelectedMailRow();
+    if (row >= 0 && CurrentSettings()->AutoView && ShowMailInPreview) ShowMailInPreview(row);
+}
+
+void TForm1::Timer2Timer() {
+    Timer2->stop();
+    if (SelectedMailId.empty()) return;
+    const int r = SelectedMailRow();
+    SelectedMailId.clear();
+    if (r < 0) return;
+    const MessageRow row = MessageList->Row(r);
+    if (!RemoveUnreadMark(row.Subject, row.From, row.DateText, row.Id)) return;
+    MessageList->SetRowImage(r, ReadImage);
+    UpdateFolderCaption(row.Folder, -1, CountsUnread(row.Folder), false);
+    try {
+        SaveUnreadList();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TForm1::Timer10Timer() {
+    Timer10->stop();
+    PreviewRestoreGuard = false;
+}
+
+} // namespace zora

@@ -1,0 +1,92 @@
+// The main window's side of the new-mail ticker: showing and hiding it, and
+// its marquee.
+
+#include "core/core_globals.h"
+#include "core/language_texts.h"
+#include "core/locks.h"
+#include "core/settings_store.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/ticker_marquee.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/minfo.h"
+
+#include <charconv>
+
+#include <QLabel>
+#include <QTimer>
+
+namespace zora {
+
+namespace {
+
+constexpr int kMarqueeTicks = 8; // a step on every ninth tick of Timer5
+constexpr std::size_t kSenderEntry = 620;
+constexpr int kDefaultCloseSeconds = 10;
+
+// TickerCloseSeconds as a whole number of seconds; the default for any other text.
+int CloseSeconds(const std::string& text) {
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds <= 0) return kDefaultCloseSeconds;
+    return seconds;
+}
+
+} // namespace
+
+void TForm1::ShowNewMailTicker() {
+    if (MInfo == nullptr) return;
+    const auto settings = CurrentSettings();
+    TickerEntryIndex = 0;
+    for (QLabel* label : {MInfo->Label4, MInfo->Label3}) {
+        QFont font = label->font();
+        font.setPointSize(settings->TickerFontSize);
+        label->setFont(font);
+    }
+    MInfo->KeepInWorkArea();
+    TickerCharPos = 1;
+    Timer5->start();
+    ShowMarqueeStep(); // the lines have their text before the window appears
+    MInfo->show();
+    Timer7->setInterval(CloseSeconds(settings->TickerCloseSeconds) * 1000);
+    if (settings->TickerAutoClose)
+        Timer7->start();
+    else
+        Timer7->stop();
+}
+
+void TForm1::HideNewMailTicker() {
+    const auto settings = CurrentSettings();
+    if (settings->TickerAlwaysVisible) return;
+    Timer5->stop();
+    TickerEntryIndex = 0;
+    if (MInfo != nullptr) MInfo->close();
+    if (settings->SoundLoaded) MediaPlayer1.Stop();
+}
+
+void TForm1::Timer5Timer() {
+    if (++TickerTick <= kMarqueeTicks) return;
+    TickerTick = 0;
+    ShowMarqueeStep();
+}
+
+void TForm1::ShowMarqueeStep() {
+    StringList entries;
+    {
+        // The savers append entries from their threads.
+        LockGuard guard(TickerItemsLock);
+        entries = TickerItems;
+    }
+    const MarqueeFrame frame = MarqueeStep(entries, LanguageTexts[kSenderEntry]);
+    if (!frame.Shown) return;
+    if (frame.StandStill) Timer5->stop();
+    if (MInfo == nullptr) return;
+    MInfo->Label4->setText(QString::fromStdString(frame.Sender));
+    MInfo->Label3->setText(QString::fromStdString(frame.Moving));
+}
+
+void TForm1::Timer7Timer() {
+    Timer7->stop();
+    HideNewMailTicker();
+}
+
+} // namespace zora

@@ -1,0 +1,27 @@
+#include "transfer/server_preview.h"
+
+#include "core/locks.h"
+#include "transfer/transfer_globals.h"
+
+namespace zora {
+
+bool ServePreviewRequest(ServerPreview* preview) {
+    int count = 0;
+    {
+        LockGuard guard(RequestFlagsLock);
+        if (!PreviewRequest) return false;
+        count = ServerMessageCount;
+    }
+    if (preview != nullptr) {
+        preview->LoadServerHeaders(count, CurrentCheckAccount, ServerSkipFlags);
+    } else {
+        ServerSkipFlags.Clear();
+        for (int n = 0; n < count; ++n)
+            ServerSkipFlags.Add("false");
+    }
+    LockGuard guard(RequestFlagsLock);
+    PreviewRequest = false;
+    return true;
+}
+
+} // namespace zora
