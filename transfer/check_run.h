@@ -37,7 +37,7 @@ public:
     virtual void StopStopTimer() = 0;
     virtual void SetCheckProgress(int position) = 0;
     // The position of a full bar; a later position beyond it raises it.
-    virtual void SetCheckProgressMaximum(int maximum) = 0;
+    virtual void SetCheckProgressMaximum(int /*maximum*/) {}
     // The time, ": " and the text into the session log; the text into the status bar.
     virtual void AddLogLine(const std::string& text) = 0;
     // The session log's lines into the log window; the session log emptied.

@@ -8,6 +8,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/transport.h"
 #include "tests/transfer/account_fixture.h"
+#include "tests/support/silent_peer.h"
 #include "tests/transfer/fake_check_window.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
@@ -15,14 +16,10 @@
 #include "transfer/check_run.h"
 #include "transfer/transfer_globals.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -36,7 +33,9 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
+using test::ClosedPort;
 using test::FakeWindow;
+using test::SilentPeer;
 
 const std::string kFailureText = "Failure by downloading messages, please check the log!!";
 
@@ -47,34 +46,6 @@ TMailAccount Account(const std::string& name, bool autoCheck, int ownInterval, i
     a.Protocol = protocol;
     a.PreviewHeaders = false;
     return a;
-}
-
-// A loopback peer that accepts connections and never says a word.
-class SilentPeer {
-public:
-    SilentPeer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(fd_, 8), 0);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentPeer() { ::close(fd_); }
-    int Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A port on loopback where nobody listens.
-int ClosedPort() {
-    SilentPeer gone;
-    return gone.Port();
 }
 
 class CheckRunTest : public test::AccountTest {

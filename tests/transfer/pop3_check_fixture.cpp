@@ -37,7 +37,7 @@ void Pop3CheckTest::SetUp() {
     texts[635] = "New mails: ";
     texts[643] = "Checking mails";
     LanguageTexts.Assign(texts);
-    ChangeSettings([](Settings& s) { s.CurrentFolder = "\\Inbox\\"; });
+    ChangeSettings([](Settings& s) { s.CurrentFolder = "Inbox\\"; });
     LoadMailHeadList();
     OpenMailFileStream();
     HandAccountFoldersToStore();
@@ -72,12 +72,12 @@ TMailAccount Pop3CheckTest::PeerAccount(const std::string& name, const MailUser&
     a.IncomingHost = PeerValue("TLS_HOST");
     a.IncomingPort = PeerPort("POP3_PORT");
     a.LeaveOnServer = true;
-    a.IncomingFolder = "\\Inbox\\";
-    a.DeletedFolder = "\\Deleted\\";
-    a.SpamFolder = "\\Spam\\";
-    a.SentFolder = "\\Sent\\";
-    a.ToSendFolder = "\\Outbox\\";
-    a.DraftsFolder = "\\Drafts\\";
+    a.IncomingFolder = "Inbox\\";
+    a.DeletedFolder = "Deleted\\";
+    a.SpamFolder = "Spam\\";
+    a.SentFolder = "Sent\\";
+    a.ToSendFolder = "Outbox\\";
+    a.DraftsFolder = "Drafts\\";
     a.AutoCheck = true;
     a.Protocol = 0;
     return a;

@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     // The user's account on the plain POP3 port: password kept, mail left on
-    // the server, filed into "\Inbox\", deleted items in "\Deleted\".
+    // the server, filed into "Inbox\", deleted items in "Deleted\".
     TMailAccount PeerAccount(const std::string& name, const MailUser& user) const;
 
     // Stores the accounts (replacing those of the same name) and runs one
