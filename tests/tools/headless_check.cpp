@@ -46,7 +46,9 @@ public:
 class LoadingFailures : public LoadDatabaseUi {
 public:
     void ShowMessage(const std::string& text) override { failures += (failures.empty() ? "" : "; ") + text; }
-    void Terminate() override { failures += failures.empty() ? "the profile asks for a password" : ""; }
+    void Terminate() override {
+        if (failures.empty()) failures = "the loading ended the start";
+    }
     std::string failures;
 };
 
