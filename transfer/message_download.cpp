@@ -11,7 +11,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 namespace zora {
 
@@ -21,9 +21,12 @@ constexpr auto kThrottleStep = std::chrono::milliseconds(100);
 // The bar's room beyond the message's bytes.
 constexpr std::int64_t kProgressReserve = 20;
 
-bool SaveThreadsToSpare(const ChkMThread& run) {
-    const LockGuard counting(SaveCountLock);
-    return run.SaversStarted - SaveThreadsFinished < MaxRunningSaveThreads;
+// Woken as soon as a save thread counts itself: waiting out whole steps
+// would leave the check idle while the last savers have long finished.
+void WaitForSpareSaveThread(const ChkMThread& run) {
+    std::unique_lock counting(SaveCountLock);
+    while (run.SaversStarted - SaveThreadsFinished >= MaxRunningSaveThreads)
+        SaveThreadFinished.wait_for(counting, kThrottleStep);
 }
 
 int ProgressMaximum(std::int64_t size) {
@@ -34,8 +37,7 @@ int ProgressMaximum(std::int64_t size) {
 } // namespace
 
 void DownloadMessage(ChkMThread& run, const std::string& uid, bool seen, const MessageRetrieval& retrieval) {
-    while (!SaveThreadsToSpare(run))
-        std::this_thread::sleep_for(kThrottleStep);
+    WaitForSpareSaveThread(run);
     if (CheckCancelled(run)) return;
     try {
         auto saver = std::make_unique<SaveMThread>();
