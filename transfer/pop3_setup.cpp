@@ -22,7 +22,8 @@ TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStac
                            " is unknown; choose one in the account's settings.");
     client.Username = account.Login;
     client.Password = account.SavePassword ? account.Password : GetAccountPassword(account.Name);
-    client.AuthType = account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
+    client.AuthType =
+        account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
 
     TIdIOHandlerStack* handler = &plain;
     if (mode->UseTLS != utNoTLSSupport) {

@@ -34,6 +34,6 @@ inline constexpr int Pop3MaxLineLength = 163840000;
 // Throws EIdException for a security mode the account cannot have. Returns
 // the handler the client now uses.
 TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
-                     TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls);
+                                   TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls);
 
 } // namespace zora

@@ -118,8 +118,9 @@ std::vector<TMailFile> Pop3CheckTest::RecordsOf(const std::string& account) {
 }
 
 std::string SmallMessage(const std::string& tag, const std::string& date) {
-    return "From: Sender " + tag + " <sender." + tag + "@example.org>\r\nTo: me@example.org\r\nSubject: " + tag +
-           "\r\nDate: " + date + "\r\nMessage-ID: <" + tag + "@example.org>\r\n\r\nBody of " + tag + "\r\n";
+    return "From: Sender " + tag + " <sender." + tag +
+           "@example.org>\r\nTo: me@example.org\r\nSubject: " + tag + "\r\nDate: " + date +
+           "\r\nMessage-ID: <" + tag + "@example.org>\r\n\r\nBody of " + tag + "\r\n";
 }
 
 } // namespace zora::test
