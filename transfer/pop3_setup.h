@@ -14,7 +14,8 @@ namespace zora {
 // cancel a server call that blocks; the client closes without QUIT when the
 // components go.
 struct Pop3Components {
-    Pop3Components() = default;
+    // The client's reading work moves the run's progress bar.
+    Pop3Components();
     Pop3Components(const Pop3Components&) = delete;
     Pop3Components& operator=(const Pop3Components&) = delete;
     ~Pop3Components();
