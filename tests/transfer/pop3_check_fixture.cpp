@@ -98,6 +98,7 @@ void Pop3CheckTest::RunCheck(const std::vector<TMailAccount>& accounts, const st
             ApplyDownloadQuestionAnswer(answer_, ServerDeleteList);
             DownloadErrorQuestion = false;
         }
+        if (PreviewRequest) ServePreviewRequest(preview_);
         if (whileRunning_) whileRunning_();
         std::this_thread::sleep_for(1ms);
     }

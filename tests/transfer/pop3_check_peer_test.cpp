@@ -21,6 +21,7 @@
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/leading_dots.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -285,6 +286,49 @@ TEST_F(Pop3CheckPeerTest, MailDeletedHereIsDeletedOnTheServerAsTheAccountSays) {
     }
 }
 
+// The user's choices in the preview: message 2 not downloaded, message 3
+// neither but deleted; or the whole account left alone.
+class ChoosingPreview : public ServerPreview {
+public:
+    bool skipAccount = false;
+    int shown = -1;
+    void LoadServerHeaders(int count, const TMailAccount&, StringList& skipFlags) override {
+        shown = count;
+        skipFlags.Clear();
+        for (int n = 1; n <= count; ++n)
+            skipFlags.Add(n == 2 || n == 3 ? "true" : "false");
+        ServerDeleteList.Add("3");
+        SkipAccountDownload = skipAccount;
+    }
+};
+
+TEST_F(Pop3CheckPeerTest, ThePreviewChoosesWhatIsDownloadedAndDeleted) {
+    for (const bool skipAccount : {false, true}) {
+        SCOPED_TRACE(skipAccount ? "account skipped" : "messages chosen");
+        const test::MailUser user = test::NewMailUser("pop3-preview");
+        for (const char* subject : {"take", "skip", "drop"})
+            test::DeliverMessage(user.maildir, test::SmallMessage(subject));
+        ChoosingPreview preview;
+        preview.skipAccount = skipAccount;
+        preview_ = &preview;
+        TMailAccount account = PeerAccount(skipAccount ? "Skipped" : "Previewed", user);
+        account.PreviewHeaders = true;
+        account.LeaveOnServer = false; // with the preview, only what it queues is deleted
+        RunCheck(account);
+        EXPECT_EQ(preview.shown, 3);
+        std::multiset<std::string> filed;
+        for (const TMailFile& r : RecordsOf(account.Name))
+            filed.insert(r.Subject);
+        if (skipAccount) {
+            EXPECT_THAT(filed, IsEmpty());
+            EXPECT_THAT(SubjectsOnServer(user), SizeIs(3));
+        } else {
+            EXPECT_EQ(filed, (std::multiset<std::string>{"take"}));
+            EXPECT_EQ(SubjectsOnServer(user), (std::multiset<std::string>{"take", "skip"}));
+        }
+    }
+}
+
 TEST_F(Pop3CheckPeerTest, IdsOfMessagesNoLongerOnTheServerAreForgotten) {
     for (const bool empty : {true, false}) {
         SCOPED_TRACE(empty ? "empty mailbox" : "one message left");
@@ -317,6 +361,7 @@ struct ModeCase {
     const char* name;
     int mode;
     const char* portKey;
+    bool apop = false;
 };
 
 TEST_F(Pop3CheckPeerTest, EverySecurityModeChecksItsPort) {
@@ -326,14 +371,17 @@ TEST_F(Pop3CheckPeerTest, EverySecurityModeChecksItsPort) {
         {"TLS, method TLS 1.0", 4, "POP3S_PORT"},
         {"STLS", 6, "POP3_PORT"},
         {"STLS, method SSL 2.0", 5, "POP3_PORT"},
+        {"APOP", 0, "POP3_PORT", true},
+        {"APOP after STLS", 8, "POP3_PORT", true},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const test::MailUser user = test::NewMailUser("pop3-modes");
         test::DeliverMessage(user.maildir, test::SmallMessage(c.name));
-        TMailAccount account = PeerAccount("Mode" + std::to_string(c.mode), user);
+        TMailAccount account = PeerAccount(std::string("Mode ") + c.name, user);
         account.IncomingSslMode = c.mode;
         account.IncomingPort = test::PeerPort(c.portKey);
+        account.AuthPop = c.apop;
         ConnectFailed = false;
         RunCheck(account);
         EXPECT_FALSE(ConnectFailed);
