@@ -11,6 +11,7 @@ namespace {
 std::mutex countMutex;
 std::condition_variable countChanged;
 std::size_t running = 0;
+std::size_t sending = 0;
 
 } // namespace
 
@@ -30,6 +31,21 @@ WorkerToken::~WorkerToken() {
 std::size_t RunningWorkerCount() {
     std::lock_guard guard(countMutex);
     return running;
+}
+
+SendJobToken::SendJobToken() {
+    std::lock_guard guard(countMutex);
+    ++sending;
+}
+
+SendJobToken::~SendJobToken() {
+    std::lock_guard guard(countMutex);
+    --sending;
+}
+
+std::size_t RunningSendCount() {
+    std::lock_guard guard(countMutex);
+    return sending;
 }
 
 void WaitForWorkers(const std::function<void()>& pump) {

@@ -5,6 +5,8 @@ namespace zora {
 int LastSelectedRow = -1;
 std::string SelectedMailId;
 int SelectedRowIndex = -1;
+int ActiveViewerIndex = -1;
+int SelectionsSinceShow = 0;
 int SortColumn = 5;
 int LastSortColumn = -1;
 bool SortToggle = true;

@@ -13,6 +13,11 @@ extern std::string SelectedMailId;
 // The row of SelectedMailId when it was selected.
 extern int SelectedRowIndex;
 
+// The viewer window in which Space last asked for the next or previous mail; -1 for none.
+extern int ActiveViewerIndex;
+// Rows newly selected in the message list.
+extern int SelectionsSinceShow;
+
 // The message list's sort: the column, the one clicked before, and whether
 // texts ascend (images then descend). Kept in "WindowProperties.dat".
 extern int SortColumn;

@@ -4,6 +4,7 @@
 #include "core/file_helpers.h"
 #include "core/keyed_scrambler.h"
 #include "core/string_list.h"
+#include "maillib/mail_text.h"
 #include "mainwindow/message_rows.h"
 #include "store/folder_tree.h"
 
@@ -36,6 +37,37 @@ bool LoadLines(const std::string& name, std::vector<std::string>& lines) {
     if (!std::filesystem::exists(path)) return false;
     lines = SplitLines(ReadFileToString(path));
     return true;
+}
+
+// A scrambled user name or password holds a line break when the text has
+// characters outside printable ASCII; such a value is written as the hex
+// digits of its scrambled bytes behind a mark byte, which no scrambled line of
+// the plain form begins with, so the lines after it stay in place.
+constexpr char HexMark = '\x01';
+
+std::string ScrambledLine(const std::string& text) {
+    const std::string scrambled = AddKeyBytes(text);
+    if (scrambled.find_first_of("\r\n") == std::string::npos && !scrambled.starts_with(HexMark))
+        return scrambled;
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string line(1, HexMark);
+    for (const unsigned char c : scrambled) {
+        line.push_back(Digits[c >> 4]);
+        line.push_back(Digits[c & 15]);
+    }
+    return line;
+}
+
+// An unreadable hex form gives an empty value.
+std::string UnscrambledLine(const std::string& line) {
+    if (!line.starts_with(HexMark)) return SubtractKeyBytes(line);
+    std::string scrambled;
+    for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
+        const int high = HexDigitValue(line[i]), low = HexDigitValue(line[i + 1]);
+        if (high < 0 || low < 0) return {};
+        scrambled.push_back(static_cast<char>(high * 16 + low));
+    }
+    return line.size() % 2 == 1 ? SubtractKeyBytes(scrambled) : std::string();
 }
 
 template <typename Visit>
@@ -95,13 +127,13 @@ std::vector<std::string> ProxyLines(const ProxySettings& p) {
     const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
     return {p.InHost,
             p.InPort,
-            AddKeyBytes(p.InUser),
-            AddKeyBytes(p.InPassword),
+            ScrambledLine(p.InUser),
+            ScrambledLine(p.InPassword),
             flag(p.InAuth),
             p.OutHost,
             p.OutPort,
-            AddKeyBytes(p.OutUser),
-            AddKeyBytes(p.OutPassword),
+            ScrambledLine(p.OutUser),
+            ScrambledLine(p.OutPassword),
             flag(p.OutAuth),
             std::to_string(p.OutSocksVersion),
             std::to_string(p.InSocksVersion)};
@@ -113,13 +145,13 @@ void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p) {
     };
     if (auto* s = at(0)) p.InHost = *s;
     if (auto* s = at(1)) p.InPort = *s;
-    if (auto* s = at(2)) p.InUser = SubtractKeyBytes(*s);
-    if (auto* s = at(3)) p.InPassword = SubtractKeyBytes(*s);
+    if (auto* s = at(2)) p.InUser = UnscrambledLine(*s);
+    if (auto* s = at(3)) p.InPassword = UnscrambledLine(*s);
     if (auto* s = at(4)) p.InAuth = *s == "true";
     if (auto* s = at(5)) p.OutHost = *s;
     if (auto* s = at(6)) p.OutPort = *s;
-    if (auto* s = at(7)) p.OutUser = SubtractKeyBytes(*s);
-    if (auto* s = at(8)) p.OutPassword = SubtractKeyBytes(*s);
+    if (auto* s = at(7)) p.OutUser = UnscrambledLine(*s);
+    if (auto* s = at(8)) p.OutPassword = UnscrambledLine(*s);
     if (auto* s = at(9)) p.OutAuth = *s == "true";
     for (auto [line, value] : {std::pair{10u, &p.OutSocksVersion}, std::pair{11u, &p.InSocksVersion}}) {
         int v = 0;

@@ -34,7 +34,8 @@ struct WindowProperties {
 // Line numbers of the main window's own sizes.
 namespace window_line {
 constexpr std::size_t Width = 0, Height = 1, ListPanelHeight = 2, TreeHeight = 3, ContactListHeight = 4,
-                      LeftPanelWidth = 9, Constant = 10;
+                      LeftPanelWidth = 9, Constant = 10, ViewerSize = 63, EditorSize = 65, SortToggle = 68,
+                      SortColumn = 69;
 } // namespace window_line
 
 // The sizes read at start-up; each window takes its own. Main thread.
@@ -68,7 +69,8 @@ struct ProxySettings {
 // The proxy settings of the session, read at start-up. Main thread.
 extern ProxySettings CurrentProxy;
 
-// Twelve lines; user names and passwords scrambled by AddKeyBytes.
+// Twelve lines; user names and passwords scrambled by AddKeyBytes (one that
+// would hold a line break kept as hex digits behind a mark byte).
 std::vector<std::string> ProxyLines(const ProxySettings& p);
 // Applies the lines present; a socks line that is no number keeps its value.
 void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p);

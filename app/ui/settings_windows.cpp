@@ -54,8 +54,10 @@ void ProgramSettingsWindows::ShowAccountWizardIfNoAccounts() {
     if (none) Form29->show();
 }
 
-// The windows that take the settings (fonts, ticker, panels, browser
+// The other windows that take the settings (fonts, ticker, panels, browser
 // options) come with their own parts; the settings are read live meanwhile.
-void ProgramSettingsWindows::ApplySettings(const Settings&) {}
+void ProgramSettingsWindows::ApplySettings(const Settings& settings) {
+    if (Form1 != nullptr) Form1->NewMailsOnTopChanged(settings.NewMailsOnTop);
+}
 
 } // namespace zora

@@ -1,12 +1,17 @@
 #include "mainwindow/ui/form1.h"
 
+#include "compose/ui/open_windows.h"
+#include "compose/ui/zeditor.h"
+#include "compose/ui/zviewer.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
+#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "feeds/ui/nf_form.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
 #include "mainwindow/session_log.h"
@@ -16,8 +21,11 @@
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "store/account_folders.h"
 #include "store/folder_tree.h"
 #include "store/mail_moves.h"
+#include "store/message_index.h"
+#include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "store/ui/list_columns.h"
 #include "transfer/transfer_globals.h"
@@ -29,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
@@ -79,6 +88,11 @@ QTimer* Timer(const char* name, int ms, QObject* parent) {
     auto* timer = Named(new QTimer(parent), name);
     timer->setInterval(ms);
     return timer;
+}
+
+// The layouts whose list is one wide column.
+bool TallListLayout(int layout) {
+    return layout == 3 || (layout >= 6 && layout <= 9);
 }
 
 } // namespace
@@ -148,7 +162,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer4->start();
 
     StoreWindow = this;
-    ListView3->installEventFilter(this);
+    qApp->installEventFilter(this);
 
     // Workers log from their own threads; the status bar changes on this one.
     SetLogTextSink([this](const std::string& text) {
@@ -188,6 +202,17 @@ void TForm1::BuildPanes() {
     ToolButton1 = Named(new QToolButton(Panel6), "ToolButton1");
     ToolButton1->setText(QStringLiteral("Check Mail"));
     ToolButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto command = [this](const char* name, const QString& caption, void (TForm1::*click)()) {
+        auto* button = Named(new QToolButton(Panel6), name);
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        connect(button, &QToolButton::clicked, this, click);
+        return button;
+    };
+    ToolButton2 = command("ToolButton2", QStringLiteral("New Mail"), &TForm1::ToolButton2Click);
+    ToolButton3 = command("ToolButton3", QStringLiteral("Reply"), &TForm1::ToolButton3Click);
+    ToolButton4 = command("ToolButton4", QStringLiteral("Forward"), &TForm1::ToolButton4Click);
+    ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), &TForm1::ToolButton5Click);
     TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
     TntEdit1->setClearButtonEnabled(true);
     connect(TntEdit1, &QLineEdit::returnPressed, this, [this] {
@@ -198,7 +223,8 @@ void TForm1::BuildPanes() {
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
-    tools->addWidget(ToolButton1);
+    for (QToolButton* button : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5})
+        tools->addWidget(button);
     tools->addStretch();
     tools->addWidget(TntEdit1);
     tools->addWidget(Panel7);
@@ -239,9 +265,13 @@ void TForm1::BuildPanes() {
         }
     });
     connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TForm1::ListSelectionChanged);
+            &TForm1::ListView3SelectItem);
+    connect(ListView3, &QAbstractItemView::doubleClicked, this, &TForm1::ListView3DblClick);
     Panel9 = Pane("Panel9", Panel10);
     Panel9->hide();
+    MonthCalendar1 = Named(new QCalendarWidget(Panel9), "MonthCalendar1");
+    connect(MonthCalendar1, &QCalendarWidget::clicked, this, &TForm1::MonthCalendar1Click);
+    (new QVBoxLayout(Panel9))->addWidget(MonthCalendar1);
     auto* list = new QHBoxLayout(Panel10);
     list->setContentsMargins(0, 0, 0, 0);
     list->addWidget(ListView3, 1);
@@ -285,11 +315,23 @@ void TForm1::BuildMenus() {
     Exit2 = Named(File1->addAction(QStringLiteral("Exit")), "Exit2");
     connect(Logout1, &QAction::triggered, this, &TForm1::Logout1Click);
     connect(Exit2, &QAction::triggered, this, &TForm1::Exit1Click);
+    Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
+    connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");
+    News1 = Named(PopupMenu4->addAction(QStringLiteral("News")), "News1");
+    NewMail1 = Named(PopupMenu4->addAction(QStringLiteral("New Mail")), "NewMail1");
+    Showticker1 = Named(PopupMenu4->addAction(QStringLiteral("Show ticker")), "Showticker1");
+    Showticker1->setCheckable(true);
     Exit1 = Named(PopupMenu4->addAction(QStringLiteral("Exit")), "Exit1");
+    connect(PopupMenu4, &QMenu::aboutToShow, this, &TForm1::PopupMenu4Popup);
     connect(Show1, &QAction::triggered, this, &TForm1::Show1Click);
+    connect(News1, &QAction::triggered, this, &TForm1::News1Click);
+    connect(NewMail1, &QAction::triggered, this, &TForm1::ToolButton2Click);
+    connect(Showticker1, &QAction::triggered, this, &TForm1::Showticker1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
 }
 
@@ -367,13 +409,14 @@ void TForm1::SetApplicationFont(const std::string& name) {
 }
 
 void TForm1::LoadWindowSizes() {
-    LoadWindowProperties(CurrentWindowProperties);
-    ApplyWindowProperties(CurrentWindowProperties);
+    ApplyWindowProperties(CurrentWindowProperties, LoadWindowProperties(CurrentWindowProperties));
 }
 
 void TForm1::LoadListColumnsFile() {
     const std::string file = UserFolder + "Column.dat";
-    if (std::filesystem::exists(file)) LoadListColumns(*ListView3->header(), file);
+    // The tall layouts set their one column themselves.
+    if (!TallListLayout(CurrentLayout) && std::filesystem::exists(file))
+        LoadListColumns(*ListView3->header(), file);
 }
 
 void TForm1::OpenStartFolder() {
@@ -416,6 +459,26 @@ void TForm1::Show1Click() {
     activateWindow();
 }
 
+void TForm1::PopupMenu4Popup() {
+    const QList<QAction*> accounts = CheckRun->CheckMail1->actions();
+    if (!accounts.isEmpty()) accounts.front()->setText(QString::fromStdString(LanguageTexts[295]));
+    Showticker1->setChecked(CurrentSettings()->TickerAlwaysVisible);
+}
+
+void TForm1::News1Click() {
+    if (NFForm != nullptr) NFForm->show();
+}
+
+void TForm1::Showticker1Click() {
+    ChangeSettings([](Settings& s) { s.TickerAlwaysVisible = !s.TickerAlwaysVisible; });
+    Showticker1->setChecked(CurrentSettings()->TickerAlwaysVisible);
+    try {
+        SaveSettings(UserFolder);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 bool TForm1::FormCloseQuery() {
     if (CurrentSettings()->CloseToTray && !WindowsEnding) {
         hide();
@@ -429,6 +492,12 @@ bool TForm1::FormCloseQuery() {
     Timer4->stop();
     Timer5->stop();
     Timer6->stop();
+    if (RunningSendCount() > 0) {
+        Modal().Message(this, QString::fromStdString(InfoCaption), QString::fromStdString(MessageTexts[34]),
+                        MessageKind::Information);
+        RestartTimers();
+        return false;
+    }
     // A running worker still files mail and uses the lists: stop it and close
     // once it has ended, however long its server takes.
     if (RunningWorkerCount() > 0) {
@@ -509,11 +578,12 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         if (topRow >= 0) ListView3->scrollTo(MessageList->index(topRow, 0), QAbstractItemView::PositionAtTop);
     }
     ShowRowCount();
-    const int count = MessageList->rowCount();
-    if (count == 0) return;
-    const int last = count - 1;
-    if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
-    if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+    if (const int count = MessageList->rowCount(); count > 0) {
+        const int last = count - 1;
+        if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
+        if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
+    }
+    FitListColumn();
 }
 
 void TForm1::ShowMailsNewerThan(int days) {
@@ -536,40 +606,158 @@ void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!firstShow_) return;
-    firstShow_ = false;
-    const auto settings = CurrentSettings();
-    if (const int count = MessageList->rowCount(); count > 0)
-        ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
-    if (settings->StartMinimized) Timer1->start();
+    if (firstShow_) {
+        firstShow_ = false;
+        const auto settings = CurrentSettings();
+        if (const int count = MessageList->rowCount(); count > 0)
+            ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
+        if (settings->StartMinimized) Timer1->start();
+    }
+    if (TallListLayout(CurrentLayout)) ListView3->setColumnWidth(0, ListView3->viewport()->width());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListView3 && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) ListView3KeyUp(key->key(), key->modifiers());
-    }
+    if (DoMessage(watched, event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
-    if (key == Qt::Key_Space) {
-        if (modifiers == Qt::ControlModifier)
-            SelectPreviousMail();
-        else
-            SelectNextMail();
-    } else if (key == Qt::Key_Delete) {
-        const bool permanent = modifiers & Qt::ShiftModifier;
-        if (permanent && CurrentSettings()->AskBeforeDeleting &&
-            !Modal().Question(this, QString::fromStdString(QuestionCaption),
-                              QString::fromStdString(MessageTexts[28])))
-            return;
-        try {
-            DeleteMailsFromList(permanent);
-        } catch (const std::exception& e) {
-            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+namespace {
+
+// Removes the selected mails; for good after a question when the option
+// AskBeforeDeleting is on.
+void DeleteListedMails(bool permanent, QWidget* owner) {
+    if (permanent && CurrentSettings()->AskBeforeDeleting &&
+        !Modal().Question(owner, QString::fromStdString(QuestionCaption),
+                          QString::fromStdString(MessageTexts[28])))
+        return;
+    try {
+        DeleteMailsFromList(permanent);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool Inside(const QWidget* target, const QWidget* control) {
+    return control != nullptr && (target == control || control->isAncestorOf(target));
+}
+
+bool IsNavigationKey(int key) {
+    return key == Qt::Key_End || key == Qt::Key_Home || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
+} // namespace
+
+bool TForm1::DoMessage(QObject* target, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    const auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr) return false;
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+
+    if (type == QEvent::KeyPress) {
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            if (Inside(widget, RichEdit1)) {
+                ListView3->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (Inside(widget, ListView3)) {
+                RichEdit1->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            return false;
+        }
+        if (widget != ListView3) return false;
+        ListView3KeyDown(key);
+        // Space and Ctrl+A act on their release; the list's own press
+        // handling would first change the selection they start from.
+        return key == Qt::Key_Space || (key == Qt::Key_A && modifiers == Qt::ControlModifier);
+    }
+
+    if (keyEvent->isAutoRepeat()) return false;
+    if (Inside(widget, RichEdit1)) {
+        HandleMainShortcut(key, modifiers);
+        return key == Qt::Key_Space;
+    }
+    if (key == Qt::Key_Space || key == Qt::Key_Escape) {
+        for (std::size_t i = 0; i < ViewerWindows.size(); ++i) {
+            TZViewer* viewer = ViewerWindows[i];
+            if (viewer == nullptr || !viewer->isVisible() || !Inside(widget, viewer)) continue;
+            if (key == Qt::Key_Escape) {
+                viewer->close();
+            } else {
+                ActiveViewerIndex = static_cast<int>(i);
+                if (modifiers & Qt::ControlModifier)
+                    SelectPreviousMail(true);
+                else
+                    SelectNextMail(true);
+            }
+            return true;
         }
     }
+    if (widget == ListView3) {
+        ListView3KeyUp(key, modifiers);
+    } else if (widget == TreeView1 || widget == ListView1 || widget == ListBox1) {
+        HandleMainShortcut(key, modifiers);
+    }
+    return false;
+}
+
+void TForm1::HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    // Ctrl+E is the window's own shortcut: it starts the check on the key's press.
+    if (ctrl && key == Qt::Key_N) {
+        ToolButton2Click();
+    } else if (ctrl && key == Qt::Key_R) {
+        ToolButton3Click();
+    } else if (ctrl && key == Qt::Key_F) {
+        ToolButton4Click();
+    } else if (key == Qt::Key_Space) {
+        if (ctrl)
+            SelectPreviousMail(false);
+        else
+            SelectNextMail(false);
+    }
+}
+
+void TForm1::ListView3KeyDown(int key) {
+    if (!IsNavigationKey(key)) return;
+    selectItemAttached_ = false;
+    navigationKeyDown_ = true;
+}
+
+void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    selectItemAttached_ = true;
+    if (IsNavigationKey(key) && navigationKeyDown_) {
+        navigationKeyDown_ = false;
+        if (const long first = FirstSelectedRow(); first >= 0) {
+            const QModelIndex row = MessageList->index(static_cast<int>(first), 0);
+            auto* selection = ListView3->selectionModel();
+            selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    HandleMainShortcut(key, modifiers);
+    if (key == Qt::Key_A && modifiers == Qt::ControlModifier) {
+        selectItemAttached_ = false;
+        ListView3->selectAll();
+        selectItemAttached_ = true;
+    } else if (key == Qt::Key_Delete) {
+        if (modifiers & Qt::ShiftModifier)
+            DeleteListedMails(true, this);
+        else
+            ToolButton5Click();
+    }
+}
+
+void TForm1::ToolButton5Click() {
+    DeleteListedMails(IsDeletedItemsFolder(CurrentSettings()->CurrentFolder), this);
+}
+
+void TForm1::MonthCalendar1Click() {
+    const QDate d = MonthCalendar1->selectedDate();
+    ShowMailsOfDay(EncodeDayCount({d.year(), d.month(), d.day()}));
 }
 
 void TForm1::ClearPreview() {
@@ -587,6 +775,10 @@ void TForm1::BlankPreview() {
 }
 
 namespace {
+MessageRowFields FieldsOf(const MessageRow& row) {
+    return {row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id};
+}
+
 std::vector<int> SelectedRowNumbers(const QItemSelectionModel& selection) {
     std::vector<int> rows;
     for (const QModelIndex& i : selection.selectedRows())
@@ -598,10 +790,8 @@ std::vector<int> SelectedRowNumbers(const QItemSelectionModel& selection) {
 
 std::vector<MessageRowFields> TForm1::SelectedRows() {
     std::vector<MessageRowFields> fields;
-    for (int r : SelectedRowNumbers(*ListView3->selectionModel())) {
-        const MessageRow& row = MessageList->Row(r);
-        fields.push_back({row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id});
-    }
+    for (int r : SelectedRowNumbers(*ListView3->selectionModel()))
+        fields.push_back(FieldsOf(MessageList->Row(r)));
     return fields;
 }
 
@@ -617,8 +807,7 @@ void TForm1::DeleteSelectedRows() {
 }
 
 void TForm1::FitListColumn() {
-    if (CurrentLayout == 3 || (CurrentLayout >= 6 && CurrentLayout <= 9))
-        ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
+    if (TallListLayout(CurrentLayout)) ListView3->setColumnWidth(0, ListView3->viewport()->width() - 2);
     ListView3->viewport()->update();
 }
 
@@ -642,18 +831,69 @@ void TForm1::SelectRow(int row) {
     ListView3->scrollTo(index);
 }
 
-void TForm1::ListSelectionChanged() {
+void TForm1::ListView3SelectItem(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (!selectItemAttached_) return;
     Timer2->stop();
     Timer8->stop();
-    const QModelIndex current = ListView3->selectionModel()->currentIndex();
-    if (current.isValid() && ListView3->selectionModel()->isRowSelected(current.row())) {
-        HideNewMailTicker();
-        SelectedMailId = MessageList->Row(current.row()).Id;
-        SelectedRowIndex = current.row();
-        Timer8->start();
-    } else {
-        SelectedMailId.clear();
+    if (!deselected.isEmpty()) SelectedMailId.clear();
+    for (const QItemSelectionRange& range : selected) {
+        if (range.left() != 0) continue; // the row's other cells
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            HideNewMailTicker();
+            SelectedMailId = MessageList->Row(r).Id;
+            SelectedRowIndex = r;
+            Timer8->start();
+            ++SelectionsSinceShow;
+        }
     }
+}
+
+void TForm1::Selectall1Click() {
+    ListView3->selectAll();
+}
+
+void TForm1::ListView3DblClick() {
+    Timer2->stop();
+    for (const MessageRowFields& row : SelectedRows())
+        ShowMailInViewer(row, -1);
+}
+
+void TForm1::ShowMailInViewer(const MessageRowFields& row, int viewerIndex) {
+    TMailFile mail;
+    try {
+        if (!LookupMailRecord(row.Id, row.DateText, row.From, row.Subject, row.ToAddress, mail)) return;
+    } catch (const StoreError&) {
+        return; // a row whose record is gone shows nothing
+    }
+    TZViewer* viewer = nullptr;
+    if (viewerIndex >= 0 && static_cast<std::size_t>(viewerIndex) < ViewerWindows.size())
+        viewer = ViewerWindows[static_cast<std::size_t>(viewerIndex)];
+    if (viewer == nullptr) viewer = TakeViewerSlot(this);
+    viewer->setWindowTitle(QString::fromStdString(mail.Subject));
+    viewer->ViewedMail = std::move(mail);
+    viewer->show();
+    viewer->raise();
+}
+
+void TForm1::ToolButton2Click() {
+    OpenAnswerEditor({}, AnswerMode::New, this);
+}
+
+void TForm1::ToolButton3Click() {
+    OpenAnswerEditors(AnswerMode::Reply);
+}
+
+void TForm1::ToolButton4Click() {
+    OpenAnswerEditors(AnswerMode::Forward);
+}
+
+void TForm1::OpenAnswerEditors(AnswerMode mode) {
+    for (const MessageRowFields& row : SelectedRows())
+        OpenAnswerEditor({row.Id, row.DateText, row.From, row.Subject, row.ToAddress}, mode, this);
+}
+
+void TForm1::NewMailsOnTopChanged(bool newMailsOnTop) {
+    SortToggle = !newMailsOnTop;
 }
 
 namespace {
@@ -663,21 +903,25 @@ int LastSelected(const QItemSelectionModel& selection) {
 }
 } // namespace
 
-void TForm1::SelectNextMail() {
+void TForm1::SelectNextMail(bool show) {
     const int count = MessageList->rowCount();
     if (count == 0) return;
     const int last = LastSelected(*ListView3->selectionModel());
-    SelectRow(last + 1 < count ? last + 1 : 0);
+    const int row = last + 1 < count ? last + 1 : 0;
+    SelectRow(row);
+    if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
 }
 
-void TForm1::SelectPreviousMail() {
+void TForm1::SelectPreviousMail(bool show) {
     const int count = MessageList->rowCount();
     if (count == 0) return;
     const int last = LastSelected(*ListView3->selectionModel());
-    SelectRow(last >= 1 ? last - 1 : count - 1);
+    const int row = last >= 1 ? last - 1 : count - 1;
+    SelectRow(row);
+    if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
 }
 
-void TForm1::ApplyWindowProperties(const WindowProperties& p) {
+void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
     namespace L = window_line;
     if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
         resize(p.Sizes[L::Width], p.Sizes[L::Height]);
@@ -690,16 +934,49 @@ void TForm1::ApplyWindowProperties(const WindowProperties& p) {
     split(Splitter4, p.Sizes[L::TreeHeight]);
     split(Splitter1, p.Sizes[L::LeftPanelWidth]);
     if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
-    SortToggle = p.SortToggle;
-    if (p.SortColumn >= 0 && p.SortColumn < list_column::Count) SortColumn = p.SortColumn;
+    // A file cut short leaves the sort as the settings made it.
+    if (lines > window_line::SortToggle) SortToggle = p.SortToggle;
+    if (lines > window_line::SortColumn && p.SortColumn >= 0 && p.SortColumn < list_column::Count)
+        SortColumn = p.SortColumn;
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    const auto sized = [&](std::size_t line) { return p.Sizes[line] > 0 && p.Sizes[line + 1] > 0; };
+    if (sized(L::ViewerSize) && ZViewer != nullptr)
+        ZViewer->resize(p.Sizes[L::ViewerSize], p.Sizes[L::ViewerSize + 1]);
+    if (sized(L::EditorSize)) {
+        EditorWidth = p.Sizes[L::EditorSize];
+        EditorHeight = p.Sizes[L::EditorSize + 1];
+        if (ZEditor != nullptr) ZEditor->resize(EditorWidth, EditorHeight);
+    }
 }
+
+namespace {
+// The size the window has when neither maximized nor minimized.
+QSize NormalSize(const QWidget& w) {
+    return w.isMaximized() || w.isMinimized() ? w.normalGeometry().size() : w.size();
+}
+
+// The first open window of the slots, else the window created at start.
+template <typename W>
+const QWidget* SizeSource(const std::vector<QPointer<W>>& windows, const W* atStart) {
+    for (const QPointer<W>& w : windows)
+        if (w != nullptr && w->isVisible()) return w;
+    return atStart;
+}
+} // namespace
 
 void TForm1::StoreWindowProperties(WindowProperties& p) const {
     namespace L = window_line;
-    const QSize client = isMaximized() ? normalGeometry().size() : size();
+    const QSize client = NormalSize(*this);
     p.Sizes[L::Width] = client.width();
     p.Sizes[L::Height] = client.height();
+    const auto keep = [&](std::size_t line, const QWidget* w) {
+        if (w == nullptr) return;
+        const QSize size = NormalSize(*w);
+        p.Sizes[line] = size.width();
+        p.Sizes[line + 1] = size.height();
+    };
+    keep(L::ViewerSize, SizeSource(ViewerWindows, ZViewer));
+    keep(L::EditorSize, SizeSource(EditorWindows, ZEditor));
     p.Sizes[L::ListPanelHeight] = Panel10->height();
     p.Sizes[L::TreeHeight] = TreeView1->height();
     p.Sizes[L::ContactListHeight] = ListBox1->height();

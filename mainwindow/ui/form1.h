@@ -6,6 +6,7 @@
 
 #include "core/string_list.h"
 #include "mainwindow/message_rows.h"
+#include "mainwindow/window_files.h"
 #include "store/store_window.h"
 
 #include <array>
@@ -20,6 +21,8 @@
 #include <QPixmap>
 
 class QAction;
+class QCalendarWidget;
+class QItemSelection;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -37,12 +40,13 @@ class QTreeWidget;
 
 namespace zora {
 
+enum class AnswerMode;
 class CheckRunControls;
+struct MessageRowFields;
 class HandOverServer;
 class MessageListModel;
 class PasswordPrompt;
 class ServerPreview;
-struct WindowProperties;
 
 // What the main window asks of the program around it.
 class StartupHost {
@@ -83,6 +87,10 @@ public:
     // Panes, in the order of the window from top to bottom, left to right.
     QWidget* Panel6;          // tool strip
     QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
+    QToolButton* ToolButton2; // new mail
+    QToolButton* ToolButton3; // reply
+    QToolButton* ToolButton4; // forward
+    QToolButton* ToolButton5; // delete
     QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
@@ -96,7 +104,8 @@ public:
     QWidget* Panel10;     // message-list pane
     QTreeView* ListView3; // message list
     MessageListModel* MessageList;
-    QWidget* Panel9;    // date panel, hidden
+    QWidget* Panel9; // date panel, hidden
+    QCalendarWidget* MonthCalendar1;
     QWidget* TntPanel2; // preview pane
     QSplitter* Splitter3;
     QTextBrowser* RichEdit1; // text view
@@ -127,9 +136,14 @@ public:
     QMenu* File1;
     QAction* Logout1;
     QAction* Exit2;
+    QMenu* Edit1;
+    QAction* Selectall1;
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu4; // tray menu
     QAction* Show1;
+    QAction* News1;
+    QAction* NewMail1;
+    QAction* Showticker1;
     QAction* Exit1;
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
     QAction* Log1;           // "Log": shows the log window
@@ -153,15 +167,43 @@ public:
     // day (the open folder filled again first).
     void ShowMailsNewerThan(int days);
     void ShowMailsOfDay(double day);
-    // Moves the selection to the next (previous) row, wrapping at the end.
-    void SelectNextMail();
-    void SelectPreviousMail();
+    // Moves the selection to the row after (before) the last selected one,
+    // wrapping at the end; with `show` the mail is shown in the viewer that
+    // asked for it (ActiveViewerIndex), or in a free one.
+    void SelectNextMail(bool show);
+    void SelectPreviousMail(bool show);
 
-    // Keys of the message list, on their release: Space and Ctrl+Space move
-    // to the next and previous mail, Shift+Delete removes the selected mails
-    // for good (after a question with AskBeforeDeleting), Delete moves them to
-    // the deleted-items folders.
+    // The shortcuts of the window's panes, on the key's release: Ctrl+N, R and
+    // F a new mail, a reply and a forward; Space the next mail, Ctrl+Space
+    // the previous one.
+    void HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+    // Keys of the message list. On their press End, Home, Page Up and Page
+    // Down quiet the selection's hand-over, so that a held key does not show
+    // every mail passed; their release hands over the row reached. On their
+    // release: the shortcuts; Ctrl+A selects every row; Shift+Delete removes
+    // the selected mails for good (after a question with AskBeforeDeleting),
+    // Delete moves them to the deleted-items folders.
+    void ListView3KeyDown(int key);
     void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // Every selected mail in a viewer window of its own.
+    void ListView3DblClick();
+    void Selectall1Click();
+
+    // The new-mail, reply and forward buttons: a compose window, for reply and
+    // forward one for each selected row.
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    // Moves the selected mails to the deleted-items folders; in one of those
+    // folders they go for good, after a question with AskBeforeDeleting.
+    void ToolButton5Click();
+    // The list narrowed to the mails of the day clicked.
+    void MonthCalendar1Click();
+
+    // The option NewMailsOnTop set (loaded or chosen): the list sorts the
+    // other way round.
+    void NewMailsOnTopChanged(bool newMailsOnTop);
 
     // What the store's mail operations do to the window.
     void ClearPreview() override;
@@ -208,8 +250,9 @@ public:
     void Timer5Timer();
     void Timer7Timer();
 
-    // The main window's part of "WindowProperties.dat".
-    void ApplyWindowProperties(const WindowProperties& p);
+    // The main window's part of "WindowProperties.dat", of which the first
+    // `lines` were read.
+    void ApplyWindowProperties(const WindowProperties& p, std::size_t lines = WindowPropertyLineCount);
     void StoreWindowProperties(WindowProperties& p) const;
 
     // Arranges the panes: the folder column left at a quarter of the width,
@@ -233,6 +276,9 @@ public:
     void Logout1Click();
     void Exit1Click();
     void Show1Click();
+    void PopupMenu4Popup();
+    void News1Click();
+    void Showticker1Click();
     // The close query: false refuses the close.
     bool FormCloseQuery();
 
@@ -248,7 +294,12 @@ private:
     void ServeHandOvers();
     void SelectRow(int row);
     void ShowFilteredRows(std::vector<MessageRow> rows);
-    void ListSelectionChanged();
+    void ListView3SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
+    // Keys and clicks of every window of the program, before their target
+    // sees them; true swallows the event.
+    bool DoMessage(QObject* target, QEvent* event);
+    void ShowMailInViewer(const MessageRowFields& row, int viewerIndex);
+    void OpenAnswerEditors(AnswerMode mode);
 
     // A refused close turns the timers it stopped on again.
     void RestartTimers();
@@ -268,6 +319,8 @@ private:
     ServerPreview* serverPreview_ = nullptr;
     bool pollWaitsForUser_ = false; // a question or the preview is open
     bool firstShow_ = true;
+    bool selectItemAttached_ = true;
+    bool navigationKeyDown_ = false;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
 };

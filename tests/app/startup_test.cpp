@@ -11,6 +11,7 @@
 #include "core/ui/login_form.h"
 #include "core/ui/radio_group.h"
 #include "core/version_check.h"
+#include "mainwindow/mainwindow_globals.h"
 #include "tests/app/program_folder.h"
 #include "tests/support/http_responder.h"
 #include "transfer/ui/form29.h"
@@ -214,6 +215,35 @@ TEST_F(ProgramTest, OneProfileOrAnAutoLoginFileNeedsNoLoginWindow) {
         EXPECT_EQ(user, autoLoginFile ? "bob" : "alice");
     }
     EXPECT_TRUE(answers_->Requests().empty());
+}
+
+TEST_F(ProgramTest, TheSortDirectionFollowsNewMailsOnTopUnlessTheWindowFileKeepsOne) {
+    const struct {
+        bool newMailsOnTop;
+        const char* keptToggle; // line 68 of "WindowProperties.dat"; none without the file
+        bool sortToggle;
+    } cases[] = {
+        {true, nullptr, false}, {false, nullptr, true}, {false, "False", false}, {true, "True", true}};
+    for (const auto& c : cases) {
+        test::ProgramFolderFixture folder;
+        folder.Users({"alice"});
+        folder.Setup("alice", [&](Settings& s) { s.NewMailsOnTop = c.newMailsOnTop; });
+        if (c.keptToggle != nullptr) {
+            std::string lines;
+            for (int i = 0; i < 67; ++i)
+                lines += "0\r\n";
+            folder.Write("alice/WindowProperties.dat", lines + "\r\n" + c.keptToggle + "\r\n5\r\n");
+        }
+        bool toggle = !c.sortToggle;
+        EXPECT_EQ(RunMainRoutine({folder.Program(),
+                                  {"zora-mail"},
+                                  [&] {
+                                      toggle = SortToggle;
+                                      Form1->close();
+                                  }}),
+                  0);
+        EXPECT_EQ(toggle, c.sortToggle) << c.newMailsOnTop << " " << (c.keptToggle ? c.keptToggle : "-");
+    }
 }
 
 TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {

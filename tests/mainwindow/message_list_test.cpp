@@ -2,7 +2,6 @@
 #include "core/language_texts.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
-#include "core/ui/answered_modal_windows.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/message_rows.h"
 #include "mainwindow/session_log.h"
@@ -11,7 +10,7 @@
 #include "store/list_handover.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
-#include "tests/mainwindow/list_fixture.h"
+#include "tests/mainwindow/list_window_fixture.h"
 #include "tests/support/paths.h"
 #include "transfer/account_passwords.h"
 #include "transfer/ui/form6.h"
@@ -38,13 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Host : public StartupHost {
-public:
-    int shutDowns = 0;
-    void RunStartupAgain() override {}
-    void ShutDown() override { ++shutDowns; }
-};
-
 // Answers every prompt with a fixed password and counts the prompts.
 class AnsweringPrompt : public PasswordPrompt {
 public:
@@ -58,67 +50,7 @@ public:
     }
 };
 
-// The main window over a folder of 60 mails, one a day, and three in another.
-class MessageListTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
-        test::StartEmptyIndex(profile_);
-        for (int i = 0; i < 60; ++i) {
-            TMailFile m = test::ListMail("S" + std::to_string(100 + i), 39800 + i);
-            AddMailRecord(m, false);
-        }
-        for (int i = 0; i < 3; ++i) {
-            TMailFile m = test::ListMail("T" + std::to_string(i), 39900 + i, "\\Sent\\");
-            AddMailRecord(m, false);
-        }
-        ChangeSettings([](Settings& s) {
-            s.CloseToTray = false;
-            s.LoadFirstMessage = true;
-            s.NewMailsOnTop = true;
-            s.CurrentFolder.clear();
-        });
-        SortColumn = list_column::Subject;
-        LastSortColumn = -1;
-        SortToggle = true;
-        CloseDeferred = false;
-        StopRequested = false;
-        form_ = std::make_unique<TForm1>();
-        form_->SetHost(&host_);
-        form_->resize(800, 500);
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    }
-    void TearDown() override {
-        form_.reset();
-        SetModalWindows(std::move(previous_));
-        PublishSettings(Settings{});
-        MailHeadSaved = true;
-        StopRequested = false;
-        ProgramClosing = false;
-    }
-
-    std::vector<std::string> ListedSubjects() const {
-        std::vector<std::string> s;
-        for (const MessageRow& r : form_->MessageList->Rows())
-            s.push_back(r.Subject);
-        return s;
-    }
-    std::vector<int> SelectedRows() const {
-        std::vector<int> rows;
-        for (const QModelIndex& i : form_->ListView3->selectionModel()->selectedRows())
-            rows.push_back(i.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    int TopRow() const { return form_->ListView3->indexAt(QPoint(0, 0)).row(); }
-
-    test::TempDir profile_;
-    std::unique_ptr<ModalWindows> previous_;
-    Host host_;
-    std::unique_ptr<TForm1> form_;
-};
+class MessageListTest : public test::ListWindowTest {};
 
 TEST_F(MessageListTest, RefillingKeepsTheSelectionAndTheTopRowSwitchingSelectsTheFirst) {
     form_->FillMessageList("\\Inbox\\", "", false);
@@ -295,6 +227,21 @@ TEST_F(MessageListTest, SpaceAndCtrlSpaceWalkTheListAndWrap) {
     }
 }
 
+TEST_F(MessageListTest, SelectListItemPastTheLastRowSelectsTheLast) {
+    form_->FillMessageList("\\Sent\\", "", false); // T0 selected
+    const struct {
+        long index;
+        int selected;
+    } cases[] = {{1, 1}, {-1, 1}, {0, 0}, {2, 2}, {0, 0}, {9, 2}};
+    for (const auto& c : cases) {
+        form_->SelectListItem(c.index);
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{c.selected})) << c.index;
+    }
+    form_->FillMessageList("\\Inbox\\", "s9", false); // no row
+    form_->SelectListItem(0);
+    EXPECT_TRUE(SelectedRows().empty());
+}
+
 TEST_F(MessageListTest, ShiftDeleteAsksFirstAndNoRemovesNothing) {
     auto& answers = static_cast<AnsweredModalWindows&>(Modal());
     form_->FillMessageList("\\Sent\\", "", false); // T0 selected
@@ -322,6 +269,23 @@ TEST_F(MessageListTest, ADraggedColumnIsKeptAtOnce) {
     form_->ListView3->header()->moveSection(list_column::Subject, 0);
     const std::string file = profile_.read("Column.dat");
     EXPECT_NE(file.find("[ListView.Column.Index=0]\r\nID=4"), std::string::npos) << file;
+}
+
+TEST_F(MessageListTest, TheColumnFileIsReadOnlyInTheLayoutsWithColumns) {
+    const int order[] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9}; // Subject moved to the front
+    std::string file;
+    for (int position = 0; position < 10; ++position)
+        file += "[ListView.Column.Index=" + std::to_string(position) +
+                "]\r\nID=" + std::to_string(order[position]) + "\r\nWidth=77\r\n";
+    profile_.write("Column.dat", file);
+    QHeaderView* header = form_->ListView3->header();
+    for (const int layout : {3, 6, 9, 10}) {
+        CurrentLayout = layout;
+        form_->LoadListColumnsFile();
+        EXPECT_EQ(header->logicalIndex(0), layout == 10 ? list_column::Subject : list_column::Read) << layout;
+    }
+    EXPECT_EQ(header->sectionSize(list_column::Subject), 77);
+    CurrentLayout = 10;
 }
 
 TEST_F(MessageListTest, TheDefaultLayoutAndTheApplicationFont) {

@@ -1,4 +1,5 @@
 #include "core/core_globals.h"
+#include "core/keyed_scrambler.h"
 #include "core/string_list.h"
 #include "mainwindow/window_files.h"
 #include "store/folder_tree.h"
@@ -108,6 +109,35 @@ TEST_F(WindowFilesTest, ProxySettingsRoundTripWithScrambledCredentials) {
     EXPECT_EQ(q.OutPort, "25");
     EXPECT_EQ(q.OutSocksVersion, 3);
     EXPECT_EQ(q.InSocksVersion, -1);
+}
+
+TEST_F(WindowFilesTest, CredentialsOutsidePrintableAsciiKeepTheLinesAfterThemInPlace) {
+    std::string accented; // every character from U+00A0 to U+00FF, in UTF-8
+    for (unsigned c = 0xA0; c <= 0xFF; ++c)
+        accented += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    ASSERT_NE(AddKeyBytes(accented).find_first_of("\r\n"), std::string::npos); // the plain form breaks
+    ProxySettings p;
+    p.InUser = "jos\xC3\xA9";
+    p.InPassword = accented;
+    p.InAuth = true;
+    p.OutHost = "out.example";
+    p.OutUser = accented;
+    p.OutPassword = "plain";
+    p.OutSocksVersion = 2;
+    p.InSocksVersion = 3;
+    SaveProxySettings(p);
+    ASSERT_EQ(SplitLines(profile_.read("proxy.ini")).size(), 12u);
+    EXPECT_EQ(profile_.read("proxy.ini").find(accented), std::string::npos);
+    ProxySettings q;
+    LoadProxySettings(q);
+    EXPECT_EQ(q.InUser, p.InUser);
+    EXPECT_EQ(q.InPassword, accented);
+    EXPECT_TRUE(q.InAuth);
+    EXPECT_EQ(q.OutHost, "out.example");
+    EXPECT_EQ(q.OutUser, accented);
+    EXPECT_EQ(q.OutPassword, "plain");
+    EXPECT_EQ(q.OutSocksVersion, 2);
+    EXPECT_EQ(q.InSocksVersion, 3);
 }
 
 TEST_F(WindowFilesTest, AShortOrDamagedProxyFileAppliesWhatItHas) {

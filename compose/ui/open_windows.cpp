@@ -1,0 +1,64 @@
+#include "compose/ui/open_windows.h"
+
+#include "compose/ui/zeditor.h"
+#include "compose/ui/zviewer.h"
+#include "store/message_index.h"
+#include "store/store_errors.h"
+
+namespace zora {
+
+int EditorWidth = 580;
+int EditorHeight = 790;
+std::vector<QPointer<TZEditor>> EditorWindows;
+std::vector<QPointer<TZViewer>> ViewerWindows;
+
+namespace {
+
+template <typename W>
+std::size_t FreeSlot(std::vector<QPointer<W>>& windows) {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (windows[i].isNull() || !windows[i]->isVisible()) return i;
+    windows.emplace_back();
+    return windows.size() - 1;
+}
+
+template <typename W>
+W* NewWindow(QWidget* owner, std::size_t slot) {
+    auto* window = new W(owner);
+    window->setWindowFlag(Qt::Window); // a window of its own, owned by the main window
+    window->SlotIndex = static_cast<int>(slot);
+    window->resize(EditorWidth, EditorHeight);
+    return window;
+}
+
+} // namespace
+
+TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner) {
+    TMailFile mail;
+    if (mode != AnswerMode::New) {
+        try {
+            if (!LookupMailRecord(key.Id, key.DateText, key.From, key.Subject, key.ToAddress, mail))
+                return nullptr;
+        } catch (const StoreError&) {
+            return nullptr; // a row whose date does not read names no mail
+        }
+    }
+    const std::size_t slot = FreeSlot(EditorWindows);
+    delete EditorWindows[slot].data(); // a reused compose window starts afresh
+    auto* editor = NewWindow<TZEditor>(owner, slot);
+    EditorWindows[slot] = editor;
+    if (mode == AnswerMode::SendAgain || mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll)
+        editor->AnsweredMail = mail;
+    editor->SendAgain = mode == AnswerMode::SendAgain;
+    if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
+    editor->show();
+    return editor;
+}
+
+TZViewer* TakeViewerSlot(QWidget* owner) {
+    const std::size_t slot = FreeSlot(ViewerWindows);
+    if (ViewerWindows[slot].isNull()) ViewerWindows[slot] = NewWindow<TZViewer>(owner, slot);
+    return ViewerWindows[slot];
+}
+
+} // namespace zora

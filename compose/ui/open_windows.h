@@ -1,0 +1,47 @@
+#pragma once
+// The open compose and viewer windows, and how a new one gets its window: a
+// closed window is only hidden and its slot is taken again. Main thread only.
+
+#include "store/mail_records.h"
+
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+class QWidget;
+
+namespace zora {
+
+class TZEditor;
+class TZViewer;
+
+// The size of every new compose and viewer window.
+extern int EditorWidth;
+extern int EditorHeight;
+
+// Slots in order of opening; a slot whose window is gone is free.
+extern std::vector<QPointer<TZEditor>> EditorWindows;
+extern std::vector<QPointer<TZViewer>> ViewerWindows;
+
+// The kind of compose window that answers, forwards or sends again a stored mail.
+enum class AnswerMode { New = 0, Forward = 1, SendAgain = 2, Reply = 3, ReplyAll = 4 };
+
+// The fields that find a stored mail in the message index.
+struct StoredMailKey {
+    std::string Id;
+    std::string DateText; // the index's date line
+    std::string From;
+    std::string Subject;
+    std::string ToAddress;
+};
+
+// Opens a compose window owned by `owner`: empty for New, else for the stored
+// mail of `key`. A mail that is no longer in the index opens nothing
+// (nullptr). A hidden compose window's slot is taken by a new window.
+TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner);
+
+// The first hidden viewer, reused as it is, or a new one owned by `owner`.
+TZViewer* TakeViewerSlot(QWidget* owner);
+
+} // namespace zora

@@ -1,0 +1,105 @@
+#pragma once
+// The main window shown over a folder of 60 mails, one a day ("\Inbox\"),
+// and three in another ("\Sent\"), in a profile folder of its own; message
+// boxes are answered by the test.
+
+#include "core/core_globals.h"
+#include "core/settings_store.h"
+#include "core/ui/answered_modal_windows.h"
+#include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/message_rows.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/message_list_model.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+#include "tests/mainwindow/list_fixture.h"
+#include "tests/support/paths.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QItemSelectionModel>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace zora::test {
+
+class Host : public StartupHost {
+public:
+    int shutDowns = 0;
+    void RunStartupAgain() override {}
+    void ShutDown() override { ++shutDowns; }
+};
+
+class ListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+        ProgramFolder = test::SourceDir() + "/resources/";
+        test::StartEmptyIndex(profile_);
+        for (int i = 0; i < 60; ++i) {
+            TMailFile m = test::ListMail("S" + std::to_string(100 + i), 39800 + i);
+            AddMailRecord(m, false);
+        }
+        for (int i = 0; i < 3; ++i) {
+            TMailFile m = test::ListMail("T" + std::to_string(i), 39900 + i, "\\Sent\\");
+            AddMailRecord(m, false);
+        }
+        ChangeSettings([](Settings& s) {
+            s.CloseToTray = false;
+            s.LoadFirstMessage = true;
+            s.NewMailsOnTop = true;
+            s.CurrentFolder.clear();
+        });
+        SortColumn = list_column::Subject;
+        LastSortColumn = -1;
+        SortToggle = true;
+        CloseDeferred = false;
+        StopRequested = false;
+        form_ = std::make_unique<TForm1>();
+        form_->SetHost(&host_);
+        form_->resize(800, 500);
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void TearDown() override {
+        form_.reset();
+        SetModalWindows(std::move(previous_));
+        PublishSettings(Settings{});
+        MailHeadSaved = true;
+        StopRequested = false;
+        ProgramClosing = false;
+    }
+
+    AnsweredModalWindows& Answers() { return static_cast<AnsweredModalWindows&>(Modal()); }
+    std::vector<std::string> ListedSubjects() const {
+        std::vector<std::string> s;
+        for (const MessageRow& r : form_->MessageList->Rows())
+            s.push_back(r.Subject);
+        return s;
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (const QModelIndex& i : form_->ListView3->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    void Select(std::initializer_list<int> rows) const {
+        auto* selection = form_->ListView3->selectionModel();
+        selection->clearSelection();
+        for (int r : rows)
+            selection->select(form_->MessageList->index(r, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    int TopRow() const { return form_->ListView3->indexAt(QPoint(0, 0)).row(); }
+
+    test::TempDir profile_;
+    std::unique_ptr<ModalWindows> previous_;
+    Host host_;
+    std::unique_ptr<TForm1> form_;
+};
+
+} // namespace zora::test
