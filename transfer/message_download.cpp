@@ -43,7 +43,8 @@ void DownloadMessage(ChkMThread& run, const std::string& uid, bool seen, const M
         auto saver = std::make_unique<SaveMThread>();
         CheckProgressMaximum(ProgressMaximum(retrieval.Size()));
         if (!retrieval.Fetch(saver->Raw))
-            throw std::runtime_error("The server refused to send message " + std::to_string(run.CurrentMsgNo) + ".");
+            throw std::runtime_error("The server refused to send message " +
+                                     std::to_string(run.CurrentMsgNo) + ".");
         if (StopRequested) return;
         saver->CheckMode = run.HeadersFirst;
         saver->MsgNo = run.CurrentMsgNo;

@@ -80,10 +80,24 @@ void AddOnce(StringList& list, int number) {
     if (list.IndexOf(text) < 0) list.Add(text);
 }
 
+// The bytes of a retrieval count as the client's reading work, which moves
+// the progress bar.
+class ReadingWork {
+public:
+    explicit ReadingWork(TIdPOP3& client) : client_(client) { client_.BeginWork(wmRead); }
+    ReadingWork(const ReadingWork&) = delete;
+    ReadingWork& operator=(const ReadingWork&) = delete;
+    ~ReadingWork() { client_.EndWork(wmRead); }
+
+private:
+    TIdPOP3& client_;
+};
+
 MessageRetrieval Pop3Retrieval(TIdPOP3& client, int number) {
     return {[&client, number] { return client.RetrieveMsgSize(number); },
             [&client, number](std::string& raw) {
                 std::ostringstream message;
+                const ReadingWork work(client);
                 if (!client.RetrieveRaw(number, message)) return false;
                 raw = std::move(message).str();
                 return true;

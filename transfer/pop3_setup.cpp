@@ -6,7 +6,26 @@
 #include "transfer/incoming_proxy.h"
 #include "transfer/security_modes.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zora {
+
+namespace {
+// The bar moves in steps of this many bytes, not with every line read.
+constexpr std::int64_t kProgressStep = 32 * 1024;
+} // namespace
+
+Pop3Components::Pop3Components() {
+    Client.OnWorkBegin = [](TIdWorkMode, std::int64_t) { CheckProgress(0); };
+    Client.OnWork = [shown = std::int64_t{0}](TIdWorkMode mode, std::int64_t count) mutable {
+        if (mode != wmRead) return;
+        if (count < shown) shown = 0; // a new message
+        if (count - shown < kProgressStep) return;
+        shown = count;
+        CheckProgress(static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max())));
+    };
+}
 
 Pop3Components::~Pop3Components() {
     UnregisterCheckSocket(Plain);
@@ -22,7 +41,8 @@ TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStac
                            " is unknown; choose one in the account's settings.");
     client.Username = account.Login;
     client.Password = account.SavePassword ? account.Password : GetAccountPassword(account.Name);
-    client.AuthType = account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
+    client.AuthType =
+        account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
 
     TIdIOHandlerStack* handler = &plain;
     if (mode->UseTLS != utNoTLSSupport) {

@@ -14,7 +14,8 @@ namespace zora {
 // cancel a server call that blocks; the client closes without QUIT when the
 // components go.
 struct Pop3Components {
-    Pop3Components() = default;
+    // The client's reading work moves the run's progress bar.
+    Pop3Components();
     Pop3Components(const Pop3Components&) = delete;
     Pop3Components& operator=(const Pop3Components&) = delete;
     ~Pop3Components();
@@ -34,6 +35,6 @@ inline constexpr int Pop3MaxLineLength = 163840000;
 // Throws EIdException for a security mode the account cannot have. Returns
 // the handler the client now uses.
 TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
-                     TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls);
+                                   TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls);
 
 } // namespace zora

@@ -29,12 +29,14 @@ void ForRecordsWithState(const std::string& accountName, const std::string& stat
 
 void ResetServerFlags(const std::string& accountName) {
     const std::string notSeen = EncodeStoreLine("0");
-    ForRecordsWithState(accountName, "1", [&](std::size_t r) { MailHeadList.SetLine(r + L::SyncState, notSeen); });
+    ForRecordsWithState(accountName, "1",
+                        [&](std::size_t r) { MailHeadList.SetLine(r + L::SyncState, notSeen); });
 }
 
 void ForgetVanishedUids(const std::string& accountName) {
     const std::string noUid = EncodeStoreLine("");
-    ForRecordsWithState(accountName, "0", [&](std::size_t r) { MailHeadList.SetLine(r + L::ServerUid, noUid); });
+    ForRecordsWithState(accountName, "0",
+                        [&](std::size_t r) { MailHeadList.SetLine(r + L::ServerUid, noUid); });
 }
 
 } // namespace zora

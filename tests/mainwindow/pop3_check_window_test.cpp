@@ -10,8 +10,8 @@
 #include "store/folder_settings.h"
 #include "store/folder_tree.h"
 #include "store/message_index.h"
-#include "store/ui/folder_tree_view.h"
 #include "store/store_globals.h"
+#include "store/ui/folder_tree_view.h"
 #include "tests/support/paths.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
@@ -90,7 +90,8 @@ TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {
     const test::MailUser user = test::NewMailUser("pop3-window");
     for (const char* subject : {"one", "two", "three"})
         test::DeliverMessage(user.maildir, std::string("From: <a@example.org>\r\nSubject: ") + subject +
-                                               "\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nText\r\n");
+                                               "\r\nMessage-ID: <" + subject +
+                                               "@example.org>\r\n\r\nText\r\n");
     TMailAccount account;
     account.Name = "Dovecot";
     account.Address = user.name + "@example.org";

@@ -7,8 +7,8 @@
 #include "platform/net_errors.h"
 #include "platform/tcp_socket.h"
 #include "platform/transport.h"
-#include "tests/transfer/account_fixture.h"
 #include "tests/support/silent_peer.h"
+#include "tests/transfer/account_fixture.h"
 #include "tests/transfer/fake_check_window.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
@@ -29,13 +29,13 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ClosedPort;
+using test::FakeWindow;
+using test::SilentPeer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
-using test::ClosedPort;
-using test::FakeWindow;
-using test::SilentPeer;
 
 const std::string kFailureText = "Failure by downloading messages, please check the log!!";
 

@@ -98,6 +98,7 @@ void Pop3CheckTest::RunCheck(const std::vector<TMailAccount>& accounts, const st
             ApplyDownloadQuestionAnswer(answer_, ServerDeleteList);
             DownloadErrorQuestion = false;
         }
+        if (PreviewRequest) ServePreviewRequest(preview_);
         if (whileRunning_) whileRunning_();
         std::this_thread::sleep_for(1ms);
     }
@@ -118,8 +119,9 @@ std::vector<TMailFile> Pop3CheckTest::RecordsOf(const std::string& account) {
 }
 
 std::string SmallMessage(const std::string& tag, const std::string& date) {
-    return "From: Sender " + tag + " <sender." + tag + "@example.org>\r\nTo: me@example.org\r\nSubject: " + tag +
-           "\r\nDate: " + date + "\r\nMessage-ID: <" + tag + "@example.org>\r\n\r\nBody of " + tag + "\r\n";
+    return "From: Sender " + tag + " <sender." + tag +
+           "@example.org>\r\nTo: me@example.org\r\nSubject: " + tag + "\r\nDate: " + date +
+           "\r\nMessage-ID: <" + tag + "@example.org>\r\n\r\nBody of " + tag + "\r\n";
 }
 
 } // namespace zora::test

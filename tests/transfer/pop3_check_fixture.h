@@ -10,6 +10,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/transfer/fake_check_window.h"
 #include "transfer/check_questions.h"
+#include "transfer/server_preview.h"
 
 #include <functional>
 #include <optional>
@@ -42,6 +43,8 @@ protected:
     // How the download questions are answered, and the message numbers asked about.
     QuestionAnswer answer_ = QuestionAnswer::No;
     std::vector<int> questions_;
+    // The preview window the headers-first checks get; none downloads everything.
+    ServerPreview* preview_ = nullptr;
 
 private:
     std::optional<ScopedEnv> trust_;

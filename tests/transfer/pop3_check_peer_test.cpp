@@ -1,34 +1,36 @@
 // Whole POP3 checks against dovecot: what is filed, what is deleted on the
 // server and when, and how the connection is made.
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/file_helpers.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "maillib/message.h"
 #include "maillib/message_parts.h"
 #include "maillib/pop3_client.h"
+#include "platform/socks.h"
 #include "store/body_store.h"
+#include "store/mail_moves.h"
 #include "store/message_index.h"
+#include "store/store_globals.h"
 #include "store/stored_message.h"
 #include "tests/maillib/peer_client.h"
 #include "tests/support/paths.h"
-#include "tests/transfer/pop3_check_fixture.h"
-#include "core/day_count.h"
-#include "platform/socks.h"
-#include "store/mail_moves.h"
-#include "store/store_globals.h"
 #include "tests/support/silent_peer.h"
+#include "tests/transfer/pop3_check_fixture.h"
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/leading_dots.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <ctime>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -117,6 +119,14 @@ TEST_F(Pop3CheckPeerTest, AMailboxOfTheCorpusIsFiledWholeAndOnlyOnce) {
         const std::set<std::string> named = NamedAttachments(raw);
         for (const std::string& name : named)
             EXPECT_THAT(record.Attachments, Contains(name));
+        // The sender's address is collected for the address completion.
+        const std::size_t open = record.From.rfind('<');
+        if (open != std::string::npos && record.From.back() == '>') {
+            std::string address = record.From.substr(open + 1, record.From.size() - open - 2);
+            std::transform(address.begin(), address.end(), address.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            EXPECT_GE(AddressList.IndexOf(address), 0) << address;
+        }
         std::string stuffed = raw;
         StuffLeadingDots(stuffed);
         if (ReadStoredMessageRaw(record) != stuffed) {
@@ -138,7 +148,6 @@ TEST_F(Pop3CheckPeerTest, AMailboxOfTheCorpusIsFiledWholeAndOnlyOnce) {
     EXPECT_EQ(std::filesystem::file_size(UserFolder + "Mail.dat"), bodyBytes);
     EXPECT_EQ(UnreadList.Count(), 4 * files.size());
 }
-
 
 // The subjects of the messages in the maildir.
 std::multiset<std::string> SubjectsOnServer(const test::MailUser& user) {
@@ -237,7 +246,8 @@ TEST_F(Pop3CheckPeerTest, MailDeletedHereIsDeletedOnTheServerAsTheAccountSays) {
         bool deletedThere;
     };
     const auto intoDeletedItems = [](const TMailFile& m, const std::string&) {
-        MailSelectionList selection{{m.From, m.Subject, FormatDayCount(m.Date), m.ToAddress, m.Folder, m.Id, true}};
+        MailSelectionList selection{
+            {m.From, m.Subject, FormatDayCount(m.Date), m.ToAddress, m.Folder, m.Id, true}};
         DeleteSelectedMails(selection);
     };
     const auto forGood = [](const TMailFile& m, const std::string&) { DeleteStoredMail(m); };
@@ -268,10 +278,54 @@ TEST_F(Pop3CheckPeerTest, MailDeletedHereIsDeletedOnTheServerAsTheAccountSays) {
         ASSERT_NE(gone, records.end());
         c.deleteHere(*gone, account.Name);
         RunCheck(account);
-        const std::multiset<std::string> left =
-            c.deletedThere ? std::multiset<std::string>{"kept"} : std::multiset<std::string>{"gone here", "kept"};
+        const std::multiset<std::string> left = c.deletedThere
+                                                    ? std::multiset<std::string>{"kept"}
+                                                    : std::multiset<std::string>{"gone here", "kept"};
         EXPECT_EQ(SubjectsOnServer(user), left);
         EXPECT_THAT(RecordsOf(account.Name), SizeIs(2)) << "nothing downloaded again";
+    }
+}
+
+// The user's choices in the preview: message 2 not downloaded, message 3
+// neither but deleted; or the whole account left alone.
+class ChoosingPreview : public ServerPreview {
+public:
+    bool skipAccount = false;
+    int shown = -1;
+    void LoadServerHeaders(int count, const TMailAccount&, StringList& skipFlags) override {
+        shown = count;
+        skipFlags.Clear();
+        for (int n = 1; n <= count; ++n)
+            skipFlags.Add(n == 2 || n == 3 ? "true" : "false");
+        ServerDeleteList.Add("3");
+        SkipAccountDownload = skipAccount;
+    }
+};
+
+TEST_F(Pop3CheckPeerTest, ThePreviewChoosesWhatIsDownloadedAndDeleted) {
+    for (const bool skipAccount : {false, true}) {
+        SCOPED_TRACE(skipAccount ? "account skipped" : "messages chosen");
+        const test::MailUser user = test::NewMailUser("pop3-preview");
+        for (const char* subject : {"take", "skip", "drop"})
+            test::DeliverMessage(user.maildir, test::SmallMessage(subject));
+        ChoosingPreview preview;
+        preview.skipAccount = skipAccount;
+        preview_ = &preview;
+        TMailAccount account = PeerAccount(skipAccount ? "Skipped" : "Previewed", user);
+        account.PreviewHeaders = true;
+        account.LeaveOnServer = false; // with the preview, only what it queues is deleted
+        RunCheck(account);
+        EXPECT_EQ(preview.shown, 3);
+        std::multiset<std::string> filed;
+        for (const TMailFile& r : RecordsOf(account.Name))
+            filed.insert(r.Subject);
+        if (skipAccount) {
+            EXPECT_THAT(filed, IsEmpty());
+            EXPECT_THAT(SubjectsOnServer(user), SizeIs(3));
+        } else {
+            EXPECT_EQ(filed, (std::multiset<std::string>{"take"}));
+            EXPECT_EQ(SubjectsOnServer(user), (std::multiset<std::string>{"take", "skip"}));
+        }
     }
 }
 
@@ -307,21 +361,27 @@ struct ModeCase {
     const char* name;
     int mode;
     const char* portKey;
+    bool apop = false;
 };
 
 TEST_F(Pop3CheckPeerTest, EverySecurityModeChecksItsPort) {
     const std::vector<ModeCase> cases{
-        {"plain", 0, "POP3_PORT"},          {"TLS from the first byte", 2, "POP3S_PORT"},
-        {"TLS, method TLS 1.0", 4, "POP3S_PORT"}, {"STLS", 6, "POP3_PORT"},
+        {"plain", 0, "POP3_PORT"},
+        {"TLS from the first byte", 2, "POP3S_PORT"},
+        {"TLS, method TLS 1.0", 4, "POP3S_PORT"},
+        {"STLS", 6, "POP3_PORT"},
         {"STLS, method SSL 2.0", 5, "POP3_PORT"},
+        {"APOP", 0, "POP3_PORT", true},
+        {"APOP after STLS", 8, "POP3_PORT", true},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const test::MailUser user = test::NewMailUser("pop3-modes");
         test::DeliverMessage(user.maildir, test::SmallMessage(c.name));
-        TMailAccount account = PeerAccount("Mode" + std::to_string(c.mode), user);
+        TMailAccount account = PeerAccount(std::string("Mode ") + c.name, user);
         account.IncomingSslMode = c.mode;
         account.IncomingPort = test::PeerPort(c.portKey);
+        account.AuthPop = c.apop;
         ConnectFailed = false;
         RunCheck(account);
         EXPECT_FALSE(ConnectFailed);
@@ -380,10 +440,8 @@ TEST_F(Pop3CheckPeerTest, TheProxyOfTheOptionsCarriesTheCheck) {
     TIdSocksInfo nobody = dante;
     nobody.Port = test::ClosedPort();
     const std::vector<Case> cases{
-        {"SOCKS 5", true, dante, true},
-        {"SOCKS 5 with a login", true, withLogin, true},
-        {"SOCKS 4", true, dante4, true},
-        {"no proxy listening", true, nobody, false},
+        {"SOCKS 5", true, dante, true},     {"SOCKS 5 with a login", true, withLogin, true},
+        {"SOCKS 4", true, dante4, true},    {"no proxy listening", true, nobody, false},
         {"proxy off", false, nobody, true},
     };
     for (std::size_t n = 0; n < cases.size(); ++n) {
@@ -475,8 +533,8 @@ TEST_F(Pop3CheckPeerTest, AMessageTheServerRefusesIsNeitherFiledNorKnown) {
     account.IncomingHost = test::PeerValue("HOST");
     // The client's lines pass up to RETR but its line end; instead of the
     // server the proxy answers RETR with a refusal and ends the session.
-    const std::string passed = "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password +
-                               "\r\nSTAT\r\nUIDL\r\nLIST 1\r\nRETR 1\r";
+    const std::string passed =
+        "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password + "\r\nSTAT\r\nUIDL\r\nLIST 1\r\nRETR 1\r";
     {
         test::CutOptions cut;
         cut.cutClient = static_cast<long long>(passed.size());
@@ -516,7 +574,7 @@ TEST_F(Pop3CheckPeerTest, TheStopTimerCancelsAServerThatDoesNotAnswer) {
             if (stopped != std::chrono::steady_clock::time_point{} || !Logged("Connecting...")) return;
             std::this_thread::sleep_for(200ms); // into the blocking read
             stopped = std::chrono::steady_clock::now();
-            StopRequested = true; // the check button while busy
+            StopRequested = true;  // the check button while busy
             CheckStopTimerFired(); // and its timer two seconds later
         };
         RunCheck(account);
