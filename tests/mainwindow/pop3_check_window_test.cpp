@@ -54,8 +54,6 @@ protected:
         form_ = std::make_unique<TForm1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        // The main window's tree does not draw the folder tree yet; its view does.
-        tree_ = std::make_unique<FolderTreeView>();
         for (const char* folder : {"Inbox\\", "Deleted\\", "Spam\\", "Sent\\", "Outbox\\"})
             ASSERT_TRUE(AddFolderSettings(folder));
     }
@@ -63,7 +61,6 @@ protected:
         StopRequested = true;
         QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning && RunningWorkerCount() == 0, 20000);
         CheckSteps() = {};
-        tree_.reset();
         form_.reset();
         ClearMailHeadList();
         MailFileStream.Close();
@@ -74,16 +71,15 @@ protected:
         UserFolder.clear();
     }
 
-    // The Inbox as the folder tree shows it.
+    // The Inbox as the main window's folder tree shows it.
     std::string InboxCaption() const {
-        const QTreeWidgetItem* item = tree_->ItemOf(FindFolderNode("Inbox\\"));
+        const QTreeWidgetItem* item = form_->TreeView1->ItemOf(FindFolderNode("Inbox\\"));
         return item ? item->text(0).toStdString() : "(no Inbox)";
     }
 
     test::TempDir profile_;
     std::unique_ptr<ModalWindows> previous_;
     std::unique_ptr<TForm1> form_;
-    std::unique_ptr<FolderTreeView> tree_;
 };
 
 TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {
