@@ -24,6 +24,9 @@
 #include <thread>
 
 #include <QAction>
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -134,6 +137,33 @@ TEST_F(CheckRunWindowTest, TheCheckButtonRunsACheckOnItsWorker) {
     EXPECT_TRUE(controls_->CheckMail2->isEnabled());
     EXPECT_EQ(form_->ToolButton1->menu(), controls_->PopupMenu5);
     EXPECT_EQ(controls_->ProgressBar1->value(), 0);
+}
+
+// Every strip of the window holds other pictures; the check button's come
+// from the toolbar strip, at start as after a run.
+TEST_F(CheckRunWindowTest, TheCheckButtonShowsTheSameIdleImageBeforeAndAfterARun) {
+    const auto strip = [](int hueOffset) {
+        QList<QPixmap> images;
+        for (int i = 0; i < 30; ++i) {
+            QPixmap image(24, 24);
+            image.fill(QColor::fromHsv((hueOffset + i * 11) % 360, 255, 255));
+            images.push_back(image);
+        }
+        return images;
+    };
+    form_->ImageList2 = strip(0);
+    form_->ToolbarImages = strip(5);
+    const auto shown = [&] { return form_->ToolButton1->icon().pixmap(24, 24).toImage().pixelColor(12, 12); };
+    const QColor idle = form_->ImageList2[13].toImage().pixelColor(12, 12);
+    controls_->ShowCheckIdle();
+    EXPECT_EQ(shown(), idle);
+    BlockingStep();
+    form_->ToolButton1->click();
+    EXPECT_EQ(shown(), form_->ImageList2[22].toImage().pixelColor(12, 12));
+    release_.set_value();
+    release_ = {};
+    QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning, 5000);
+    EXPECT_EQ(shown(), idle);
 }
 
 TEST_F(CheckRunWindowTest, TheEndHandlerMovesTheLogIntoTheLogWindowAndPlaysNoSoundWhenNoneIsSet) {
