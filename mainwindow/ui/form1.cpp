@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -392,7 +393,7 @@ void TForm1::SetLayout(int layout) {
     for (QSplitter* splitter : {Splitter1, Splitter2, Splitter3, Splitter4})
         splitter->setHandleWidth(3);
     const int width = this->width();
-    const int height = centralWidget()->height();
+    const int height = this->height(); // the panes of a hidden window are not laid out yet
     Splitter1->setSizes({width / 4, width - width / 4});
     Splitter2->setSizes({height / 3, height - height / 3});
 }
@@ -606,6 +607,7 @@ void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    ApplyPaneSizes();
     if (firstShow_) {
         firstShow_ = false;
         const auto settings = CurrentSettings();
@@ -921,18 +923,26 @@ void TForm1::SelectPreviousMail(bool show) {
     if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
 }
 
-void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
-    namespace L = window_line;
-    if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
-        resize(p.Sizes[L::Width], p.Sizes[L::Height]);
+void TForm1::ApplyPaneSizes() {
+    if (!pendingPanes_) return;
+    const PaneSizes panes = *std::exchange(pendingPanes_, std::nullopt);
     const auto split = [](QSplitter* splitter, int first) {
         const QList<int> sizes = splitter->sizes();
         if (first <= 0 || sizes.size() < 2) return;
         splitter->setSizes({first, std::max(1, sizes[0] + sizes[1] - first)});
     };
-    split(Splitter2, p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight]);
-    split(Splitter4, p.Sizes[L::TreeHeight]);
-    split(Splitter1, p.Sizes[L::LeftPanelWidth]);
+    split(Splitter2, panes.listHeight);
+    split(Splitter4, panes.treeHeight);
+    split(Splitter1, panes.leftWidth);
+}
+
+void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
+    namespace L = window_line;
+    if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
+        resize(p.Sizes[L::Width], p.Sizes[L::Height]);
+    pendingPanes_ = PaneSizes{p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight],
+                              p.Sizes[L::TreeHeight], p.Sizes[L::LeftPanelWidth]};
+    if (isVisible()) ApplyPaneSizes();
     if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
     // A file cut short leaves the sort as the settings made it.
     if (lines > window_line::SortToggle) SortToggle = p.SortToggle;
