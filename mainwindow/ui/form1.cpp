@@ -28,6 +28,8 @@
 #include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "store/ui/list_columns.h"
+#include "transfer/account_passwords.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -529,8 +531,11 @@ void TForm1::Timer9Timer() {
         StopRequested = true;
         // A check blocked in a server call returns once its connection is cut.
         if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
-        // The poll is off for the close: a worker waiting for the user is served from here.
-        Timer6Timer();
+        // The user is leaving: a worker waiting for a password or for the
+        // server preview gets its answer without a window (a question it
+        // drops itself), so that it sees the stop and ends.
+        CancelPasswordRequest();
+        if (!pollWaitsForUser_) ServePreviewRequest(nullptr);
         return;
     }
     Timer9->stop();
