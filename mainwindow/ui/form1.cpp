@@ -9,8 +9,8 @@
 #include "core/language_texts.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 #include "feeds/ui/nf_form.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
@@ -474,11 +474,7 @@ void TForm1::News1Click() {
 void TForm1::Showticker1Click() {
     ChangeSettings([](Settings& s) { s.TickerAlwaysVisible = !s.TickerAlwaysVisible; });
     Showticker1->setChecked(CurrentSettings()->TickerAlwaysVisible);
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    SaveSettingsOrShowError();
 }
 
 bool TForm1::FormCloseQuery() {

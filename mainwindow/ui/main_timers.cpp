@@ -2,8 +2,8 @@
 
 #include "core/core_globals.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/form1.h"
@@ -29,11 +29,7 @@ void TForm1::Autocheckmail1Click() {
     Autocheckmail1->setChecked(on);
     ResetAutoCheckSeconds();
     Timer3->start();
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    SaveSettingsOrShowError();
 }
 
 int TForm1::SelectedMailRow() const {
