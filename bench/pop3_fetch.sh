@@ -1,8 +1,10 @@
 #!/bin/bash
-# RETR of 1,000 messages from dovecot over TLS: our POP3 client (pop3_fetch)
-# beside mpop, fetching the same mailbox in the same run. Run by hand:
+# 1,000 messages from dovecot over TLS, beside mpop fetching the same mailbox
+# into a maildir in the same run: our POP3 client alone (pop3_fetch: RETR into
+# files), and the whole mail check of a POP3 account (check-account: download
+# and filing into a fresh profile, as the check button does). Run by hand:
 #   bash bench/pop3_fetch.sh [MESSAGES] [ROUNDS]
-# Prints the wall time of every round of both and the best of each.
+# Prints the wall time of every round of each and the best of each.
 set -euo pipefail
 # shellcheck source=/dev/null
 source "$(dirname "$0")/../scripts/lib/setup.sh"
@@ -17,7 +19,7 @@ ensure_packages build test
 ensure_node
 ensure_test_peers
 cmake -S "$ZORA_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target pop3_fetch cut_proxy >/dev/null
+cmake --build "$BUILD" --parallel "$(nproc)" --target pop3_fetch check-account add-test-account cut_proxy >/dev/null
 
 rm -rf "$WORK"
 mkdir -p "$WORK"
@@ -69,10 +71,26 @@ delivery maildir $OUT/mpop-out
 CONF
 )
 
+# A program folder whose profile has a POP3 account of that mailbox; each
+# round files into a fresh copy of the profile.
+PROGRAM=$OUT/program
+mkdir -p "$PROGRAM/template"
+ZORA_PEERS_ENV=$PEERS/peers.env "$BUILD/tests/add-test-account" --login "$USER_NAME" \
+    --password-file "$WORK/password" --tls "$PROGRAM" template bench >/dev/null
+
 ours() {
     rm -rf "$OUT/ours-out" && mkdir -p "$OUT/ours-out"
     "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$OUT/ours-out" >/dev/null
     [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
+}
+# check [once]: with "once" the profile saves its index once per account
+# (the option on line 47 of "Setup.ini") instead of after every mail.
+check() {
+    rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template" "$PROGRAM/bench"
+    [ "${1:-}" = once ] && sed -i '48s/^False/True/' "$PROGRAM/bench/Setup.ini"
+    SSL_CERT_FILE=$CA "$BUILD/tests/check-account" "$PROGRAM" bench bench >"$WORK/check.log"
+    # Every new mail is unread: four lines each in the unread list.
+    [ "$(($(wc -l <"$PROGRAM/bench/UnRead.dat") / 4))" -eq "$MESSAGES" ]
 }
 theirs() {
     rm -rf "$OUT/mpop-out" "$WORK/mpop-uidls" && mkdir -p "$OUT/mpop-out"/{cur,new,tmp}
@@ -88,12 +106,19 @@ seconds() {
 }
 
 ours # dovecot builds its index on the first session; neither side pays for it
-best_ours="" best_mpop=""
+best_ours="" best_check="" best_once="" best_mpop=""
+least() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b ? a : b) }'; }
 for ((round = 1; round <= ROUNDS; round++)); do
     t_ours=$(seconds ours)
+    t_check=$(seconds check)
+    t_once=$(seconds check once)
     t_mpop=$(seconds theirs)
-    echo "round $round: zora $t_ours s, mpop $t_mpop s"
-    best_ours=$(awk -v a="$t_ours" -v b="${best_ours:-$t_ours}" 'BEGIN { print (a < b ? a : b) }')
-    best_mpop=$(awk -v a="$t_mpop" -v b="${best_mpop:-$t_mpop}" 'BEGIN { print (a < b ? a : b) }')
+    echo "round $round: zora fetch $t_ours s, zora check and file $t_check s" \
+        "(index saved once: $t_once s), mpop $t_mpop s"
+    best_ours=$(least "$t_ours" "$best_ours")
+    best_check=$(least "$t_check" "$best_check")
+    best_once=$(least "$t_once" "$best_once")
+    best_mpop=$(least "$t_mpop" "$best_mpop")
 done
-echo "best of $ROUNDS: zora $best_ours s, mpop $best_mpop s"
+echo "best of $ROUNDS: zora fetch $best_ours s, zora check and file $best_check s" \
+    "(index saved once: $best_once s), mpop $best_mpop s"

@@ -12,7 +12,11 @@ WorkerThread::~WorkerThread() {
 }
 
 void WorkerThread::Start() {
+    // Finish joins thread_, so the handle is stored before the body may end,
+    // also when Start runs on a thread other than the main one.
+    const std::lock_guard storing(startMutex_);
     thread_ = std::thread([this] {
+        { const std::lock_guard stored(startMutex_); }
         try {
             body_();
         } catch (...) {

@@ -7,6 +7,7 @@
 #include "core/running_workers.h"
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace zora {
@@ -28,6 +29,7 @@ private:
     std::function<void()> body_;
     std::function<void()> onTerminate_;
     WorkerToken token_;
+    std::mutex startMutex_; // held by Start until thread_ is stored
     std::thread thread_;
 };
 

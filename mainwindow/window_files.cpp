@@ -163,6 +163,19 @@ void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p) {
     }
 }
 
+TIdSocksInfo IncomingSocks(const ProxySettings& p) {
+    TIdSocksInfo socks;
+    socks.Host = p.InHost;
+    int port = 0;
+    socks.Port = ReadInt(p.InPort, port) ? port : 0;
+    socks.Username = p.InUser;
+    socks.Password = p.InPassword;
+    socks.Authentication = p.InAuth ? saUsernamePassword : saNoAuthentication;
+    static constexpr TSocksVersion kVersions[] = {svNoSocks, svSocks4, svSocks4A, svSocks5};
+    socks.Version = p.InSocksVersion >= 0 && p.InSocksVersion <= 3 ? kVersions[p.InSocksVersion] : svNoSocks;
+    return socks;
+}
+
 void SaveProxySettings(const ProxySettings& p) {
     SaveLines("proxy.ini", ProxyLines(p));
 }

@@ -5,6 +5,8 @@
 // proxy settings) and "FolderState.dat" (the expanded folders of the tree).
 // Lines end in CR LF; each file is written whole by a safe save.
 
+#include "platform/socks.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -72,6 +74,10 @@ extern ProxySettings CurrentProxy;
 std::vector<std::string> ProxyLines(const ProxySettings& p);
 // Applies the lines present; a socks line that is no number keeps its value.
 void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p);
+// The SOCKS description the incoming connections go through: the port 0
+// when it is no number, no proxy for version 0 or none chosen.
+TIdSocksInfo IncomingSocks(const ProxySettings& p);
+
 // UserFolder + "proxy.ini"; without the file the settings keep their values.
 void SaveProxySettings(const ProxySettings& p);
 void LoadProxySettings(ProxySettings& p);

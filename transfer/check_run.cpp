@@ -8,19 +8,21 @@
 #include "core/main_thread_queue.h"
 #include "core/settings_store.h"
 #include "core/worker_thread.h"
+#include "maillib/socket_handler.h"
 #include "platform/tcp_socket.h"
 #include "store/message_index.h"
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
+#include "transfer/incoming_proxy.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace zora {
@@ -36,7 +38,8 @@ constexpr std::size_t kNewMailTotalText = 635;
 std::atomic<CheckRunWindow*> checkWindow{nullptr};
 
 std::mutex socketsMutex;
-std::set<TcpSocket*> checkSockets;
+// The cancel of each registered connection, by its address.
+std::map<const void*, std::function<void()>> checkSockets;
 
 // Window updates of the check thread run on the main thread.
 void OnMainThread(std::function<void(CheckRunWindow&)> update) {
@@ -90,14 +93,28 @@ void CheckProgress(int position) {
     OnMainThread([position](CheckRunWindow& w) { w.SetCheckProgress(position); });
 }
 
+void CheckProgressMaximum(int maximum) {
+    OnMainThread([maximum](CheckRunWindow& w) { w.SetCheckProgressMaximum(maximum); });
+}
+
 void RegisterCheckSocket(TcpSocket& socket) {
     std::lock_guard guard(socketsMutex);
-    checkSockets.insert(&socket);
+    checkSockets[&socket] = [&socket] { socket.Cancel(); };
 }
 
 void UnregisterCheckSocket(TcpSocket& socket) {
     std::lock_guard guard(socketsMutex);
     checkSockets.erase(&socket);
+}
+
+void RegisterCheckSocket(TIdIOHandlerStack& handler) {
+    std::lock_guard guard(socketsMutex);
+    checkSockets[&handler] = [&handler] { handler.Cancel(); };
+}
+
+void UnregisterCheckSocket(TIdIOHandlerStack& handler) {
+    std::lock_guard guard(socketsMutex);
+    checkSockets.erase(&handler);
 }
 
 void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun) {
@@ -111,6 +128,7 @@ void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun
     if (CheckRunning) return;
     CheckRunning = true;
     CancelPasswordRequest();
+    CheckIncomingProxy = ReadIncomingProxy();
     auto run = std::make_shared<ChkMThread>();
     run->Command = command;
     run->HeadersFirst = headersFirst;
@@ -264,8 +282,8 @@ void SaveMailHeadListAfterCheck(ChkMThread& run) {
 void CheckStopTimerFired() {
     {
         std::lock_guard guard(socketsMutex);
-        for (TcpSocket* socket : checkSockets)
-            socket->Cancel();
+        for (const auto& [connection, cancel] : checkSockets)
+            cancel();
     }
     // A worker waiting for a password would otherwise wait for the prompt.
     CancelPasswordRequest();

@@ -16,6 +16,7 @@
 namespace zora {
 
 class TcpSocket;
+class TIdIOHandlerStack;
 
 // The command that checks every account, marked for automatic checking or not.
 inline constexpr const char* CheckAllCommand = "Zora-Mail-Command-Check-All";
@@ -35,6 +36,8 @@ public:
     virtual void StartStopTimer() = 0;
     virtual void StopStopTimer() = 0;
     virtual void SetCheckProgress(int position) = 0;
+    // The position of a full bar; a later position beyond it raises it.
+    virtual void SetCheckProgressMaximum(int /*maximum*/) {}
     // The time, ": " and the text into the session log; the text into the status bar.
     virtual void AddLogLine(const std::string& text) = 0;
     // The session log's lines into the log window; the session log emptied.
@@ -110,12 +113,16 @@ void CheckLog(const std::string& text);
 
 // Check thread: the progress bar's position (the protocol's work events).
 void CheckProgress(int position);
+void CheckProgressMaximum(int maximum);
 
 // The connections of the running check. A connection that blocks in a server
 // call registers its socket, so that the stop timer can cancel it (by
 // shutdown; the check thread still closes it itself).
 void RegisterCheckSocket(TcpSocket& socket);
 void UnregisterCheckSocket(TcpSocket& socket);
+// The same for a protocol client's connection.
+void RegisterCheckSocket(TIdIOHandlerStack& handler);
+void UnregisterCheckSocket(TIdIOHandlerStack& handler);
 
 // Main thread: the stop timer fired. Cancels the check's connections and
 // gives the button and menus back.

@@ -69,6 +69,7 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
     }
     if (RunStamp == CheckRunStamp) {
         ++SaveThreadsFinished;
+        SaveThreadFinished.notify_all();
         // Only a mail that is in the index may go from the server.
         const bool deleteOnServer = AccountCopy.Protocol == 0 && !AccountCopy.LeaveOnServer && !CheckMode &&
                                     !AccountCopy.PreviewHeaders;

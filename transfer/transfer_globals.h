@@ -5,6 +5,7 @@
 #include "store/mail_records.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <string>
 
 namespace zora {
@@ -23,13 +24,16 @@ class ChkMThread;
 extern ChkMThread* CheckThread;          // the running thread; main thread
 extern std::atomic<bool> CheckRunning;   // from the start of a run to its end handler
 extern TMailAccount CurrentCheckAccount; // the account being checked
-extern std::string CheckRunStamp;     // when the account's check began; empty between accounts; SaveCountLock
-extern int SaveThreadsFinished;       // save threads of the account that finished; SaveCountLock
+extern std::string CheckRunStamp; // when the account's check began; empty between accounts; SaveCountLock
+extern int SaveThreadsFinished;   // save threads of the account that finished; SaveCountLock
+// Notified each time SaveThreadsFinished grows; waited on under SaveCountLock.
+extern std::condition_variable_any SaveThreadFinished;
 extern StringList ServerDeleteList;   // server message numbers to delete at the account's end; SaveCountLock
 extern StringList HttpMailDeleteList; // the same for an httpmail account
 extern StringList ServerSkipFlags;    // one line per server message, "true": do not download
 extern std::atomic<bool> PreviewRequest; // RequestFlagsLock
 extern int ServerMessageCount;
+extern std::atomic<bool> SkipAccountDownload; // the preview's answer: leave the account as it is
 extern StringList ImapFolderList;
 extern StringList NewMailCounts; // pairs: folder path, count of new mails; SaveCountLock
 extern std::atomic<bool> NewMailArrived;

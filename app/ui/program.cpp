@@ -32,6 +32,7 @@
 #include "mainwindow/ui/info_form.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/minfo.h"
+#include "store/ui/folder_tree_view.h"
 #include "store/ui/form10.h"
 #include "store/ui/form7.h"
 #include "store/ui/form9.h"
@@ -100,6 +101,7 @@ void Program::CreateWindows() {
 
     LoadImageStrip(Form1->ImageList1, ProgramFolder + "IM1.bmp", 16, 16);
     Form1->MessageList->SetImages(Form1->ImageList1);
+    Form1->TreeView1->SetImages(Form1->ImageList1);
     LoadImageStrip(Form1->ImageList2, ProgramFolder + "IM2.bmp", 24, 24);
     LoadImageStrip(Form1->ImageList3, ProgramFolder + "IM3.bmp", 16, 16);
     LoadImageStrip(Form1->ImageList4, ProgramFolder + "IM4.bmp", 16, 16);

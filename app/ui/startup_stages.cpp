@@ -24,9 +24,11 @@
 #include "platform/single_instance.h"
 #include "store/folder_tree.h"
 #include "store/profile_loading.h"
+#include "transfer/account_checks.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
+#include "transfer/incoming_proxy.h"
 #include "transfer/store_account_hooks.h"
 
 #include <filesystem>
@@ -52,6 +54,8 @@ void Program::StartupPart1() {
     profileOpened_ = false;
     CreateGlobalLists();
     HandAccountFoldersToStore();
+    RegisterAccountChecks();
+    SetIncomingProxySource([] { return IncomingSocks(CurrentProxy); });
     ForgetLoadedFiles();
     LastSelectedRow = -1;
     LoginPassword.clear();

@@ -112,6 +112,10 @@ void CheckRunControls::SetCheckProgress(int position) {
     ProgressBar1->setValue(position);
 }
 
+void CheckRunControls::SetCheckProgressMaximum(int maximum) {
+    ProgressBar1->setMaximum(maximum);
+}
+
 void CheckRunControls::AddLogLine(const std::string& text) {
     // Any thread: the session log's sink hands the text to the status bar on the main thread.
     zora::AddLogLine(text);

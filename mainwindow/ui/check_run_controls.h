@@ -45,6 +45,7 @@ public:
     void StartStopTimer() override;
     void StopStopTimer() override;
     void SetCheckProgress(int position) override;
+    void SetCheckProgressMaximum(int maximum) override;
     void AddLogLine(const std::string& text) override;
     void TakeSessionLog() override;
     void RebuildFolderTree() override;

@@ -27,6 +27,7 @@
 #include "store/message_index.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
+#include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
 #include "transfer/account_passwords.h"
 #include "transfer/server_preview.h"
@@ -235,8 +236,7 @@ void TForm1::BuildPanes() {
     Panel3 = Pane("Panel3", Splitter1);
     Panel4 = Named(new QLabel(QStringLiteral("Folders"), Panel3), "Panel4");
     Splitter4 = Named(new QSplitter(Qt::Vertical, Panel3), "Splitter4");
-    TreeView1 = Named(new QTreeWidget(Splitter4), "TreeView1");
-    TreeView1->setHeaderHidden(true);
+    TreeView1 = Named(new FolderTreeView(Splitter4), "TreeView1");
     ListBox1 = Named(new QListWidget(Splitter4), "ListBox1");
     auto* folders = new QVBoxLayout(Panel3);
     folders->setContentsMargins(0, 0, 0, 0);

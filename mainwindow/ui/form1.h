@@ -40,6 +40,8 @@ class QTreeWidget;
 
 namespace zora {
 
+class FolderTreeView;
+
 enum class AnswerMode;
 class CheckRunControls;
 struct MessageRowFields;
@@ -97,8 +99,8 @@ public:
     QWidget* Panel3; // folder column
     QLabel* Panel4;  // its header strip
     QSplitter* Splitter4;
-    QTreeWidget* TreeView1; // folder tree
-    QListWidget* ListBox1;  // contact list
+    FolderTreeView* TreeView1; // folder tree
+    QListWidget* ListBox1;     // contact list
     QWidget* Panel2;
     QSplitter* Splitter2;
     QWidget* Panel10;     // message-list pane

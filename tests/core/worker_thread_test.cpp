@@ -3,7 +3,9 @@
 #include "core/worker_thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,33 @@ TEST(WorkerThread, AFailedBodyStillEndsAndShutDownWaitsForTheEndHandler) {
     // The token is held until the end handler ran, so the wait pumps it.
     WaitForWorkers([] { RunMainThreadTasks(); });
     EXPECT_TRUE(ended);
+}
+
+TEST(WorkerThread, StartedOffTheMainThreadItsEndHandlerFindsItStarted) {
+    // The mail check starts a save thread per mail on its own thread; a body
+    // that ends at once may reach its end handler before Start has returned.
+    SetMainThread();
+    constexpr int Workers = 3000;
+    std::atomic<int> ended{0};
+    std::atomic<bool> started{false};
+    std::thread starter([&] {
+        for (int i = 0; i < Workers; ++i)
+            (new WorkerThread([] {}, [&] { ++ended; }))->Start();
+        started = true;
+    });
+    std::string failure;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!started || ended < Workers) && std::chrono::steady_clock::now() < deadline) {
+        try {
+            RunMainThreadTasks();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    starter.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ended, Workers);
+    EXPECT_EQ(RunningWorkerCount(), 0u);
 }
 
 TEST(MainThreadQueue, TasksRunInOrderWithThoseTheyPost) {

@@ -190,6 +190,37 @@ TEST_F(WindowFilesTest, AShortOrDamagedProxyFileAppliesWhatItHas) {
     EXPECT_EQ(kept.InHost, "kept");
 }
 
+TEST_F(WindowFilesTest, TheIncomingProxyIsTheSocksDescriptionOfTheChecks) {
+    struct Case {
+        int version;
+        std::string port;
+        TSocksVersion socks;
+        int socksPort;
+    };
+    const std::vector<Case> cases{
+        {-1, "1080", svNoSocks, 1080}, {0, "1080", svNoSocks, 1080}, {1, "1080", svSocks4, 1080},
+        {2, "1081", svSocks4A, 1081},  {3, "9050", svSocks5, 9050},  {3, "socks", svSocks5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " " + c.port);
+        ProxySettings p;
+        p.InHost = "proxy.example.org";
+        p.InPort = c.port;
+        p.InUser = "user";
+        p.InPassword = "secret";
+        p.InAuth = c.version == 3;
+        p.InSocksVersion = c.version;
+        p.OutHost = "out.example.org";
+        const TIdSocksInfo socks = IncomingSocks(p);
+        EXPECT_EQ(socks.Version, c.socks);
+        EXPECT_EQ(socks.Port, c.socksPort);
+        EXPECT_EQ(socks.Host, "proxy.example.org");
+        EXPECT_EQ(socks.Authentication, c.version == 3 ? saUsernamePassword : saNoAuthentication);
+        EXPECT_EQ(socks.Username, "user");
+        EXPECT_EQ(socks.Password, "secret");
+    }
+}
+
 TEST_F(WindowFilesTest, FolderStateRoundTripIgnoresCase) {
     EXPECT_TRUE(LoadFolderState().empty());
     SaveFolderState({"Inbox", "Inbox\\Work", "Sent"});

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -41,11 +42,17 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The build's own peers, unless the environment names peers started by hand.
+std::string PeersEnvPath() {
+    const char* path = std::getenv("ZORA_PEERS_ENV");
+    return path && *path ? path : ZORA_PEERS_ENV;
+}
+
 const std::map<std::string, std::string>& PeersEnv() {
     static std::once_flag once;
     static std::map<std::string, std::string> values;
     std::call_once(once, [] {
-        std::ifstream in(ZORA_PEERS_ENV);
+        std::ifstream in(PeersEnvPath());
         std::string line;
         while (std::getline(in, line)) {
             size_t eq = line.find('=');
@@ -78,7 +85,7 @@ std::string PeerValue(const std::string& key) {
     const auto& env = PeersEnv();
     auto it = env.find(key);
     if (it == env.end())
-        throw std::runtime_error("no " + key + " in " ZORA_PEERS_ENV " (are the test peers running?)");
+        throw std::runtime_error("no " + key + " in " + PeersEnvPath() + " (are the test peers running?)");
     return it->second;
 }
 

@@ -7,7 +7,8 @@
 
 // The real servers on loopback that tests/peers/peers_start.sh starts for
 // every test labelled "peer" (CTest fixture "peers"). Their ports, users and
-// files are in peers.env; the keys are listed in tests/peers/README.md.
+// files are in peers.env (the build's, or the file that the environment
+// variable ZORA_PEERS_ENV names); the keys are listed in tests/peers/README.md.
 namespace zora::test {
 
 // A value from peers.env. Throws std::runtime_error naming the key when the

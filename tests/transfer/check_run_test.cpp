@@ -7,21 +7,19 @@
 #include "platform/net_errors.h"
 #include "platform/tcp_socket.h"
 #include "platform/transport.h"
+#include "tests/support/silent_peer.h"
 #include "tests/transfer/account_fixture.h"
+#include "tests/transfer/fake_check_window.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
 #include "transfer/check_run.h"
 #include "transfer/transfer_globals.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -31,49 +29,15 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ClosedPort;
+using test::FakeWindow;
+using test::SilentPeer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
 
 const std::string kFailureText = "Failure by downloading messages, please check the log!!";
-
-// The main window as the run sees it: the button state, and what it was asked.
-class FakeWindow : public CheckRunWindow {
-public:
-    bool CheckButtonIdle() const override { return idle; }
-    void ShowCheckBusy() override { OnMain(), idle = false; }
-    void ShowCheckIdle() override { OnMain(), idle = true, ++idleShown; }
-    void StartStopTimer() override { OnMain(), stopTimerOn = true; }
-    void StopStopTimer() override { OnMain(), stopTimerOn = false; }
-    void SetCheckProgress(int) override { OnMain(); }
-    void AddLogLine(const std::string& text) override {
-        std::lock_guard guard(logMutex);
-        log.push_back(text);
-    }
-    void TakeSessionLog() override { OnMain(), ++logTaken; }
-    void RebuildFolderTree() override { OnMain(), ++treeRebuilt; }
-    void RefillMessageList() override { OnMain(), ++listRefilled; }
-    void PlayNewMailSound() override { OnMain(), ++soundPlayed; }
-    void ShowNewMailTicker() override { OnMain(), ++tickerShown; }
-
-    std::vector<std::string> Log() {
-        std::lock_guard guard(logMutex);
-        return log;
-    }
-
-    bool idle = true;
-    bool stopTimerOn = false;
-    int idleShown = 0, logTaken = 0, treeRebuilt = 0, listRefilled = 0, soundPlayed = 0, tickerShown = 0;
-    bool offMainThread = false;
-
-private:
-    void OnMain() {
-        if (!IsMainThread()) offMainThread = true;
-    }
-    std::mutex logMutex;
-    std::vector<std::string> log;
-};
 
 TMailAccount Account(const std::string& name, bool autoCheck, int ownInterval, int protocol = 0) {
     TMailAccount a = test::SampleAccount(name);
@@ -82,34 +46,6 @@ TMailAccount Account(const std::string& name, bool autoCheck, int ownInterval, i
     a.Protocol = protocol;
     a.PreviewHeaders = false;
     return a;
-}
-
-// A loopback peer that accepts connections and never says a word.
-class SilentPeer {
-public:
-    SilentPeer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(fd_, 8), 0);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentPeer() { ::close(fd_); }
-    int Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A port on loopback where nobody listens.
-int ClosedPort() {
-    SilentPeer gone;
-    return gone.Port();
 }
 
 class CheckRunTest : public test::AccountTest {

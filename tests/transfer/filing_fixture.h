@@ -25,6 +25,7 @@ public:
     void StartStopTimer() override {}
     void StopStopTimer() override {}
     void SetCheckProgress(int) override {}
+    void SetCheckProgressMaximum(int) override {}
     void AddLogLine(const std::string& text) override;
     void TakeSessionLog() override {}
     void RebuildFolderTree() override {}

@@ -1,0 +1,128 @@
+// The check button against dovecot: the new mails reach the open Inbox's
+// list and its folder counters.
+#include "core/core_globals.h"
+#include "core/running_workers.h"
+#include "core/settings_store.h"
+#include "core/ui/answered_modal_windows.h"
+#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/message_list_model.h"
+#include "store/body_store.h"
+#include "store/folder_settings.h"
+#include "store/folder_tree.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+#include "store/ui/folder_tree_view.h"
+#include "tests/support/paths.h"
+#include "tests/support/peers.h"
+#include "tests/support/temp_dir.h"
+#include "transfer/account_checks.h"
+#include "transfer/account_derived_lists.h"
+#include "transfer/account_list.h"
+#include "transfer/check_run.h"
+#include "transfer/store_account_hooks.h"
+#include "transfer/transfer_globals.h"
+
+#include <set>
+
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+class Pop3CheckWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+        ProgramFolder = test::SourceDir() + "/resources/";
+        CreateGlobalLists();
+        UserFolder = profile_.path() + "/";
+        PublishSettings(Settings{});
+        ChangeSettings([](Settings& s) {
+            s.CloseToTray = false;
+            s.ShowFolderCounts = true;
+        });
+        StopRequested = false;
+        ProgramClosing = false;
+        LoadMailHeadList();
+        OpenMailFileStream();
+        HandAccountFoldersToStore();
+        RegisterAccountChecks();
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        for (const char* folder : {"Inbox\\", "Deleted\\", "Spam\\", "Sent\\", "Outbox\\"})
+            ASSERT_TRUE(AddFolderSettings(folder));
+    }
+    void TearDown() override {
+        StopRequested = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning && RunningWorkerCount() == 0, 20000);
+        CheckSteps() = {};
+        form_.reset();
+        ClearMailHeadList();
+        MailFileStream.Close();
+        FolderTreeNodes.Clear();
+        SetModalWindows(std::move(previous_));
+        PublishSettings(Settings{});
+        CreateGlobalLists();
+        UserFolder.clear();
+    }
+
+    // The Inbox as the main window's folder tree shows it.
+    std::string InboxCaption() const {
+        const QTreeWidgetItem* item = form_->TreeView1->ItemOf(FindFolderNode("Inbox\\"));
+        return item ? item->text(0).toStdString() : "(no Inbox)";
+    }
+
+    test::TempDir profile_;
+    std::unique_ptr<ModalWindows> previous_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {
+    const test::MailUser user = test::NewMailUser("pop3-window");
+    for (const char* subject : {"one", "two", "three"})
+        test::DeliverMessage(user.maildir, std::string("From: <a@example.org>\r\nSubject: ") + subject +
+                                               "\r\nMessage-ID: <" + subject +
+                                               "@example.org>\r\n\r\nText\r\n");
+    TMailAccount account;
+    account.Name = "Dovecot";
+    account.Address = user.name + "@example.org";
+    account.Login = user.name;
+    account.Password = user.password;
+    account.SavePassword = true;
+    account.IncomingHost = test::PeerValue("HOST");
+    account.IncomingPort = test::PeerPort("POP3_PORT");
+    account.LeaveOnServer = true;
+    account.AutoCheck = true;
+    account.IncomingFolder = "Inbox\\";
+    account.DeletedFolder = "Deleted\\";
+    account.SpamFolder = "Spam\\";
+    StoreAccount(account);
+    FillAccountDerivedLists();
+    RebuildFolderTree();
+    form_->FillMessageList("Inbox\\", "", false);
+    ASSERT_EQ(form_->MessageList->rowCount(), 0);
+    ASSERT_EQ(InboxCaption(), "Inbox (0/0)");
+    form_->Timer6->start();
+
+    form_->ToolButton1->click();
+    ASSERT_TRUE(CheckRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->MessageList->rowCount(), 3, 5000);
+    std::set<std::string> subjects;
+    for (const MessageRow& row : form_->MessageList->Rows())
+        subjects.insert(row.Subject);
+    EXPECT_EQ(subjects, (std::set<std::string>{"one", "two", "three"}));
+    QTRY_COMPARE_WITH_TIMEOUT(InboxCaption(), std::string("Inbox (3/3)"), 5000);
+    // The counters kept up by the filing are those a rebuild counts.
+    RebuildFolderTree();
+    EXPECT_EQ(InboxCaption(), "Inbox (3/3)");
+    EXPECT_EQ(form_->MessageList->rowCount(), 3);
+}
+
+} // namespace
+} // namespace zora

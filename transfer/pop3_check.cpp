@@ -1,0 +1,221 @@
+#include "transfer/pop3_check.h"
+
+#include "core/core_globals.h"
+#include "core/language_texts.h"
+#include "core/locks.h"
+#include "core/number_text.h"
+#include "store/message_index.h"
+#include "store/server_deletions.h"
+#include "transfer/check_run.h"
+#include "transfer/message_download.h"
+#include "transfer/pop3_connect.h"
+#include "transfer/pop3_setup.h"
+#include "transfer/server_uid_marks.h"
+#include "transfer/transfer_globals.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace zora {
+
+namespace {
+
+constexpr std::size_t kAccountStartText = 514;
+constexpr std::size_t kAccountDoneText = 610;
+constexpr std::size_t kConnectedText = 643;
+constexpr auto kPreviewPollStep = std::chrono::milliseconds(300);
+
+struct UidlEntry {
+    int Number = 0;
+    std::string Uid;
+};
+
+// "n uid" as the server sent it; none for a line without a number or an id,
+// which can neither be downloaded nor safely be deleted.
+std::optional<UidlEntry> SplitUidlLine(const std::string& line) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) return std::nullopt;
+    const std::optional<int> number = ParseInt(std::string_view(line).substr(0, blank));
+    std::string uid = line.substr(blank + 1);
+    if (!number || *number < 1 || uid.empty()) return std::nullopt;
+    return UidlEntry{*number, std::move(uid)};
+}
+
+// The stop test; a stopped account signs off.
+bool Stopped(ChkMThread& run, Pop3Components& pop3) {
+    if (!CheckCancelled(run)) return false;
+    pop3.Client.Disconnect();
+    return true;
+}
+
+// Lets the user review the waiting messages' headers; the main window's poll
+// answers through ServerSkipFlags, ServerDeleteList and SkipAccountDownload.
+void WaitForPreview(ChkMThread& run) {
+    {
+        const LockGuard flags(RequestFlagsLock);
+        ServerMessageCount = run.ServerCount;
+        PreviewRequest = true;
+    }
+    run.WaitingForPreview = true;
+    while (PreviewRequest && !StopRequested)
+        std::this_thread::sleep_for(kPreviewPollStep);
+    {
+        const LockGuard flags(RequestFlagsLock);
+        PreviewRequest = false;
+    }
+    run.WaitingForPreview = false;
+}
+
+bool SkipFlagSet(int number) {
+    const std::size_t at = static_cast<std::size_t>(number) - 1;
+    return at < ServerSkipFlags.Count() && ServerSkipFlags[at] == "true";
+}
+
+void AddOnce(StringList& list, int number) {
+    const std::string text = std::to_string(number);
+    if (list.IndexOf(text) < 0) list.Add(text);
+}
+
+// The bytes of a retrieval count as the client's reading work, which moves
+// the progress bar.
+class ReadingWork {
+public:
+    explicit ReadingWork(TIdPOP3& client) : client_(client) { client_.BeginWork(wmRead); }
+    ReadingWork(const ReadingWork&) = delete;
+    ReadingWork& operator=(const ReadingWork&) = delete;
+    ~ReadingWork() { client_.EndWork(wmRead); }
+
+private:
+    TIdPOP3& client_;
+};
+
+MessageRetrieval Pop3Retrieval(TIdPOP3& client, int number) {
+    return {[&client, number] { return client.RetrieveMsgSize(number); },
+            [&client, number](std::string& raw) {
+                std::ostringstream message;
+                const ReadingWork work(client);
+                if (!client.RetrieveRaw(number, message)) return false;
+                raw = std::move(message).str();
+                return true;
+            }};
+}
+
+// A message is deleted on the server only while "MailHead.dat" holds the
+// index as it stands, with every mail downloaded so far: after a crash the
+// mail is then downloaded again, never lost. The account's save may have
+// done it just now; otherwise it is saved here.
+bool IndexOnDisk(bool savedJustNow) {
+    if (savedJustNow) return true;
+    try {
+        SafeSaveMailHead();
+        return true;
+    } catch (const std::exception& e) {
+        CheckLog(e.what());
+        return false;
+    }
+}
+
+void DeleteQueuedMessages(TIdPOP3& client) {
+    std::vector<std::string> numbers;
+    for (const std::string& line : ServerDeleteList)
+        if (std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
+    for (const std::string& line : numbers)
+        if (const std::optional<int> number = ParseInt(line)) client.Delete(*number);
+}
+
+void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
+    const TMailAccount& account = CurrentCheckAccount;
+    TIdPOP3& client = pop3.Client;
+    CheckLog(LanguageTexts[kAccountStartText]);
+    const bool connected = ConnectPop3(run, pop3);
+    ResetServerFlags(account.Name);
+    if (!connected) return;
+    CheckLog(LanguageTexts[kConnectedText] + ":");
+    if (Stopped(run, pop3)) return;
+
+    CheckProgress(0);
+    ServerSkipFlags.Clear();
+    SkipAccountDownload = false;
+    const bool preview = account.PreviewHeaders || run.HeadersFirst;
+    if (preview) WaitForPreview(run);
+    if (Stopped(run, pop3)) return;
+    if (SkipAccountDownload) return;
+
+    StringList uidl;
+    if (!client.UIDL(uidl)) throw EIdPOP3Exception("The server refused to list the messages' ids (UIDL).");
+    if (ServerSkipFlags.Count() != static_cast<std::size_t>(std::max(run.ServerCount, 0)))
+        for (int i = 0; i < run.ServerCount; ++i)
+            ServerSkipFlags.Add("false");
+
+    run.IndexChanged = false;
+    run.Downloaded = 0;
+    const bool deleteKnown = !account.LeaveOnServer && !preview;
+    std::vector<UidlEntry> downloads;
+    for (const std::string& line : uidl) {
+        if (Stopped(run, pop3)) return;
+        std::optional<UidlEntry> entry = SplitUidlLine(line);
+        if (!entry) continue;
+        run.CurrentMsgNo = entry->Number;
+        const bool isNew =
+            CollectServerDeletions2(entry->Uid, account, entry->Number, ServerDeleteList, account.ServerDays);
+        if (isNew && !SkipFlagSet(entry->Number)) {
+            downloads.push_back(std::move(*entry));
+            continue;
+        }
+        if (deleteKnown) AddOnce(ServerDeleteList, entry->Number);
+    }
+
+    run.ToDownload = static_cast<int>(downloads.size());
+    bool allDone = downloads.empty();
+    bool connectionLost = false;
+    for (std::size_t j = 0; j < downloads.size(); ++j) {
+        if (Stopped(run, pop3)) return;
+        run.CurrentMsgNo = downloads[j].Number;
+        ++run.Downloaded;
+        DownloadMessage(run, downloads[j].Uid, false, Pop3Retrieval(client, downloads[j].Number));
+        run.IndexChanged = true;
+        allDone = j + 1 == downloads.size();
+        // A retrieval that broke the connection leaves nothing to fetch or delete.
+        if (!client.Connected()) {
+            connectionLost = true;
+            break;
+        }
+    }
+
+    WaitForSaveThreads(run);
+    if (Stopped(run, pop3)) return;
+    const bool indexChanged = run.IndexChanged;
+    SaveMailHeadListAfterCheck(run);
+    if (connectionLost) return;
+    if (!ServerDeleteList.Empty()) {
+        if (IndexOnDisk(indexChanged && !run.IndexChanged)) {
+            DeleteQueuedMessages(client);
+        } else {
+            CheckLog(account.Name + ": the index could not be saved, so no mail is deleted on the server.");
+            CheckFailed = true;
+        }
+    }
+    if (Stopped(run, pop3)) return;
+    CheckLog(LanguageTexts[kAccountDoneText] + account.Name);
+    client.Disconnect();
+    if (allDone) ForgetVanishedUids(account.Name);
+}
+
+} // namespace
+
+void CheckPop3Account(ChkMThread& run) {
+    Pop3Components pop3;
+    try {
+        CheckAccount(run, pop3);
+    } catch (const std::exception& e) {
+        CheckLog(CurrentCheckAccount.Name + ": " + e.what());
+        CheckFailed = true;
+        throw;
+    }
+}
+
+} // namespace zora

@@ -1,0 +1,67 @@
+#include "transfer/pop3_setup.h"
+
+#include "core/settings_store.h"
+#include "transfer/account_passwords.h"
+#include "transfer/check_run.h"
+#include "transfer/incoming_proxy.h"
+#include "transfer/security_modes.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zora {
+
+namespace {
+// The bar moves in steps of this many bytes, not with every line read.
+constexpr std::int64_t kProgressStep = 32 * 1024;
+} // namespace
+
+Pop3Components::Pop3Components() {
+    Client.OnWorkBegin = [](TIdWorkMode, std::int64_t) { CheckProgress(0); };
+    Client.OnWork = [shown = std::int64_t{0}](TIdWorkMode mode, std::int64_t count) mutable {
+        if (mode != wmRead) return;
+        if (count < shown) shown = 0; // a new message
+        if (count - shown < kProgressStep) return;
+        shown = count;
+        CheckProgress(static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max())));
+    };
+}
+
+Pop3Components::~Pop3Components() {
+    UnregisterCheckSocket(Plain);
+    UnregisterCheckSocket(Tls);
+    Client.Disconnect(false);
+}
+
+TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
+                                   TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls) {
+    const std::optional<SecurityMode> mode = SecurityModeFor(account.IncomingSslMode);
+    if (!mode)
+        throw EIdException("The account's security mode " + std::to_string(account.IncomingSslMode) +
+                           " is unknown; choose one in the account's settings.");
+    client.Username = account.Login;
+    client.Password = account.SavePassword ? account.Password : GetAccountPassword(account.Name);
+    client.AuthType =
+        account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
+
+    TIdIOHandlerStack* handler = &plain;
+    if (mode->UseTLS != utNoTLSSupport) {
+        tls.SSLOptions.Method = mode->Method;
+        handler = &tls;
+    }
+    client.SetIOHandler(handler);
+    // Before the port: a change of mode moves a port that holds the other default.
+    client.SetUseTLS(mode->UseTLS);
+    client.Host = account.IncomingHost;
+    client.Port = account.IncomingPort;
+
+    const auto settings = CurrentSettings();
+    socks = settings->UseProxy ? CheckIncomingProxy : TIdSocksInfo{};
+    handler->TransparentProxy = &socks;
+    handler->MaxLineLength = Pop3MaxLineLength;
+    handler->MaxLineAction = maSplit;
+    client.IPVersion = settings->UseIPv6 ? Id_IPv6 : Id_IPv4;
+    return *handler;
+}
+
+} // namespace zora
