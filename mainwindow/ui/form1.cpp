@@ -9,8 +9,8 @@
 #include "core/language_texts.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 #include "feeds/ui/nf_form.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
@@ -29,6 +29,8 @@
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
+#include "transfer/account_passwords.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -473,11 +475,7 @@ void TForm1::News1Click() {
 void TForm1::Showticker1Click() {
     ChangeSettings([](Settings& s) { s.TickerAlwaysVisible = !s.TickerAlwaysVisible; });
     Showticker1->setChecked(CurrentSettings()->TickerAlwaysVisible);
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    SaveSettingsOrShowError();
 }
 
 bool TForm1::FormCloseQuery() {
@@ -530,8 +528,11 @@ void TForm1::Timer9Timer() {
         StopRequested = true;
         // A check blocked in a server call returns once its connection is cut.
         if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
-        // The poll is off for the close: a worker waiting for the user is served from here.
-        Timer6Timer();
+        // The user is leaving: a worker waiting for a password or for the
+        // server preview gets its answer without a window (a question it
+        // drops itself), so that it sees the stop and ends.
+        CancelPasswordRequest();
+        if (!pollWaitsForUser_) ServePreviewRequest(nullptr);
         return;
     }
     Timer9->stop();

@@ -223,7 +223,9 @@ public:
     // request, the server preview, the questions about a message that could
     // not be downloaded or filed.
     void Timer6Timer();
-    // The deferred close: closes once no worker runs any more.
+    // The deferred close: closes once no worker runs any more; meanwhile a
+    // worker waiting for a password or the server preview is answered
+    // without a window.
     void Timer9Timer();
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }

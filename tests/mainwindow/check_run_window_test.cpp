@@ -13,8 +13,10 @@
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 #include "transfer/account_list.h"
+#include "transfer/account_passwords.h"
 #include "transfer/check_questions.h"
 #include "transfer/check_run.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
@@ -269,6 +271,47 @@ TEST_F(CheckRunWindowTest, AQuestionWaitingAtACloseIsDroppedUnansweredAndTheClos
     EXPECT_TRUE(modal->Requests().empty());
     EXPECT_TRUE(queued.empty());
     EXPECT_FALSE(DownloadErrorQuestion);
+    CloseDeferred = false;
+}
+
+// Counts the times a password prompt or the server preview is shown.
+class CountingWindows : public PasswordPrompt, public ServerPreview {
+public:
+    int shown = 0;
+    bool IsShowing() const override { return false; }
+    PasswordAnswer Ask(const std::string&) override {
+        ++shown;
+        return {"typed", false};
+    }
+    void LoadServerHeaders(int, const TMailAccount&, StringList&) override { ++shown; }
+};
+
+TEST_F(CheckRunWindowTest, APasswordAndAPreviewWaitingAtACloseAreAnsweredWithoutAWindow) {
+    CloseDeferred = false;
+    CountingWindows windows;
+    form_->SetPasswordPrompt(&windows);
+    form_->SetServerPreview(&windows);
+    std::string password = "not answered";
+    bool previewAnswered = false;
+    CheckSteps().Pop3 = [&](ChkMThread&) {
+        password = GetAccountPassword("R&D");
+        {
+            LockGuard guard(RequestFlagsLock);
+            ServerMessageCount = 2;
+            PreviewRequest = true;
+        }
+        while (PreviewRequest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        previewAnswered = true;
+    };
+    form_->ToolButton1->click(); // the poll does not run: the request waits
+    QTRY_VERIFY_WITH_TIMEOUT(PasswordPromptWanted, 5000);
+    EXPECT_FALSE(form_->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 10000);
+    // The user is leaving: no window opens for the stopped check.
+    EXPECT_EQ(windows.shown, 0);
+    EXPECT_EQ(password, "");
+    EXPECT_TRUE(previewAnswered);
     CloseDeferred = false;
 }
 
