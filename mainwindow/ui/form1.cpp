@@ -424,6 +424,7 @@ void TForm1::LoadListColumnsFile() {
 
 void TForm1::OpenStartFolder() {
     ExpandSavedFolders(FolderTreeNodes, LoadFolderState());
+    TreeView1->TreeRebuilt(); // the view was drawn before the saved folders were expanded
     const std::string folder = CurrentSettings()->CurrentFolder;
     if (folder.empty()) return;
     ChangeSettings([](Settings& s) { s.CurrentFolder.clear(); }); // a new folder: selects per the options
