@@ -9,7 +9,6 @@
 #include "core/settings_store.h"
 #include "core/worker_thread.h"
 #include "maillib/socket_handler.h"
-#include "platform/tcp_socket.h"
 #include "store/message_index.h"
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
@@ -20,9 +19,9 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zora {
@@ -38,8 +37,7 @@ constexpr std::size_t kNewMailTotalText = 635;
 std::atomic<CheckRunWindow*> checkWindow{nullptr};
 
 std::mutex socketsMutex;
-// The cancel of each registered connection, by its address.
-std::map<const void*, std::function<void()>> checkSockets;
+std::set<TIdIOHandlerStack*> checkSockets;
 
 // Window updates of the check thread run on the main thread.
 void OnMainThread(std::function<void(CheckRunWindow&)> update) {
@@ -97,19 +95,9 @@ void CheckProgressMaximum(int maximum) {
     OnMainThread([maximum](CheckRunWindow& w) { w.SetCheckProgressMaximum(maximum); });
 }
 
-void RegisterCheckSocket(TcpSocket& socket) {
-    std::lock_guard guard(socketsMutex);
-    checkSockets[&socket] = [&socket] { socket.Cancel(); };
-}
-
-void UnregisterCheckSocket(TcpSocket& socket) {
-    std::lock_guard guard(socketsMutex);
-    checkSockets.erase(&socket);
-}
-
 void RegisterCheckSocket(TIdIOHandlerStack& handler) {
     std::lock_guard guard(socketsMutex);
-    checkSockets[&handler] = [&handler] { handler.Cancel(); };
+    checkSockets.insert(&handler);
 }
 
 void UnregisterCheckSocket(TIdIOHandlerStack& handler) {
@@ -282,8 +270,8 @@ void SaveMailHeadListAfterCheck(ChkMThread& run) {
 void CheckStopTimerFired() {
     {
         std::lock_guard guard(socketsMutex);
-        for (const auto& [connection, cancel] : checkSockets)
-            cancel();
+        for (TIdIOHandlerStack* connection : checkSockets)
+            connection->Cancel();
     }
     // A worker waiting for a password would otherwise wait for the prompt.
     CancelPasswordRequest();

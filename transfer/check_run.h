@@ -15,7 +15,6 @@
 
 namespace zora {
 
-class TcpSocket;
 class TIdIOHandlerStack;
 
 // The command that checks every account, marked for automatic checking or not.
@@ -116,11 +115,8 @@ void CheckProgress(int position);
 void CheckProgressMaximum(int maximum);
 
 // The connections of the running check. A connection that blocks in a server
-// call registers its socket, so that the stop timer can cancel it (by
+// call registers its handler, so that the stop timer can cancel it (by
 // shutdown; the check thread still closes it itself).
-void RegisterCheckSocket(TcpSocket& socket);
-void UnregisterCheckSocket(TcpSocket& socket);
-// The same for a protocol client's connection.
 void RegisterCheckSocket(TIdIOHandlerStack& handler);
 void UnregisterCheckSocket(TIdIOHandlerStack& handler);
 

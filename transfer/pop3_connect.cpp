@@ -1,5 +1,6 @@
 #include "transfer/pop3_connect.h"
 
+#include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "transfer/account_passwords.h"
 #include "transfer/check_run.h"
@@ -17,7 +18,11 @@ bool ConnectPop3(ChkMThread& run, Pop3Components& pop3) {
     const TMailAccount& account = CurrentCheckAccount;
     try {
         pop3.Client.Disconnect();
-        RegisterCheckSocket(SetupPop3Client(account, pop3.Plain, pop3.Socks, pop3.Client, pop3.Tls));
+        TIdIOHandlerStack& handler = SetupPop3Client(account, pop3.Plain, pop3.Socks, pop3.Client, pop3.Tls);
+        // A stop while the password was asked for: its timer has cancelled
+        // the prompt and will cut no connection made after it.
+        if (StopRequested) return false;
+        RegisterCheckSocket(handler);
         pop3.Client.Connect();
     } catch (const std::exception& e) {
         CheckLog(LanguageTexts[kConnectFailedText] + account.Name);

@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
         setup.Lines()[kCurrentFolderLine] = account.IncomingFolder;
         setup.SaveToFile(UserFolder + "Setup.ini");
 
+        // A password handed in by file stays out of the output; a new user's is
+        // needed to reach its mailbox by hand.
         std::cout << "account \"" << account.Name << "\": POP3 " << account.IncomingHost << ":"
-                  << account.IncomingPort << (tls ? " over TLS" : "") << ", user " << user.name << ", password "
-                  << user.password << "\n";
+                  << account.IncomingPort << (tls ? " over TLS" : "") << ", user " << user.name
+                  << (login.empty() ? ", password " + user.password : std::string()) << "\n";
         std::cout << "maildir " << user.maildir << ", " << positional.size() - 3 << " messages delivered\n";
         return 0;
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "core/main_thread_queue.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
+#include "maillib/socket_handler.h"
 #include "platform/net_errors.h"
 #include "platform/tcp_socket.h"
 #include "platform/transport.h"
@@ -212,21 +213,26 @@ TEST_F(CheckRunTest, OneRunAtATime) {
 // A check step that connects to the account's host and waits for a greeting
 // that never comes, with the given read time-out.
 void SilentServerStep(ChkMThread& run, int readTimeoutMs, std::atomic<bool>* registered = nullptr) {
-    TcpSocket socket;
-    RegisterCheckSocket(socket);
+    TIdIOHandlerStack connection;
+    connection.Host = CurrentCheckAccount.IncomingHost;
+    connection.Port = CurrentCheckAccount.IncomingPort;
+    connection.ReadTimeout = readTimeoutMs;
+    RegisterCheckSocket(connection);
     if (registered) *registered = true;
     try {
-        socket.Connect(CurrentCheckAccount.IncomingHost, CurrentCheckAccount.IncomingPort, Id_IPv4,
-                       IdConnectTimeoutDefault);
-        char byte;
-        if (socket.Receive(&byte, 1, readTimeoutMs) < 0) throw NetTimeout("No greeting.");
+        connection.Open();
+        connection.ReadLn();
+    } catch (const EIdReadTimeout&) {
+        CheckLog("No greeting. " + CurrentCheckAccount.Name);
+        ConnectFailed = true;
+        CheckFailed = true;
     } catch (const std::exception& e) {
         CheckLog(e.what() + std::string(" ") + CurrentCheckAccount.Name);
         ConnectFailed = true;
         CheckFailed = true;
     }
-    UnregisterCheckSocket(socket);
-    socket.Close(); // only the check thread closes its connection
+    UnregisterCheckSocket(connection);
+    connection.Close(); // only the check thread closes its connection
     CheckCancelled(run);
 }
 

@@ -6,6 +6,7 @@
 #include "core/settings_store.h"
 #include "store/body_store.h"
 #include "store/message_index.h"
+#include "tests/tools/test_account.h"
 #include "transfer/account_checks.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
@@ -62,24 +63,15 @@ void Pop3CheckTest::TearDown() {
 }
 
 TMailAccount Pop3CheckTest::PeerAccount(const std::string& name, const MailUser& user) const {
-    TMailAccount a;
-    a.Name = name;
-    a.DisplayName = name;
-    a.Address = user.name + "@example.org";
-    a.Login = user.name;
-    a.Password = user.password;
-    a.SavePassword = true;
+    TMailAccount a = DovecotPop3Account(name, user.name, user.password, false);
+    // The name of the peers' certificate, so that the upgrade by STLS is checked as well.
     a.IncomingHost = PeerValue("TLS_HOST");
-    a.IncomingPort = PeerPort("POP3_PORT");
-    a.LeaveOnServer = true;
     a.IncomingFolder = "Inbox\\";
     a.DeletedFolder = "Deleted\\";
     a.SpamFolder = "Spam\\";
     a.SentFolder = "Sent\\";
     a.ToSendFolder = "Outbox\\";
     a.DraftsFolder = "Drafts\\";
-    a.AutoCheck = true;
-    a.Protocol = 0;
     return a;
 }
 

@@ -600,5 +600,37 @@ TEST_F(Pop3CheckPeerTest, TheStopTimerCancelsAServerThatDoesNotAnswer) {
     }
 }
 
+TEST_F(Pop3CheckPeerTest, AStopWhileThePasswordIsAskedForConnectsNowhere) {
+    for (const bool silentServer : {true, false}) {
+        SCOPED_TRACE(silentServer ? "a server that never greets" : "dovecot");
+        const test::SilentPeer silent;
+        const test::MailUser user = test::NewMailUser("pop3-prompt");
+        test::DeliverMessage(user.maildir, test::SmallMessage("not fetched"));
+        TMailAccount account = PeerAccount(silentServer ? "PromptSilent" : "PromptDovecot", user);
+        account.SavePassword = false;
+        if (silentServer) {
+            account.IncomingHost = test::PeerValue("HOST");
+            account.IncomingPort = silent.Port();
+        }
+        std::chrono::steady_clock::time_point stopped{};
+        whileRunning_ = [&] {
+            if (stopped != std::chrono::steady_clock::time_point{} || !PasswordPromptWanted) return;
+            stopped = std::chrono::steady_clock::now();
+            StopRequested = true;  // the check button while the prompt waits
+            CheckStopTimerFired(); // its timer cancels the prompt
+        };
+        ConnectFailed = false;
+        RunCheck(account);
+        ASSERT_NE(stopped, std::chrono::steady_clock::time_point{});
+        // Nothing is left to cut a connection made now: it would wait out the
+        // read time-out of a minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, 20s);
+        EXPECT_FALSE(ConnectFailed);
+        EXPECT_FALSE(Logged("Could not connect to " + account.Name)) << "a stop is no failed login";
+        EXPECT_THAT(RecordsOf(account.Name), IsEmpty());
+        StopRequested = false;
+    }
+}
+
 } // namespace
 } // namespace zora
