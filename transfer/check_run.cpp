@@ -209,7 +209,12 @@ void ChkMThread::CheckOneAccount() {
     }
     CheckLog("");
     {
-        LockGuard guard(SaveCountLock);
+        // A stopped account's save threads still file their mails; the run
+        // ends only after them, so that the next run does not fetch a mail
+        // again while it is being filed.
+        std::unique_lock counting(SaveCountLock);
+        while (SaveThreadsFinished < SaversStarted)
+            SaveThreadFinished.wait_for(counting, kSaveWaitStep);
         CheckRunStamp.clear();
     }
     SaveUnreadAfterAccount();

@@ -413,10 +413,33 @@ TEST_F(CheckRunTest, WaitForSaveThreadsEndsWhenAllFinishedOrOnStop) {
         StopRequested = true;
         WaitForSaveThreads(run);
         EXPECT_TRUE(run.Stopped);
+        run.SaversStarted = 2; // the account's end waits for every saver it started
     };
     StartMailCheck("", false, false);
     WaitUntilEnded();
     EXPECT_TRUE(waited);
+}
+
+TEST_F(CheckRunTest, AStoppedRunEndsOnlyAfterItsSaveThreadsFiledTheirMails) {
+    StoreAccount(Account("a", true, -1));
+    std::atomic<bool> filed{false};
+    std::thread saver;
+    CheckSteps().Pop3 = [&](ChkMThread& run) {
+        run.SaversStarted = 1;
+        saver = std::thread([&filed] {
+            std::this_thread::sleep_for(200ms);
+            filed = true;
+            LockGuard guard(SaveCountLock);
+            ++SaveThreadsFinished;
+            SaveThreadFinished.notify_all();
+        });
+        StopRequested = true;
+        WaitForSaveThreads(run); // returns at once on the stop
+    };
+    StartMailCheck("", false, false);
+    WaitUntilEnded();
+    EXPECT_TRUE(filed) << "the run ended while its save thread still filed";
+    saver.join();
 }
 
 TEST_F(CheckRunTest, CountdownsStartTheirRunsOneATick) {
