@@ -534,7 +534,7 @@ TEST_F(Pop3CheckPeerTest, AMessageTheServerRefusesIsNeitherFiledNorKnown) {
     // The client's lines pass up to RETR but its line end; instead of the
     // server the proxy answers RETR with a refusal and ends the session.
     const std::string passed =
-        "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password + "\r\nSTAT\r\nUIDL\r\nLIST 1\r\nRETR 1\r";
+        "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password + "\r\nSTAT\r\nUIDL\r\nLIST\r\nRETR 1\r";
     {
         test::CutOptions cut;
         cut.cutClient = static_cast<long long>(passed.size());
