@@ -152,10 +152,11 @@ bool TIdPOP3::RetrieveRaw(int msgNum, std::ostream& dest) {
 
 bool TIdPOP3::RetrieveRaw(int msgNum, std::string& dest) {
     if (!planned_.empty() && planned_.front() == msgNum) {
-        // The one asked for and those that follow go out in one write.
+        // The one asked for and those that follow go out in one write, and
+        // more only once half of them are answered: fewer, fuller writes.
         TIdIOHandler& io = CheckConnected();
         const std::size_t wanted = std::min(planned_.size(), ahead_ + 1);
-        if (sentAhead_ < wanted) {
+        if (sentAhead_ < wanted && sentAhead_ <= ahead_ / 2) {
             io.WriteBufferOpen();
             try {
                 while (sentAhead_ < wanted)
