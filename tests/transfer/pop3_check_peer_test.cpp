@@ -362,6 +362,11 @@ TEST_F(Pop3CheckPeerTest, AMessageGoneInTheMiddleOfThePipelineFailsAlone) {
     RunCheck(account);
     EXPECT_EQ(questions_, std::vector<int>{Gone});
     EXPECT_TRUE(CheckFailed);
+    // The bar of each message, the one gone too, spans its listed size and 20.
+    std::vector<int> maximums;
+    for (int n = 1; n <= Mails; ++n)
+        maximums.push_back(static_cast<int>(test::SmallMessage("mail " + std::to_string(n)).size()) + 20);
+    EXPECT_EQ(window_.progressMaximums, maximums);
     EXPECT_TRUE(Logged("Pipelined: The server refused to send message 12."));
     const auto filed = [&] {
         std::multiset<std::string> subjects;
