@@ -99,7 +99,11 @@ int main(int argc, char** argv) {
                 try {
                     zora::RunWidgetActions(*zora::Form1, actions);
                 } catch (const std::exception& e) {
+                    // The rest of the script cannot be trusted: end the run
+                    // rather than wait for a person who is not there.
                     qWarning("Modal script: %s", e.what());
+                    zora::RunWidgetActions(*zora::Form1, {"close"});
+                    return;
                 }
             }
         };

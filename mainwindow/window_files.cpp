@@ -41,16 +41,20 @@ bool LoadLines(const std::string& name, std::vector<std::string>& lines) {
 
 // A scrambled user name or password holds a line break when the text has
 // characters outside printable ASCII; such a value is written as the hex
-// digits of its scrambled bytes behind a mark byte, which no scrambled line of
-// the plain form begins with, so the lines after it stay in place.
-constexpr char HexMark = '\x01';
+// digits of its scrambled bytes behind a mark, so the lines after it stay in
+// place. The mark is the scrambled form of a NUL: no user name or password
+// begins with one, so no value scrambled plainly, by this version or an
+// earlier one, begins with the mark.
+char HexMark() {
+    return AddKeyBytes(std::string_view("\0", 1)).front();
+}
 
 std::string ScrambledLine(const std::string& text) {
     const std::string scrambled = AddKeyBytes(text);
-    if (scrambled.find_first_of("\r\n") == std::string::npos && !scrambled.starts_with(HexMark))
+    if (scrambled.find_first_of("\r\n") == std::string::npos && !scrambled.starts_with(HexMark()))
         return scrambled;
     static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string line(1, HexMark);
+    std::string line(1, HexMark());
     for (const unsigned char c : scrambled) {
         line.push_back(Digits[c >> 4]);
         line.push_back(Digits[c & 15]);
@@ -60,7 +64,7 @@ std::string ScrambledLine(const std::string& text) {
 
 // An unreadable hex form gives an empty value.
 std::string UnscrambledLine(const std::string& line) {
-    if (!line.starts_with(HexMark)) return SubtractKeyBytes(line);
+    if (!line.starts_with(HexMark())) return SubtractKeyBytes(line);
     std::string scrambled;
     for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
         const int high = HexDigitValue(line[i]), low = HexDigitValue(line[i + 1]);

@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/language_texts.h"
+#include "core/locks.h"
 
 #include <chrono>
 #include <thread>
@@ -38,6 +39,8 @@ std::string DownloadQuestionMessage() {
 
 void ApplyDownloadQuestionAnswer(QuestionAnswer answer, StringList& deleteList) {
     const std::string number = std::to_string(DownloadQuestionMsgNo);
+    // The account's save threads queue their mails meanwhile.
+    const LockGuard counting(SaveCountLock);
     switch (answer) {
     case QuestionAnswer::Yes:
         if (deleteList.IndexOf(number) < 0) deleteList.Add(number);

@@ -30,7 +30,8 @@ std::string DownloadQuestionMessage();
 enum class QuestionAnswer { Yes, No, Cancel };
 
 // Main thread: Yes queues the message's number in the delete list unless it is
-// there, No removes every occurrence of it, Cancel stops the run.
+// there, No removes every occurrence of it, Cancel stops the run. Changes the
+// list under SaveCountLock, under which the save threads add to it.
 void ApplyDownloadQuestionAnswer(QuestionAnswer answer, StringList& deleteList);
 
 } // namespace zora

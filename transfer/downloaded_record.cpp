@@ -3,6 +3,7 @@
 #include "core/address_helpers.h"
 #include "core/ascii.h"
 #include "core/date_format.h"
+#include "core/day_count.h"
 #include "core/text_helpers.h"
 #include "store/encoded_names.h"
 #include "store/stored_attachments.h"
@@ -28,7 +29,9 @@ DownloadedTexts ReadDownloadedTexts(const TIdMessage& message) {
 
 void FillDownloadedRecord(TMailFile& record, const TIdMessage& message, const DownloadedTexts& texts,
                           const TMailAccount& account, std::string_view uid) {
-    record.Date = message.Date;
+    // A mail without a readable date is dated at its filing, not at day 0,
+    // which would also make it old enough to be deleted from the server.
+    record.Date = message.Date != 0 ? message.Date : NowDayCount();
     record.ServerUid = std::string(uid);
     record.Id = DateTimeNamePrefix() + texts.MessageId;
     record.Answered = false;

@@ -23,7 +23,7 @@ DownloadedTexts ReadDownloadedTexts(const TIdMessage& message);
 
 // Fills the record of a mail downloaded for the account from the parsed
 // message (the record's other fields stay as they are). The folder is the
-// account's incoming folder.
+// account's incoming folder; a message without a readable date is dated now.
 void FillDownloadedRecord(TMailFile& record, const TIdMessage& message, const DownloadedTexts& texts,
                           const TMailAccount& account, std::string_view uid);
 

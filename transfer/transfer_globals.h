@@ -24,11 +24,11 @@ class ChkMThread;
 extern ChkMThread* CheckThread;          // the running thread; main thread
 extern std::atomic<bool> CheckRunning;   // from the start of a run to its end handler
 extern TMailAccount CurrentCheckAccount; // the account being checked
-extern std::string CheckRunStamp;     // when the account's check began; empty between accounts; SaveCountLock
-extern int SaveThreadsFinished;       // save threads of the account that finished; SaveCountLock
+extern std::string CheckRunStamp; // when the account's check began; empty between accounts; SaveCountLock
+extern int SaveThreadsFinished;   // save threads of the account that finished; SaveCountLock
 // Notified each time SaveThreadsFinished grows; waited on under SaveCountLock.
 extern std::condition_variable_any SaveThreadFinished;
-extern StringList ServerDeleteList;   // server message numbers to delete at the account's end
+extern StringList ServerDeleteList;   // server message numbers to delete at the account's end; SaveCountLock
 extern StringList HttpMailDeleteList; // the same for an httpmail account
 extern StringList ServerSkipFlags;    // one line per server message, "true": do not download
 extern std::atomic<bool> PreviewRequest; // RequestFlagsLock

@@ -22,6 +22,7 @@
 #include "feeds/ui/nf_form.h"
 #include "filters/ui/form15.h"
 #include "filters/ui/form24.h"
+#include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/form13.h"
 #include "mainwindow/ui/form14.h"
 #include "mainwindow/ui/form16.h"
@@ -106,9 +107,7 @@ void Program::CreateWindows() {
     LoadImageStrip(Form1->ImageList3, ProgramFolder + "IM3.bmp", 16, 16);
     LoadImageStrip(Form1->ImageList4, ProgramFolder + "IM4.bmp", 16, 16);
     LoadImageStrip(Form1->ToolbarImages, ProgramFolder + "IM6.bmp", 16, 16);
-    constexpr int kCheckIdleImage = 13;
-    if (Form1->ImageList2.size() > kCheckIdleImage)
-        Form1->ToolButton1->setIcon(Form1->ImageList2[kCheckIdleImage]);
+    Form1->CheckRun->ShowCheckIdle(); // the check button's image came with the strip
 
     Create(Form24);
     Create(Form25);

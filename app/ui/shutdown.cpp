@@ -7,10 +7,10 @@
 #include "core/loaded_files.h"
 #include "core/locks.h"
 #include "core/running_workers.h"
-#include "core/setup_ini.h"
 #include "core/temp_files.h"
 #include "core/ui/delay_with_messages.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/minfo.h"
@@ -84,11 +84,7 @@ void Program::RunStartupAgain() {
     ProgramClosing = true;
     if (FileLoaded("Setup.ini")) {
         Form1->SaveSessionState();
-        try {
-            SaveSettings(UserFolder);
-        } catch (const std::exception& e) {
-            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-        }
+        SaveSettingsOrShowError();
     }
     Form1->Timer3->stop();
     Form1->Timer5->stop();

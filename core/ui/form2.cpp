@@ -4,9 +4,9 @@
 #include "core/file_listing.h"
 #include "core/language_texts.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/radio_group.h"
+#include "core/ui/settings_saving.h"
 
 #include <algorithm>
 
@@ -100,12 +100,7 @@ void TForm2::ShowFirstStart() {
 }
 
 void TForm2::BitBtn22Click() {
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-        return;
-    }
+    if (!SaveSettingsOrShowError()) return;
     accept();
 }
 

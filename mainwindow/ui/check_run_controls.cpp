@@ -83,7 +83,7 @@ void CheckRunControls::OnChkMail2(QAction* item) {
 
 void CheckRunControls::ShowImage(int image) {
     image_ = image;
-    form_->ToolButton1->setIcon(QIcon(form_->ToolbarImages.value(image)));
+    form_->ToolButton1->setIcon(QIcon(form_->ImageList2.value(image)));
     const bool idle = image == kIdleImage;
     form_->ToolButton1->setMenu(idle ? PopupMenu5 : nullptr);
     form_->ToolButton1->setPopupMode(idle ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);

@@ -9,8 +9,8 @@
 #include "core/language_texts.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 #include "feeds/ui/nf_form.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
@@ -29,12 +29,15 @@
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
+#include "transfer/account_passwords.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -392,7 +395,7 @@ void TForm1::SetLayout(int layout) {
     for (QSplitter* splitter : {Splitter1, Splitter2, Splitter3, Splitter4})
         splitter->setHandleWidth(3);
     const int width = this->width();
-    const int height = centralWidget()->height();
+    const int height = this->height(); // the panes of a hidden window are not laid out yet
     Splitter1->setSizes({width / 4, width - width / 4});
     Splitter2->setSizes({height / 3, height - height / 3});
 }
@@ -421,6 +424,7 @@ void TForm1::LoadListColumnsFile() {
 
 void TForm1::OpenStartFolder() {
     ExpandSavedFolders(FolderTreeNodes, LoadFolderState());
+    TreeView1->TreeRebuilt(); // the view was drawn before the saved folders were expanded
     const std::string folder = CurrentSettings()->CurrentFolder;
     if (folder.empty()) return;
     ChangeSettings([](Settings& s) { s.CurrentFolder.clear(); }); // a new folder: selects per the options
@@ -472,11 +476,7 @@ void TForm1::News1Click() {
 void TForm1::Showticker1Click() {
     ChangeSettings([](Settings& s) { s.TickerAlwaysVisible = !s.TickerAlwaysVisible; });
     Showticker1->setChecked(CurrentSettings()->TickerAlwaysVisible);
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    SaveSettingsOrShowError();
 }
 
 bool TForm1::FormCloseQuery() {
@@ -529,8 +529,11 @@ void TForm1::Timer9Timer() {
         StopRequested = true;
         // A check blocked in a server call returns once its connection is cut.
         if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
-        // The poll is off for the close: a worker waiting for the user is served from here.
-        Timer6Timer();
+        // The user is leaving: a worker waiting for a password or for the
+        // server preview gets its answer without a window (a question it
+        // drops itself), so that it sees the stop and ends.
+        CancelPasswordRequest();
+        if (!pollWaitsForUser_) ServePreviewRequest(nullptr);
         return;
     }
     Timer9->stop();
@@ -606,6 +609,7 @@ void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    ApplyPaneSizes();
     if (firstShow_) {
         firstShow_ = false;
         const auto settings = CurrentSettings();
@@ -921,18 +925,26 @@ void TForm1::SelectPreviousMail(bool show) {
     if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
 }
 
-void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
-    namespace L = window_line;
-    if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
-        resize(p.Sizes[L::Width], p.Sizes[L::Height]);
+void TForm1::ApplyPaneSizes() {
+    if (!pendingPanes_) return;
+    const PaneSizes panes = *std::exchange(pendingPanes_, std::nullopt);
     const auto split = [](QSplitter* splitter, int first) {
         const QList<int> sizes = splitter->sizes();
         if (first <= 0 || sizes.size() < 2) return;
         splitter->setSizes({first, std::max(1, sizes[0] + sizes[1] - first)});
     };
-    split(Splitter2, p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight]);
-    split(Splitter4, p.Sizes[L::TreeHeight]);
-    split(Splitter1, p.Sizes[L::LeftPanelWidth]);
+    split(Splitter2, panes.listHeight);
+    split(Splitter4, panes.treeHeight);
+    split(Splitter1, panes.leftWidth);
+}
+
+void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
+    namespace L = window_line;
+    if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
+        resize(p.Sizes[L::Width], p.Sizes[L::Height]);
+    pendingPanes_ = PaneSizes{p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight],
+                              p.Sizes[L::TreeHeight], p.Sizes[L::LeftPanelWidth]};
+    if (isVisible()) ApplyPaneSizes();
     if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
     // A file cut short leaves the sort as the settings made it.
     if (lines > window_line::SortToggle) SortToggle = p.SortToggle;

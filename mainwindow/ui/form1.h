@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,7 +223,9 @@ public:
     // request, the server preview, the questions about a message that could
     // not be downloaded or filed.
     void Timer6Timer();
-    // The deferred close: closes once no worker runs any more.
+    // The deferred close: closes once no worker runs any more; meanwhile a
+    // worker waiting for a password or the server preview is answered
+    // without a window.
     void Timer9Timer();
     // The prompt the poll shows for a worker; not owned.
     void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
@@ -312,8 +315,15 @@ private:
     // The row of SelectedMailId: at SelectedRowIndex when it is there, else
     // the first row with the Id; -1 for none.
     int SelectedMailRow() const;
+    // The saved pane sizes; a hidden window's splitters have no size yet to
+    // divide, so they wait for the show.
+    void ApplyPaneSizes();
 
     StartupHost* host_ = nullptr;
+    struct PaneSizes {
+        int listHeight = 0, treeHeight = 0, leftWidth = 0;
+    };
+    std::optional<PaneSizes> pendingPanes_;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
     QSocketNotifier* handOverNotifier_ = nullptr;

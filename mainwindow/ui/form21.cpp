@@ -3,8 +3,8 @@
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -70,11 +70,7 @@ void TForm21::BitBtn2Click() {
 }
 
 void TForm21::BitBtn1Click() {
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    SaveSettingsOrShowError();
     accept();
 }
 

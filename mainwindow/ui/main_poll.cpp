@@ -63,6 +63,7 @@ void TForm1::Timer6Timer() {
     if (!rows.empty()) {
         for (MessageRow& row : rows)
             MessageList->Merge(std::move(row), SortColumn, SortToggle);
+        ShowRowCount();
         return;
     }
     if (PasswordPromptWanted) {

@@ -1,15 +1,14 @@
 // The main window's timers around the message list and the automatic check.
 
 #include "core/core_globals.h"
-#include "core/locks.h"
 #include "core/settings_store.h"
-#include "core/setup_ini.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/settings_saving.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/message_list_model.h"
-#include "store/folder_settings.h"
+#include "store/folder_counters.h"
 #include "store/folder_tree.h"
 #include "store/unread_list.h"
 #include "transfer/auto_check_countdown.h"
@@ -18,20 +17,6 @@
 #include <QTimer>
 
 namespace zora {
-
-namespace {
-
-// A to-send folder, or one that counts all its mails, shows no unread count.
-bool CountsUnread(const std::string& folder) {
-    {
-        LockGuard guard(SendFolderPairsLock);
-        for (std::size_t i = 0; i < SendFolderPairs.Count(); i += 2)
-            if (SendFolderPairs[i] == folder) return false;
-    }
-    return !FolderCountsAll(folder);
-}
-
-} // namespace
 
 void TForm1::Timer3Timer() {
     if (!CurrentSettings()->AutoCheckEnabled) return;
@@ -44,11 +29,7 @@ void TForm1::Autocheckmail1Click() {
     Autocheckmail1->setChecked(on);
     ResetAutoCheckSeconds();
     Timer3->start();
-    try {
-        SaveSettings(UserFolder);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    SaveSettingsOrShowError();
 }
 
 int TForm1::SelectedMailRow() const {
@@ -74,7 +55,8 @@ void TForm1::Timer2Timer() {
     const MessageRow row = MessageList->Row(r);
     if (!RemoveUnreadMark(row.Subject, row.From, row.DateText, row.Id)) return;
     MessageList->SetRowImage(r, ReadImage);
-    UpdateFolderCaption(row.Folder, -1, CountsUnread(row.Folder), false);
+    // The new-mail counter drops unless the folder counts read mails as well.
+    UpdateFolderCaption(row.Folder, -1, !CountsAsNew(row.Folder, false), false);
     try {
         SaveUnreadList();
     } catch (const std::exception& e) {

@@ -10,7 +10,9 @@
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/minfo.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include <QLabel>
 #include <QTimer>
@@ -23,12 +25,15 @@ constexpr int kMarqueeTicks = 8; // a step on every ninth tick of Timer5
 constexpr std::size_t kSenderEntry = 620;
 constexpr int kDefaultCloseSeconds = 10;
 
-// TickerCloseSeconds as a whole number of seconds; the default for any other text.
-int CloseSeconds(const std::string& text) {
-    int seconds = 0;
+// TickerCloseSeconds, a whole number of seconds, in milliseconds; the default
+// for any other text. A time longer than a timer waits is as long as one can.
+int CloseMilliseconds(const std::string& text) {
+    constexpr long long kLongest = std::numeric_limits<int>::max() / 1000;
+    long long seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds <= 0) return kDefaultCloseSeconds;
-    return seconds;
+    if (error != std::errc() || end != text.data() + text.size() || seconds <= 0)
+        seconds = kDefaultCloseSeconds;
+    return static_cast<int>(std::min(seconds, kLongest)) * 1000;
 }
 
 } // namespace
@@ -47,7 +52,7 @@ void TForm1::ShowNewMailTicker() {
     Timer5->start();
     ShowMarqueeStep(); // the lines have their text before the window appears
     MInfo->show();
-    Timer7->setInterval(CloseSeconds(settings->TickerCloseSeconds) * 1000);
+    Timer7->setInterval(CloseMilliseconds(settings->TickerCloseSeconds));
     if (settings->TickerAutoClose)
         Timer7->start();
     else

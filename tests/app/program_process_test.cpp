@@ -76,6 +76,14 @@ TEST_F(ProgramProcessTest, TheStepTextsComeInTheirOrderAndTheEndEmptiesTemp) {
     EXPECT_FALSE(folder_.Exists("bob/temp/Mail3.html"));
 }
 
+TEST_F(ProgramProcessTest, AScriptActionThatCannotRunEndsTheRunInsteadOfHanging) {
+    folder_.Users({"bob"});
+    folder_.Setup("bob");
+    auto process = Start("main click NoSuchButton; close\n");
+    const auto lines = Finish(*process);
+    EXPECT_EQ(Only(lines, "zora.startup: "), test::kStartupSteps);
+}
+
 TEST_F(ProgramProcessTest, EscapeOnTheLoginWindowEndsTheProcessCleanly) {
     folder_.Users({"alice", "bob"});
     auto process = Start("dialog key Escape\n");

@@ -13,8 +13,10 @@
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 #include "transfer/account_list.h"
+#include "transfer/account_passwords.h"
 #include "transfer/check_questions.h"
 #include "transfer/check_run.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
@@ -24,6 +26,9 @@
 #include <thread>
 
 #include <QAction>
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -136,6 +141,33 @@ TEST_F(CheckRunWindowTest, TheCheckButtonRunsACheckOnItsWorker) {
     EXPECT_EQ(controls_->ProgressBar1->value(), 0);
 }
 
+// Every strip of the window holds other pictures; the check button's come
+// from the toolbar strip, at start as after a run.
+TEST_F(CheckRunWindowTest, TheCheckButtonShowsTheSameIdleImageBeforeAndAfterARun) {
+    const auto strip = [](int hueOffset) {
+        QList<QPixmap> images;
+        for (int i = 0; i < 30; ++i) {
+            QPixmap image(24, 24);
+            image.fill(QColor::fromHsv((hueOffset + i * 11) % 360, 255, 255));
+            images.push_back(image);
+        }
+        return images;
+    };
+    form_->ImageList2 = strip(0);
+    form_->ToolbarImages = strip(5);
+    const auto shown = [&] { return form_->ToolButton1->icon().pixmap(24, 24).toImage().pixelColor(12, 12); };
+    const QColor idle = form_->ImageList2[13].toImage().pixelColor(12, 12);
+    controls_->ShowCheckIdle();
+    EXPECT_EQ(shown(), idle);
+    BlockingStep();
+    form_->ToolButton1->click();
+    EXPECT_EQ(shown(), form_->ImageList2[22].toImage().pixelColor(12, 12));
+    release_.set_value();
+    release_ = {};
+    QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning, 5000);
+    EXPECT_EQ(shown(), idle);
+}
+
 TEST_F(CheckRunWindowTest, TheEndHandlerMovesTheLogIntoTheLogWindowAndPlaysNoSoundWhenNoneIsSet) {
     CheckSteps().Pop3 = [](ChkMThread&) {
         CheckLog("checking " + CurrentCheckAccount.Name);
@@ -239,6 +271,47 @@ TEST_F(CheckRunWindowTest, AQuestionWaitingAtACloseIsDroppedUnansweredAndTheClos
     EXPECT_TRUE(modal->Requests().empty());
     EXPECT_TRUE(queued.empty());
     EXPECT_FALSE(DownloadErrorQuestion);
+    CloseDeferred = false;
+}
+
+// Counts the times a password prompt or the server preview is shown.
+class CountingWindows : public PasswordPrompt, public ServerPreview {
+public:
+    int shown = 0;
+    bool IsShowing() const override { return false; }
+    PasswordAnswer Ask(const std::string&) override {
+        ++shown;
+        return {"typed", false};
+    }
+    void LoadServerHeaders(int, const TMailAccount&, StringList&) override { ++shown; }
+};
+
+TEST_F(CheckRunWindowTest, APasswordAndAPreviewWaitingAtACloseAreAnsweredWithoutAWindow) {
+    CloseDeferred = false;
+    CountingWindows windows;
+    form_->SetPasswordPrompt(&windows);
+    form_->SetServerPreview(&windows);
+    std::string password = "not answered";
+    bool previewAnswered = false;
+    CheckSteps().Pop3 = [&](ChkMThread&) {
+        password = GetAccountPassword("R&D");
+        {
+            LockGuard guard(RequestFlagsLock);
+            ServerMessageCount = 2;
+            PreviewRequest = true;
+        }
+        while (PreviewRequest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        previewAnswered = true;
+    };
+    form_->ToolButton1->click(); // the poll does not run: the request waits
+    QTRY_VERIFY_WITH_TIMEOUT(PasswordPromptWanted, 5000);
+    EXPECT_FALSE(form_->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 10000);
+    // The user is leaving: no window opens for the stopped check.
+    EXPECT_EQ(windows.shown, 0);
+    EXPECT_EQ(password, "");
+    EXPECT_TRUE(previewAnswered);
     CloseDeferred = false;
 }
 

@@ -3,16 +3,19 @@
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/ui/form1.h"
+#include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
 #include "store/store_globals.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
+#include <functional>
 #include <future>
 
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -125,6 +128,53 @@ TEST(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
         EXPECT_TRUE(form.isVisible()) << minimized;
     }
     PublishSettings(Settings{});
+    SetModalWindows(std::move(previous));
+}
+
+// A session as the start-up runs it: the layout and the saved sizes are
+// applied to the hidden window, which is shown after; the end saves them.
+TEST(Form1PaneSizes, ASessionEndsWithThePaneSizesItStartedWith) {
+    auto previous = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+    ProgramFolder = test::SourceDir() + "/resources/";
+    test::TempDir profile;
+    UserFolder = profile.path() + "/";
+    CurrentWindowProperties = WindowProperties{};
+    struct Panes {
+        QList<int> columns, rows, folders;
+    };
+    const auto session = [](const std::function<void(TForm1&)>& use) {
+        TForm1 form;
+        form.SetLayout(10);
+        form.LoadWindowSizes();
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        use(form);
+        const Panes shown{form.Splitter1->sizes(), form.Splitter2->sizes(), form.Splitter4->sizes()};
+        form.SaveSessionState();
+        return shown;
+    };
+    const Panes first = session([](TForm1& form) {
+        const QList<int> columns = form.Splitter1->sizes();
+        EXPECT_NEAR(columns[0], (columns[0] + columns[1]) / 4, 4);
+        const QList<int> rows = form.Splitter2->sizes();
+        EXPECT_NEAR(rows[0], (rows[0] + rows[1]) / 3, 4);
+    });
+    const auto same = [](const Panes& a, const Panes& b, const char* what) {
+        EXPECT_EQ(a.columns, b.columns) << what;
+        EXPECT_EQ(a.rows, b.rows) << what;
+        EXPECT_EQ(a.folders, b.folders) << what;
+    };
+    same(session([](TForm1&) {}), first, "the layout's sizes");
+    const Panes dragged = session([](TForm1& form) {
+        form.Splitter1->setSizes({300, 597});
+        form.Splitter2->setSizes({120, 400});
+        form.Splitter4->setSizes({250, 200});
+    });
+    same(session([](TForm1&) {}), dragged, "the sizes the user chose");
+    same(session([](TForm1&) {}), dragged, "a third start");
+    UserFolder.clear();
+    CurrentWindowProperties = WindowProperties{};
     SetModalWindows(std::move(previous));
 }
 

@@ -79,7 +79,13 @@ TEST_F(NewMailTickerTest, AutoCloseHidesTheTickerAndEmptiesItsEntries) {
         const char* seconds;
         int interval;
     };
-    for (const Case& c : {Case{"1", 1000}, Case{"abc", 10000}, Case{"2.5", 10000}}) {
+    const Case cases[] = {
+        {"1", 1000},
+        {"abc", 10000},
+        {"2.5", 10000},
+        {"9999999", 2147483000}, // longer than a timer waits: as long as one can
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         ChangeSettings([&c](Settings& s) {
             s.TickerAutoClose = true;

@@ -6,6 +6,7 @@
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "mainwindow/window_files.h"
 #include "store/body_store.h"
 #include "store/folder_settings.h"
 #include "store/folder_tree.h"
@@ -117,11 +118,26 @@ TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {
     for (const MessageRow& row : form_->MessageList->Rows())
         subjects.insert(row.Subject);
     EXPECT_EQ(subjects, (std::set<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(form_->StatusText(0).startsWith(QStringLiteral("3"))) << form_->StatusText(0).toStdString();
     QTRY_COMPARE_WITH_TIMEOUT(InboxCaption(), std::string("Inbox (3/3)"), 5000);
     // The counters kept up by the filing are those a rebuild counts.
     RebuildFolderTree();
     EXPECT_EQ(InboxCaption(), "Inbox (3/3)");
     EXPECT_EQ(form_->MessageList->rowCount(), 3);
+}
+
+TEST_F(Pop3CheckWindowTest, TheStartFolderOpensInATreeShowingTheSavedExpandedFolders) {
+    ASSERT_TRUE(AddFolderSettings("Inbox\\Work\\"));
+    RebuildFolderTree();
+    SaveFolderState({"Inbox"});
+    ChangeSettings([](Settings& s) { s.CurrentFolder = "Inbox\\"; });
+    form_->OpenStartFolder();
+    const QTreeWidgetItem* root = form_->TreeView1->ItemOf(FolderTreeNodes.TopNodes().front().get());
+    const QTreeWidgetItem* inbox = form_->TreeView1->ItemOf(FindFolderNode("Inbox\\"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(inbox->isExpanded());
 }
 
 } // namespace

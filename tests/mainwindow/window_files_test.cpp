@@ -140,6 +140,40 @@ TEST_F(WindowFilesTest, CredentialsOutsidePrintableAsciiKeepTheLinesAfterThemInP
     EXPECT_EQ(q.InSocksVersion, 3);
 }
 
+TEST_F(WindowFilesTest, CredentialsWrittenPlainlyScrambledReadBackAsTheyWere) {
+    const auto firstByteScramblingTo = [](unsigned char scrambled) {
+        return static_cast<char>(scrambled - static_cast<unsigned char>(AddKeyBytes("a")[0]) + 'a');
+    };
+    const std::string cases[] = {
+        "bob",
+        "~!@#",
+        std::string(1, firstByteScramblingTo(0x01)) + "pw", // a one-byte mark would misread these
+        std::string(1, firstByteScramblingTo(0x01)),
+        std::string(1, firstByteScramblingTo(0x02)) + "x",
+        "\xE9t\xE9",
+    };
+    for (const std::string& text : cases) {
+        const std::string old = AddKeyBytes(text);
+        ASSERT_EQ(old.find_first_of("\r\n"), std::string::npos) << text;
+        ProxySettings p;
+        ReadProxyLines({"", "", old, old, "", "", "", old, old}, p);
+        EXPECT_EQ(p.InUser, text);
+        EXPECT_EQ(p.InPassword, text);
+        EXPECT_EQ(p.OutUser, text);
+        EXPECT_EQ(p.OutPassword, text);
+        // And written again by this version, it reads the same.
+        ReadProxyLines(ProxyLines(p), p);
+        EXPECT_EQ(p.OutPassword, text);
+    }
+    // Only a text that begins with a NUL scrambles to the mark; this version
+    // writes it as hex.
+    ProxySettings p;
+    p.InPassword = std::string("\0pw", 3);
+    ProxySettings q;
+    ReadProxyLines(ProxyLines(p), q);
+    EXPECT_EQ(q.InPassword, p.InPassword);
+}
+
 TEST_F(WindowFilesTest, AShortOrDamagedProxyFileAppliesWhatItHas) {
     ProxySettings p;
     p.OutSocksVersion = 2;

@@ -1,8 +1,10 @@
 #include "core/core_globals.h"
+#include "core/locks.h"
 #include "tests/transfer/account_fixture.h"
 #include "transfer/check_questions.h"
 
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 class CheckQuestionTest : public test::AccountTest {
@@ -48,6 +51,27 @@ TEST_F(CheckQuestionTest, AnswersChangeTheDeleteList) {
         EXPECT_THAT(deleteList.Lines(), ElementsAreArray(c.after));
         EXPECT_EQ(StopRequested.load(), c.stopped);
     }
+}
+
+TEST_F(CheckQuestionTest, AnAnswerWaitsWhileASaveThreadQueuesItsMail) {
+    StringList deleteList;
+    DownloadQuestionMsgNo = 9;
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread saver([&] { // the save threads of the account go on while the question is open
+        const LockGuard counting(SaveCountLock);
+        held.set_value();
+        release.get_future().wait();
+        deleteList.Add("2");
+    });
+    held.get_future().wait();
+    auto answered =
+        std::async(std::launch::async, [&] { ApplyDownloadQuestionAnswer(QuestionAnswer::Yes, deleteList); });
+    EXPECT_EQ(answered.wait_for(100ms), std::future_status::timeout);
+    release.set_value();
+    answered.get();
+    saver.join();
+    EXPECT_THAT(deleteList.Lines(), ElementsAre("2", "9"));
 }
 
 TEST_F(CheckQuestionTest, TheQuestionCarriesTheWorkersOwnErrorAndNoneFollowsACancel) {

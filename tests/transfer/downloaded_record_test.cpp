@@ -1,5 +1,6 @@
 // The index record of a downloaded message, from small messages that each
 // show one rule.
+#include "core/day_count.h"
 #include "tests/transfer/retrieved_mail.h"
 #include "transfer/downloaded_record.h"
 
@@ -42,6 +43,24 @@ TEST(DownloadedRecord, FieldsComeFromTheMessageAndTheAccount) {
     EXPECT_TRUE(record.Id.ends_with("<abc@example.com>")) << record.Id;
     EXPECT_NE(record.Id, "<abc@example.com>");
     EXPECT_GT(record.Date, 0);
+}
+
+TEST(DownloadedRecord, MailWithoutAReadableDateIsDatedAtItsFiling) {
+    const struct {
+        const char* what;
+        const char* dateLine;
+    } cases[] = {
+        {"no Date header", ""},
+        {"an empty Date", "Date: \r\n"},
+        {"a garbage Date", "Date: sometime last week\r\n"},
+    };
+    for (const auto& c : cases) {
+        const double before = NowDayCount();
+        const TMailFile record =
+            Filed(std::string("From: a@example.com\r\nSubject: s\r\n") + c.dateLine + "\r\nbody\r\n");
+        EXPECT_GE(record.Date, before) << c.what;
+        EXPECT_LE(record.Date, NowDayCount()) << c.what;
+    }
 }
 
 TEST(DownloadedRecord, MailWithoutToGoesToTheAccountsOwnAddress) {

@@ -6,6 +6,7 @@
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "store/body_store.h"
+#include "store/folder_settings.h"
 #include "store/folder_tree.h"
 #include "store/message_index.h"
 #include "tests/transfer/retrieved_mail.h"
@@ -109,6 +110,14 @@ TMailFile FilingTest::FileOne(const std::string& raw, const std::string& uid) {
     for (const TMailFile& record : IndexRecords())
         if (record.ServerUid == uid) return record;
     return {};
+}
+
+void FilingTest::AddQuietFolder(const std::string& path) {
+    AddFolderSettings(path);
+    TFolder folder;
+    LoadFolderSettings(path, folder);
+    folder.NoNewMailMessage = true;
+    SaveFolderSettings(folder);
 }
 
 std::string Mail(const std::string& headers, const std::string& body) {

@@ -55,6 +55,8 @@ protected:
     // One mail through one save thread; the record it was indexed under
     // (empty when none was added).
     TMailFile FileOne(const std::string& raw, const std::string& uid = "uid1");
+    // A local folder whose settings tell of no new mail.
+    static void AddQuietFolder(const std::string& path);
 
     TMailAccount account_; // "Home", incoming folder "Inbox\", spam folder "Spam\"
     LogWindow window_;

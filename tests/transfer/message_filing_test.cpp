@@ -183,11 +183,7 @@ TEST_F(MessageFilingTest, AttachmentsAreSavedIntoTheFolderWhenAskedAndAFailedCop
 }
 
 TEST_F(MessageFilingTest, AFiledMailIsAnnouncedUnlessTheServerHasSeenIt) {
-    AddFolderSettings("Quiet\\");
-    TFolder quiet;
-    LoadFolderSettings("Quiet\\", quiet);
-    quiet.NoNewMailMessage = true;
-    SaveFolderSettings(quiet);
+    AddQuietFolder("Quiet\\");
 
     auto file = [&](const std::string& subject, bool seen, const std::string& folder) {
         account_.IncomingFolder = folder;
@@ -310,11 +306,7 @@ TEST_F(SynchronousFilingTest, ItFilesAtOnceWithoutCountingAsASaveThread) {
     EXPECT_THAT(AddressList.Lines(), ElementsAre("ann@example.org"));
     EXPECT_THAT(NewMailCounts.Lines(), ElementsAre("Inbox\\", "2"));
 
-    AddFolderSettings("Quiet\\");
-    TFolder quiet;
-    LoadFolderSettings("Quiet\\", quiet);
-    quiet.NoNewMailMessage = true;
-    SaveFolderSettings(quiet);
+    AddQuietFolder("Quiet\\");
     account_.IncomingFolder = "Quiet\\";
     EXPECT_FALSE(Store(mail, "")); // filed, but into a folder that tells of no new mail
     EXPECT_EQ(test::IndexRecords().size(), 3u);

@@ -238,6 +238,20 @@ TEST_F(Pop3CheckPeerTest, DeleteAfterDaysKeepsTheLimitAndDeletesBeyondIt) {
     EXPECT_THAT(RecordsOf("Days"), SizeIs(2));
 }
 
+TEST_F(Pop3CheckPeerTest, MailWithoutAReadableDateIsNotOldEnoughToBeDeleted) {
+    const test::MailUser user = test::NewMailUser("pop3-undated");
+    std::string undated = test::SmallMessage("undated");
+    undated.erase(undated.find("Date: "), undated.find("\r\nMessage-ID") + 2 - undated.find("Date: "));
+    test::DeliverMessage(user.maildir, undated);
+    test::DeliverMessage(user.maildir, test::SmallMessage("garbled", "not a date at all"));
+    TMailAccount account = PeerAccount("Undated", user);
+    account.ServerDays = 1;
+    RunCheck(account);
+    ASSERT_THAT(RecordsOf("Undated"), SizeIs(2));
+    RunCheck(account);
+    EXPECT_EQ(SubjectsOnServer(user), (std::multiset<std::string>{"garbled", "undated"}));
+}
+
 TEST_F(Pop3CheckPeerTest, MailDeletedHereIsDeletedOnTheServerAsTheAccountSays) {
     struct Case {
         const char* name;
