@@ -1,6 +1,6 @@
 // Fetches every message of a POP3 mailbox over implicit TLS the way the
-// mail check does (STAT, UIDL, then LIST and RETR per message) and writes
-// each to a file of its own. bench/pop3_fetch.sh times it beside mpop.
+// mail check does (STAT, UIDL, LIST, then RETR per message, sent ahead when
+// the server offers pipelining) and writes each to a file of its own. bench/pop3_fetch.sh times it beside mpop.
 //   pop3_fetch HOST PORT USER PASSWORD_FILE CA_FILE OUT_DIR
 
 #include "maillib/pop3_client.h"
@@ -8,7 +8,9 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <map>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 7) {
@@ -30,16 +32,21 @@ int main(int argc, char** argv) {
         const int count = pop3.CheckMessages();
         zora::StringList ids;
         pop3.UIDL(ids);
+        std::map<int, std::int64_t> sizes;
+        if (!pop3.RetrieveMsgSizes(sizes)) throw std::runtime_error("LIST refused");
+        std::vector<int> numbers;
+        for (int n = 1; n <= count; ++n)
+            numbers.push_back(n);
+        pop3.PlanRetrievals(numbers);
         std::int64_t bytes = 0;
+        std::string message;
         for (int n = 1; n <= count; ++n) {
-            pop3.RetrieveMsgSize(n);
-            std::ostringstream message;
             if (!pop3.RetrieveRaw(n, message))
                 throw std::runtime_error("RETR " + std::to_string(n) + " refused");
             std::ofstream out(std::string(argv[6]) + "/" + std::to_string(n) + ".eml", std::ios::binary);
-            out << message.view();
+            out << message;
             if (!out.flush()) throw std::runtime_error("cannot write message " + std::to_string(n));
-            bytes += static_cast<std::int64_t>(message.view().size());
+            bytes += static_cast<std::int64_t>(message.size());
         }
         pop3.Disconnect();
         std::cout << count << " messages, " << bytes << " bytes\n";

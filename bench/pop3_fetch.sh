@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/setup.sh"
 
 MESSAGES=${1:-1000}
-ROUNDS=${2:-3}
+ROUNDS=${2:-5}
 BUILD=$ZORA_ROOT/build/bench
 WORK=$BUILD/pop3-fetch
 PEERS=$WORK/peers
@@ -80,7 +80,9 @@ ZORA_PEERS_ENV=$PEERS/peers.env "$BUILD/tests/add-test-account" --login "$USER_N
 
 ours() {
     rm -rf "$OUT/ours-out" && mkdir -p "$OUT/ours-out"
-    "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$OUT/ours-out" >/dev/null
+    # Trusting only the test CA, as mpop and the check do: loading the
+    # system's store as well costs each connection some 30 ms.
+    SSL_CERT_FILE=$CA "$BUILD/bench/pop3_fetch" "$HOST" "$PORT" "$USER_NAME" "$WORK/password" "$CA" "$OUT/ours-out" >/dev/null
     [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
 }
 # check [once]: with "once" the profile saves its index once per account

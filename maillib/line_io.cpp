@@ -5,30 +5,51 @@
 #include "platform/transport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 namespace zora {
 
+void TIdBuffer::Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
+    Commit(bytes.size());
+}
+
+char* TIdBuffer::Reserve(std::size_t size) {
+    if (capacity_ - end_ < size) {
+        const std::size_t held = Size();
+        if (held + size <= capacity_ / 2 + capacity_ / 4) {
+            // Plenty of room once what was consumed goes.
+            std::memmove(data_.get(), data_.get() + start_, held);
+        } else {
+            const std::size_t capacity = std::max(capacity_ * 2, held + size);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (held > 0) std::memcpy(grown.get(), data_.get() + start_, held);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        start_ = 0;
+        end_ = held;
+    }
+    return data_.get() + end_;
+}
+
 std::string TIdBuffer::Extract(std::size_t count) {
     count = std::min(count, Size());
-    std::string out = data_.substr(start_, count);
-    start_ += count;
-    if (start_ == data_.size()) {
-        data_.clear();
-        start_ = 0;
-    } else if (start_ > 65536 && start_ > data_.size() / 2) {
-        data_.erase(0, start_);
-        start_ = 0;
-    }
-    if (WorkTarget != nullptr && count > 0) WorkTarget->DoWork(wmRead, static_cast<std::int64_t>(count));
+    std::string out(data_.get() + start_, count);
+    Consume(count);
     return out;
 }
 
-void TIdBuffer::Clear() {
-    data_.clear();
-    start_ = 0;
+void TIdBuffer::Consume(std::size_t count) {
+    count = std::min(count, Size());
+    start_ += count;
+    if (start_ == end_) start_ = end_ = 0;
+    if (WorkTarget != nullptr && count > 0) WorkTarget->DoWork(wmRead, static_cast<std::int64_t>(count));
 }
 
 TIdIOHandler::TIdIOHandler() {
@@ -176,38 +197,81 @@ bool TIdIOHandler::ReadLnWhole(std::string& line, std::int64_t limit) {
     return static_cast<std::int64_t>(line.size()) <= limit;
 }
 
-void TIdIOHandler::CaptureLines(StringList* list, std::ostream* stream, int& lineCount,
+void TIdIOHandler::CaptureLines(const std::function<void(std::string_view)>& take, int& lineCount,
                                 std::string_view delim, bool usesDotTransparency) {
     const WorkScope work(*this, wmRead);
     const std::int64_t limit = MaxCapturedBytes > 0 ? MaxCapturedBytes : INT64_MAX / 2;
     std::int64_t held = 0;
     lineCount = 0;
-    std::string line;
+    readLnTimedOut_ = false;
+    // The lines are taken straight from the input buffer, and what they
+    // used is consumed a buffer's worth at a time.
+    std::size_t done = 0;
+    struct ConsumeDone {
+        TIdBuffer& buffer;
+        std::size_t& done;
+        ~ConsumeDone() { buffer.Consume(done); }
+    } consume{inputBuffer_, done};
+    std::size_t searchFrom = 0;
+    std::optional<Deadline> deadline; // of the line being read, once it needs a read
     for (;;) {
-        if (!ReadLnWhole(line, limit - held) || (held += static_cast<std::int64_t>(line.size()) + 2) > limit)
-            throw EIdMaxCapturedBytesExceeded("Maximum size of captured data exceeded");
+        const std::string_view buffered = inputBuffer_.View();
+        const std::size_t lf = buffered.find('\n', searchFrom);
+        if (lf == std::string_view::npos) {
+            // Everything after done is the start of one line.
+            std::size_t waiting = buffered.size() - done;
+            if (waiting > 0 && buffered.back() == '\r') --waiting;
+            if (held + static_cast<std::int64_t>(waiting) + 2 > limit)
+                throw EIdMaxCapturedBytesExceeded("Maximum size of captured data exceeded");
+            searchFrom = buffered.size();
+            inputBuffer_.Consume(done);
+            searchFrom -= done;
+            done = 0;
+            if (closedGracefully_) {
+                if (inputBuffer_.Size() > 0)
+                    throw EIdConnClosedGracefully("Connection closed in the middle of a line.");
+                CheckForDisconnect(true, false);
+                throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+            }
+            if (!deadline) deadline.emplace(EffectiveReadTimeout(IdTimeoutDefault));
+            const long got = deadline->Passed() ? -1 : ReadFromSource(deadline->RemainingMs());
+            if (got < 0) {
+                readLnTimedOut_ = true;
+                throw EIdReadTimeout("Read timed out.");
+            }
+            if (got == 0) closedGracefully_ = true;
+            continue;
+        }
+        std::string_view line = buffered.substr(done, lf - done);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        held += static_cast<std::int64_t>(line.size()) + 2;
+        if (held > limit) throw EIdMaxCapturedBytesExceeded("Maximum size of captured data exceeded");
+        done = lf + 1;
+        searchFrom = done;
+        deadline.reset();
         if (line == delim) return;
-        if (usesDotTransparency && line.size() >= 2 && line[0] == '.' && line[1] == '.') line.erase(0, 1);
+        if (usesDotTransparency && line.size() >= 2 && line[0] == '.' && line[1] == '.') line.remove_prefix(1);
         ++lineCount;
         if (MaxCapturedLines > 0 && lineCount > MaxCapturedLines)
             throw EIdMaxCaptureLineExceeded("Maximum number of line allowed exceeded");
-        if (list != nullptr) {
-            list->Add(line);
-        } else {
-            line += "\r\n";
-            stream->write(line.data(), static_cast<std::streamsize>(line.size()));
-        }
+        take(line);
     }
 }
 
 void TIdIOHandler::Capture(StringList& dest, int& lineCount, std::string_view delim,
                            bool usesDotTransparency) {
-    CaptureLines(&dest, nullptr, lineCount, delim, usesDotTransparency);
+    CaptureLines([&dest](std::string_view line) { dest.Add(std::string(line)); }, lineCount, delim,
+                 usesDotTransparency);
 }
 
 void TIdIOHandler::Capture(std::ostream& dest, int& lineCount, std::string_view delim,
                            bool usesDotTransparency) {
-    CaptureLines(nullptr, &dest, lineCount, delim, usesDotTransparency);
+    CaptureLines(
+        [&dest](std::string_view line) {
+            dest.write(line.data(), static_cast<std::streamsize>(line.size()));
+            dest.write("\r\n", 2);
+        },
+        lineCount, delim, usesDotTransparency);
 }
 
 void TIdIOHandler::Capture(StringList& dest, std::string_view delim, bool usesDotTransparency) {
@@ -218,6 +282,16 @@ void TIdIOHandler::Capture(StringList& dest, std::string_view delim, bool usesDo
 void TIdIOHandler::Capture(std::ostream& dest, std::string_view delim, bool usesDotTransparency) {
     int lineCount = 0;
     Capture(dest, lineCount, delim, usesDotTransparency);
+}
+
+void TIdIOHandler::Capture(std::string& dest, std::string_view delim, bool usesDotTransparency) {
+    int lineCount = 0;
+    CaptureLines(
+        [&dest](std::string_view line) {
+            dest += line;
+            dest += "\r\n";
+        },
+        lineCount, delim, usesDotTransparency);
 }
 
 void TIdIOHandler::FillInputBuffer(std::size_t count) {

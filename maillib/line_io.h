@@ -13,7 +13,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,18 +43,26 @@ ZORA_ID_EXCEPTION(EIdNotConnected, EIdException);
 // Received bytes not yet consumed. Consuming reports read work.
 class TIdBuffer {
 public:
-    std::size_t Size() const { return data_.size() - start_; }
-    std::string_view View() const { return std::string_view(data_).substr(start_); }
-    void Append(std::string_view bytes) { data_.append(bytes); }
+    std::size_t Size() const { return end_ - start_; }
+    std::string_view View() const { return {data_.get() + start_, Size()}; }
+    void Append(std::string_view bytes);
     // Removes and returns the first count bytes (at most Size()).
     std::string Extract(std::size_t count);
-    void Clear();
+    // Removes the first count bytes (at most Size()) unread.
+    void Consume(std::size_t count);
+    // Room for size more bytes at the end, for a read straight into the
+    // buffer; Commit(n) then keeps the first n of them.
+    char* Reserve(std::size_t size);
+    void Commit(std::size_t count) { end_ += count; }
+    void Clear() { start_ = end_ = 0; }
 
     TIdComponent* WorkTarget = nullptr;
 
 private:
-    std::string data_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
     std::size_t start_ = 0;
+    std::size_t end_ = 0;
 };
 
 class TIdIOHandler : public TIdComponent {
@@ -119,6 +129,8 @@ public:
                  bool usesDotTransparency = true);
     void Capture(StringList& dest, std::string_view delim = ".", bool usesDotTransparency = true);
     void Capture(std::ostream& dest, std::string_view delim = ".", bool usesDotTransparency = true);
+    // Appended to dest, each line with CR LF.
+    void Capture(std::string& dest, std::string_view delim = ".", bool usesDotTransparency = true);
     // count > 0: exactly count bytes; count < 0: one read and whatever is
     // buffered. Appended to buffer, or replacing it.
     void ReadBytes(std::string& buffer, int count, bool append = true);
@@ -163,7 +175,8 @@ protected:
 private:
     // Reads until at least count bytes are buffered.
     void FillInputBuffer(std::size_t count);
-    void CaptureLines(StringList* list, std::ostream* stream, int& lineCount, std::string_view delim,
+    // Hands each captured line (without its line end) to take.
+    void CaptureLines(const std::function<void(std::string_view)>& take, int& lineCount, std::string_view delim,
                       bool usesDotTransparency);
 
     bool opened_ = false;

@@ -44,11 +44,11 @@ long TIdIOHandlerStream::ReadFromSource(int) {
         inputBuffer_.Clear();
         return 0;
     }
-    char chunk[32768];
-    receiveStream_->read(chunk, sizeof chunk);
+    constexpr std::streamsize kChunk = 32768;
+    receiveStream_->read(inputBuffer_.Reserve(kChunk), kChunk);
     const std::streamsize got = receiveStream_->gcount();
     if (got <= 0) return 0;
-    inputBuffer_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
+    inputBuffer_.Commit(static_cast<std::size_t>(got));
     return static_cast<long>(got);
 }
 

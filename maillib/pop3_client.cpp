@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <sstream>
 
 namespace zora {
 
@@ -24,6 +23,11 @@ std::string_view Word(std::string_view text, int word) {
     }
 }
 
+// A LIST line's size: the second word, -1 when it is missing or no number.
+std::int64_t ListedSize(std::string_view text) {
+    return std::max(-1, ParseInt(Word(text, 1)).value_or(-1));
+}
+
 } // namespace
 
 TIdPOP3::TIdPOP3() : TIdMessageClient(MakeReply<TIdReplyPOP3>, 110, 995) {}
@@ -31,6 +35,8 @@ TIdPOP3::TIdPOP3() : TIdMessageClient(MakeReply<TIdReplyPOP3>, 110, 995) {}
 void TIdPOP3::Connect() {
     apopToken_.clear();
     hasCAPA_ = false;
+    planned_.clear();
+    sentAhead_ = 0;
     TIdMessageClient::Connect();
     try {
         GetResponse(ST_OK);
@@ -102,8 +108,7 @@ int TIdPOP3::CheckMessages() {
 
 std::int64_t TIdPOP3::RetrieveMsgSize(int msgNum) {
     SendCmd("LIST " + std::to_string(msgNum), ST_OK);
-    const std::string text = LastCmdResult().TextAsString();
-    return std::max(-1, ParseInt(Word(text, 1)).value_or(-1));
+    return ListedSize(LastCmdResult().TextAsString());
 }
 
 bool TIdPOP3::UIDL(StringList& dest, int msgNum) {
@@ -120,11 +125,71 @@ bool TIdPOP3::UIDL(StringList& dest, int msgNum) {
     return true;
 }
 
+bool TIdPOP3::RetrieveMsgSizes(std::map<int, std::int64_t>& sizes) {
+    if (SendCmd("LIST", std::string()) != ST_OK) return false;
+    StringList lines;
+    CaptureOrClose([&] { IOHandler()->Capture(lines); });
+    for (const std::string& line : lines) {
+        if (const std::optional<int> number = ParseInt(Word(line, 0))) sizes[*number] = ListedSize(line);
+    }
+    return true;
+}
+
+void TIdPOP3::PlanRetrievals(std::vector<int> msgNums, std::size_t ahead) {
+    if (sentAhead_ > 0) throw EIdPOP3Exception("Retrievals planned earlier are still under way.");
+    planned_.clear();
+    if (!CanPipeline()) return;
+    planned_.assign(msgNums.begin(), msgNums.end());
+    ahead_ = ahead;
+}
+
 bool TIdPOP3::RetrieveRaw(int msgNum, std::ostream& dest) {
-    if (SendCmd("RETR " + std::to_string(msgNum), std::string()) != ST_OK) return false;
-    std::ostringstream message;
+    std::string message;
+    if (!RetrieveRaw(msgNum, message)) return false;
+    dest << message;
+    return true;
+}
+
+bool TIdPOP3::RetrieveRaw(int msgNum, std::string& dest) {
+    if (!planned_.empty() && planned_.front() == msgNum) {
+        // The one asked for and those that follow go out in one write, and
+        // more only once half of them are answered: fewer, fuller writes.
+        TIdIOHandler& io = CheckConnected();
+        const std::size_t wanted = std::min(planned_.size(), ahead_ + 1);
+        if (sentAhead_ < wanted && sentAhead_ <= ahead_ / 2) {
+            io.WriteBufferOpen();
+            try {
+                while (sentAhead_ < wanted)
+                    io.WriteLn("RETR " + std::to_string(planned_[sentAhead_++]));
+                io.WriteBufferClose();
+            } catch (...) {
+                io.WriteBufferCancel();
+                Disconnect(false);
+                throw;
+            }
+        }
+        planned_.pop_front();
+        --sentAhead_;
+        if (GetResponse(std::string()) != ST_OK) return false;
+    } else {
+        // Out of the planned order the replies on their way would be taken
+        // for this message's.
+        if (sentAhead_ > 0) {
+            Disconnect(false);
+            throw EIdPOP3Exception("Message " + std::to_string(msgNum) + " was asked for out of the planned order.");
+        }
+        planned_.clear();
+        try {
+            if (SendCmd("RETR " + std::to_string(msgNum), std::string()) != ST_OK) return false;
+        } catch (...) {
+            // Whether the server got the command is not known.
+            Disconnect(false);
+            throw;
+        }
+    }
+    std::string message;
     CaptureOrClose([&] { IOHandler()->Capture(message); });
-    dest << message.view();
+    dest = std::move(message);
     return true;
 }
 
@@ -151,8 +216,22 @@ void TIdPOP3::KeepAlive() {
     SendCmd("NOOP", ST_OK);
 }
 
+void TIdPOP3::Disconnect(bool notifyPeer) {
+    TIdMessageClient::Disconnect(notifyPeer);
+    planned_.clear();
+    sentAhead_ = 0;
+}
+
 void TIdPOP3::DisconnectNotifyPeer() {
+    // The sign-off would be answered only after those replies; closing
+    // drops them, and a session that ends without QUIT deletes nothing.
+    if (sentAhead_ > 0) return;
     SendCmd("QUIT", ST_OK);
+}
+
+void TIdPOP3::PrepareCmd(std::string&) {
+    if (sentAhead_ > 0)
+        throw EIdPOP3Exception("A command cannot be sent while the replies to retrievals sent ahead are due.");
 }
 
 void TIdPOP3::CaptureOrClose(const std::function<void()>& capture) {

@@ -11,9 +11,12 @@
 #include "maillib/sasl.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace zora {
 
@@ -51,12 +54,25 @@ public:
     int CheckMessages();
     // LIST n: the size in bytes, -1 when the reply gives none.
     std::int64_t RetrieveMsgSize(int msgNum);
+    // LIST: every message's size in bytes by its number. False on "-ERR".
+    bool RetrieveMsgSizes(std::map<int, std::int64_t>& sizes);
     // UIDL (msgNum < 0: every message, lines "n uid") or UIDL n (the reply's
     // text). False on "-ERR".
     bool UIDL(StringList& dest, int msgNum = -1);
     // RETR n: the message with CR LF line ends and its dot-stuffing undone.
     // False on "-ERR"; dest receives the message only once it is complete.
     bool RetrieveRaw(int msgNum, std::ostream& dest);
+    // The same, dest replaced by the message.
+    bool RetrieveRaw(int msgNum, std::string& dest);
+    // RFC 2449 PIPELINING: the last CAPA offered it.
+    bool CanPipeline() const { return Capabilities.IndexOf("PIPELINING") >= 0; }
+    // The messages RetrieveRaw is asked for next, in this order. With
+    // pipelining, while one is read the RETR commands of up to `ahead` of
+    // those that follow are on their way, so that the server's replies come
+    // without a round trip each; the replies are still read one by one, in
+    // order. Until they are, no other command can be sent, and a sign-off
+    // just closes the connection. Without pipelining this changes nothing.
+    void PlanRetrievals(std::vector<int> msgNums, std::size_t ahead = 16);
     // TOP n 0: msg is cleared and gets the message's header.
     bool RetrieveHeader(int msgNum, TIdMessage& msg);
     // DELE n.
@@ -64,9 +80,14 @@ public:
     // NOOP.
     void KeepAlive();
 
+    void Disconnect(bool notifyPeer = true) override;
+
 protected:
-    // QUIT.
+    // QUIT, unless replies of commands sent ahead are still to come.
     void DisconnectNotifyPeer() override;
+    // Refuses a command while replies of commands sent ahead are to come:
+    // it would be taken for theirs.
+    void PrepareCmd(std::string& out) override;
 
 private:
     // Reads the dot-terminated lines that follow a "+OK"; any failure closes
@@ -75,6 +96,9 @@ private:
 
     std::string apopToken_;
     bool hasCAPA_ = false;
+    std::deque<int> planned_; // messages to be retrieved, in order
+    std::size_t sentAhead_ = 0; // the first of them whose RETR went out unanswered
+    std::size_t ahead_ = 0;
 };
 
 } // namespace zora

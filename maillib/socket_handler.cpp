@@ -65,10 +65,9 @@ bool TIdIOHandlerStack::Readable(int timeoutMs) {
 
 long TIdIOHandlerStack::ReadFromSource(int timeoutMs) {
     if (!transport_) throw EIdNotConnected("Not Connected");
-    std::string chunk(static_cast<std::size_t>(RecvBufferSize > 0 ? RecvBufferSize : IdSendRecvBufferSize),
-                      '\0');
-    const long got = transport_->Receive(chunk.data(), chunk.size(), timeoutMs);
-    if (got > 0) inputBuffer_.Append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    const auto size = static_cast<std::size_t>(RecvBufferSize > 0 ? RecvBufferSize : IdSendRecvBufferSize);
+    const long got = transport_->Receive(inputBuffer_.Reserve(size), size, timeoutMs);
+    if (got > 0) inputBuffer_.Commit(static_cast<std::size_t>(got));
     if (got == 0) CloseGracefully();
     return got;
 }

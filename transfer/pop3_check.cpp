@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -93,15 +93,23 @@ private:
     TIdPOP3& client_;
 };
 
-MessageRetrieval Pop3Retrieval(TIdPOP3& client, int number) {
-    return {[&client, number] { return client.RetrieveMsgSize(number); },
+// Sizes from the mailbox's listing; without one, the message's own LIST.
+MessageRetrieval Pop3Retrieval(TIdPOP3& client, int number, const std::map<int, std::int64_t>* sizes) {
+    return {[&client, number, sizes]() -> std::int64_t {
+                if (sizes == nullptr) return client.RetrieveMsgSize(number);
+                const auto at = sizes->find(number);
+                return at == sizes->end() ? -1 : at->second;
+            },
             [&client, number](std::string& raw) {
-                std::ostringstream message;
                 const ReadingWork work(client);
-                if (!client.RetrieveRaw(number, message)) return false;
-                raw = std::move(message).str();
-                return true;
+                return client.RetrieveRaw(number, raw);
             }};
+}
+
+// A retrieval that broke the connection closed it. Only what is buffered is
+// looked at: replies sent ahead may still be waiting in the connection.
+bool ConnectionOpen(const TIdPOP3& client) {
+    return client.IOHandler() != nullptr && client.IOHandler()->Opened();
 }
 
 // A message is deleted on the server only while "MailHead.dat" holds the
@@ -172,15 +180,25 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     run.ToDownload = static_cast<int>(downloads.size());
     bool allDone = downloads.empty();
     bool connectionLost = false;
+    // One listing gives every size; with it the retrievals can go out ahead.
+    std::map<int, std::int64_t> sizes;
+    const bool listed = !downloads.empty() && client.RetrieveMsgSizes(sizes);
+    if (listed) {
+        std::vector<int> numbers;
+        for (const UidlEntry& entry : downloads)
+            numbers.push_back(entry.Number);
+        client.PlanRetrievals(std::move(numbers));
+    }
     for (std::size_t j = 0; j < downloads.size(); ++j) {
         if (Stopped(run, pop3)) return;
         run.CurrentMsgNo = downloads[j].Number;
         ++run.Downloaded;
-        DownloadMessage(run, downloads[j].Uid, false, Pop3Retrieval(client, downloads[j].Number));
+        DownloadMessage(run, downloads[j].Uid, false,
+                        Pop3Retrieval(client, downloads[j].Number, listed ? &sizes : nullptr));
         run.IndexChanged = true;
         allDone = j + 1 == downloads.size();
         // A retrieval that broke the connection leaves nothing to fetch or delete.
-        if (!client.Connected()) {
+        if (!ConnectionOpen(client)) {
             connectionLost = true;
             break;
         }

@@ -9,19 +9,60 @@
 #include "transfer/message_filing.h"
 #include "transfer/transfer_globals.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace zora {
 
+namespace {
+
+// Every mail starts filing at once, on a worker that is free or else a new
+// one. A worker that has filed its mail waits a little for the next: a
+// thread for each mail would cost the check more than many a mail's filing.
+constexpr auto kIdleWorkerWait = std::chrono::milliseconds(50);
+std::mutex startedMutex;
+std::condition_variable mailStarted;
+std::deque<SaveMThread*> startedMails; // not yet taken by a worker
+std::size_t idleWorkers = 0;
+
+} // namespace
+
 void SaveMThread::Start() {
-    auto* worker = new WorkerThread(
-        [this] {
-            const std::unique_ptr<SaveMThread> self(this);
-            Execute();
-        },
-        [] {});
-    worker->Start();
+    {
+        const std::lock_guard started(startedMutex);
+        startedMails.push_back(this);
+        if (idleWorkers >= startedMails.size()) {
+            mailStarted.notify_one();
+            return;
+        }
+    }
+    (new WorkerThread(FileStartedMails, [] {}))->Start();
+}
+
+void SaveMThread::FileStartedMails() {
+    std::unique_lock started(startedMutex);
+    for (;;) {
+        ++idleWorkers;
+        const bool taken = mailStarted.wait_for(started, kIdleWorkerWait, [] { return !startedMails.empty(); });
+        --idleWorkers;
+        if (!taken) return;
+        SaveMThread* next = startedMails.front();
+        startedMails.pop_front();
+        started.unlock();
+        {
+            const std::unique_ptr<SaveMThread> mail(next);
+            try {
+                mail->Execute();
+            } catch (...) {
+                // The mail counted itself; the worker goes on with the next.
+            }
+        }
+        started.lock();
+    }
 }
 
 void SaveMThread::Execute() {

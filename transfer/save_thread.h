@@ -29,11 +29,13 @@ public:
     bool SeenOnServer = false;
     std::string Uid; // the POP3 uid or the IMAP key
 
-    // Files the message on a worker thread of its own and frees the object
-    // afterwards. Create with new; one never started is deleted by its creator.
+    // Files the message on a worker thread and frees the object afterwards.
+    // Create with new; one never started is deleted by its creator.
     void Start();
 
 private:
+    // A worker's body: files the mails handed to it, one after another.
+    static void FileStartedMails();
     void Execute();
     // Under SaveCountLock: the record added and announced when the mail was
     // stored, and the thread counted in any case. Returns whether the record

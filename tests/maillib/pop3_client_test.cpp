@@ -6,7 +6,9 @@
 #include "maillib/socket_handler.h"
 #include "tests/support/scripted_transport.h"
 
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -45,9 +47,10 @@ struct Session {
         client.OnStatus = [this](TIdStatus, const std::string& text) { statusTexts.push_back(text); };
     }
     // Connected and logged in, ready for the commands of a test.
-    static std::vector<std::string> LoggedIn(std::vector<std::string> rest) {
+    static std::vector<std::string> LoggedIn(std::vector<std::string> rest,
+                                             std::vector<std::string> capabilities = {"USER", "UIDL"}) {
         std::vector<std::string> script = Opening(
-            {"USER", "UIDL"}, {"C: USER mrose", "S: +OK", "C: PASS tanstaaf", "S: +OK maildrop ready"});
+            std::move(capabilities), {"C: USER mrose", "S: +OK", "C: PASS tanstaaf", "S: +OK maildrop ready"});
         script.insert(script.end(), rest.begin(), rest.end());
         return script;
     }
@@ -226,6 +229,124 @@ TEST(POP3, CountsAndSizesFromTheReplies) {
     EXPECT_THROW(s.client.CheckMessages(), EIdPOP3Exception);
     EXPECT_THROW(s.client.RetrieveMsgSize(9), EIdReplyPOP3Error);
     s.client.KeepAlive(); // a refusal leaves the session usable
+}
+
+TEST(POP3, TheSizesOfTheWholeMailbox) {
+    Session s(Session::LoggedIn({"C: LIST", "S: +OK 4 messages", "S: 1 120", "S: 2  340", "S: 3", "S: 5 big",
+                                 "S: .", "C: LIST", "S: -ERR not now"}));
+    s.client.Connect();
+    std::map<int, std::int64_t> sizes;
+    EXPECT_TRUE(s.client.RetrieveMsgSizes(sizes));
+    EXPECT_EQ(sizes, (std::map<int, std::int64_t>{{1, 120}, {2, 340}, {3, -1}, {5, -1}}));
+    std::map<int, std::int64_t> none;
+    EXPECT_FALSE(s.client.RetrieveMsgSizes(none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
+}
+
+// Server lines of a RETR reply: "+OK", the body lines, ".".
+std::vector<std::string> Message(const std::string& body) {
+    return {"S: +OK", "S: " + body, "S: .", };
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(POP3, PipelinedRetrievalsComeInOrderAndARefusalFailsOnlyItsOwn) {
+    // Two ahead: RETR 1 to 3 go out before the first reply is there, RETR 4
+    // and 5 once two are read. A client that waited for each reply would
+    // find none and time out.
+    const std::vector<std::string> script = Joined({
+        {"C: RETR 1", "C: RETR 2", "C: RETR 3"},
+        Message("one"),
+        {"S: -ERR [SYS/TEMP] message 2 is gone"},
+        {"C: RETR 4", "C: RETR 5"},
+        Message("..three"),
+        Message("four"),
+        Message("five"),
+        {"C: QUIT", "S: +OK"},
+    });
+    for (const std::size_t chunk : {std::size_t(1), SIZE_MAX}) {
+        SCOPED_TRACE(chunk);
+        Session s(Session::LoggedIn(script, {"USER", "PIPELINING", "UIDL"}));
+        s.dialogue.MaxChunk = chunk;
+        s.client.Connect();
+        ASSERT_TRUE(s.client.CanPipeline());
+        s.client.PlanRetrievals({1, 2, 3, 4, 5}, 2);
+        std::string message = "untouched";
+        EXPECT_TRUE(s.client.RetrieveRaw(1, message));
+        EXPECT_EQ(message, "one\r\n");
+        EXPECT_FALSE(s.client.RetrieveRaw(2, message));
+        EXPECT_EQ(message, "one\r\n");
+        for (const auto& [number, body] : {std::pair{3, ".three"}, {4, "four"}, {5, "five"}}) {
+            EXPECT_TRUE(s.client.RetrieveRaw(number, message));
+            EXPECT_EQ(message, body + std::string("\r\n"));
+        }
+        // All answered: the session goes on as usual.
+        s.client.Disconnect();
+        EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
+        EXPECT_EQ(s.dialogue.Sends.at(s.dialogue.Sends.size() - 3), "RETR 1\r\nRETR 2\r\nRETR 3\r\n");
+    }
+}
+
+TEST(POP3, WithoutPipeliningEachRetrievalWaitsForItsReply) {
+    Session s(Session::LoggedIn(
+        Joined({{"C: RETR 1"}, Message("one"), {"C: RETR 2"}, Message("two"), {"C: DELE 1", "S: +OK"}})));
+    s.client.Connect();
+    EXPECT_FALSE(s.client.CanPipeline());
+    s.client.PlanRetrievals({1, 2});
+    std::string message;
+    EXPECT_TRUE(s.client.RetrieveRaw(1, message));
+    EXPECT_TRUE(s.client.RetrieveRaw(2, message));
+    EXPECT_EQ(message, "two\r\n");
+    EXPECT_TRUE(s.client.Delete(1));
+    EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
+}
+
+TEST(POP3, RepliesStillDueLeaveNoRoomForAnotherCommand) {
+    const std::vector<std::string> pipelined = {"USER", "PIPELINING"};
+    const std::vector<std::string> sent = {"C: RETR 1", "C: RETR 2", "C: RETR 3"};
+    {
+        SCOPED_TRACE("a stop: the connection closes without QUIT, which would be read as a reply");
+        Session s(Session::LoggedIn(Joined({sent, Message("one"), Message("two")}), pipelined));
+        s.client.Connect();
+        s.client.PlanRetrievals({1, 2, 3});
+        std::string message;
+        EXPECT_TRUE(s.client.RetrieveRaw(1, message));
+        // Neither a deletion nor any other command may go out now.
+        EXPECT_THROW(s.client.Delete(1), EIdPOP3Exception);
+        s.client.Disconnect();
+        EXPECT_TRUE(s.dialogue.Closed);
+        EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
+    }
+    {
+        SCOPED_TRACE("a message asked for out of the planned order");
+        Session s(Session::LoggedIn(Joined({sent, Message("one")}), pipelined));
+        s.client.Connect();
+        s.client.PlanRetrievals({1, 2, 3});
+        std::string message;
+        EXPECT_TRUE(s.client.RetrieveRaw(1, message));
+        EXPECT_THROW(s.client.RetrieveRaw(3, message), EIdPOP3Exception);
+        EXPECT_EQ(message, "one\r\n");
+        EXPECT_TRUE(s.dialogue.Closed);
+    }
+    {
+        SCOPED_TRACE("the connection breaks with replies due");
+        Session s(Session::LoggedIn(Joined({sent, Message("one"), {"S: +OK", "S: half of two"}, {"CLOSE"}}),
+                                    pipelined));
+        s.client.Connect();
+        s.client.PlanRetrievals({1, 2, 3});
+        std::string message;
+        EXPECT_TRUE(s.client.RetrieveRaw(1, message));
+        EXPECT_THROW(s.client.RetrieveRaw(2, message), EIdConnClosedGracefully);
+        EXPECT_EQ(message, "one\r\n");
+        EXPECT_TRUE(s.dialogue.Closed);
+        EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
+    }
 }
 
 TEST(POP3, UniqueIdsOfAllOrOne) {

@@ -229,6 +229,54 @@ TEST(PeerPOP3, RetrievesEveryCorpusMessageAsStored) {
     pop3->Disconnect();
 }
 
+TEST(PeerPOP3, PipelinedRetrievalsKeepTheirOrderAndAMessageGoneMeanwhileFailsAlone) {
+    const test::MailUser user = test::NewMailUser("pipelined");
+    constexpr int Mails = 40;
+    std::vector<std::string> files;
+    for (int i = 1; i <= Mails; ++i) {
+        // Sizes that put the messages' ends anywhere in the reads.
+        std::string body;
+        for (int line = 0; line < i * 7 % 50; ++line)
+            body += (line % 5 == 0 ? "." : "") + std::string(static_cast<std::size_t>(line * 13 % 90), static_cast<char>('a' + i % 26)) +
+                    "\r\n";
+        files.push_back(test::DeliverMessage(user.maildir, "Subject: " + std::to_string(i) + "\r\n\r\n" + body));
+    }
+    const std::vector<std::string> stored = test::MaildirMessages(user.maildir);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "implicit TLS" : "plain");
+        auto pop3 = tls ? NewClient("POP3S_PORT", utUseImplicitTLS, user.name, user.password)
+                        : NewClient("POP3_PORT", utNoTLSSupport, user.name, user.password);
+        pop3->Connect();
+        ASSERT_TRUE(pop3->CanPipeline());
+        std::map<int, std::int64_t> sizes;
+        ASSERT_TRUE(pop3->RetrieveMsgSizes(sizes));
+        ASSERT_EQ(sizes.size(), std::size_t{Mails});
+        // Another party takes message 17 away after this session listed it.
+        const int gone = 17;
+        if (tls)
+            for (const char* sub : {"cur", "new"})
+                for (const auto& entry : fs::directory_iterator(fs::path(user.maildir) / sub))
+                    if (entry.path().filename().string().starts_with(files[gone - 1])) fs::remove(entry.path());
+        std::vector<int> numbers;
+        for (int n = 1; n <= Mails; ++n)
+            numbers.push_back(n);
+        pop3->PlanRetrievals(numbers, 8);
+        for (int n = 1; n <= Mails; ++n) {
+            std::string message;
+            const bool retrieved = pop3->RetrieveRaw(n, message);
+            if (tls && n == gone) {
+                EXPECT_FALSE(retrieved);
+                continue;
+            }
+            ASSERT_TRUE(retrieved) << n;
+            EXPECT_EQ(message, WithCRLF(stored[static_cast<std::size_t>(n - 1)])) << n;
+            EXPECT_EQ(sizes[n], static_cast<std::int64_t>(message.size())) << n;
+        }
+        pop3->KeepAlive(); // every reply read: the session goes on
+        pop3->Disconnect();
+    }
+}
+
 TEST(PeerPOP3, DeleteThenQuitRemovesExactlyThoseMessages) {
     const test::MailUser user = test::NewMailUser("dele");
     for (int i = 1; i <= 5; ++i)

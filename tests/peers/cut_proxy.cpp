@@ -10,7 +10,8 @@
 // --cut-server N   pass N bytes from server to client, then cut
 // --reply TEXT     sent to the client at the cut (\r, \n, \t, \\ and \xHH understood)
 // --cut-sessions K cut only the first K sessions; later ones pass untouched
-// --reset          end the client's connection with a reset instead of a close
+// --reset          end the client's connection with a reset instead of a close,
+//                  once the bytes passed have reached the client
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -30,6 +31,8 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <thread>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -185,6 +188,12 @@ void PumpClientToServer(std::shared_ptr<Session> s, long long limit) {
 void EndClient(Session& s, const Options& o) {
     if (o.reply) WriteAll(s.client, o.reply->data(), o.reply->size());
     if (o.reset) {
+        // A reset drops what the client has not yet taken in; the bytes
+        // passed are to reach it first, as they would have had it kept up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int unsent = 0;
+        while (::ioctl(s.client, SIOCOUTQ, &unsent) == 0 && unsent > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         linger l{1, 0}; // the close in ~Session then sends a reset
         ::setsockopt(s.client, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         ::shutdown(s.client, SHUT_RD);

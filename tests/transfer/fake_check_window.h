@@ -19,7 +19,7 @@ public:
     void StartStopTimer() override { OnMain(), stopTimerOn = true; }
     void StopStopTimer() override { OnMain(), stopTimerOn = false; }
     void SetCheckProgress(int) override { OnMain(); }
-    void SetCheckProgressMaximum(int) override { OnMain(); }
+    void SetCheckProgressMaximum(int maximum) override { OnMain(), progressMaximums.push_back(maximum); }
     void AddLogLine(const std::string& text) override {
         std::lock_guard guard(logMutex);
         log.push_back(text);
@@ -39,6 +39,7 @@ public:
     bool stopTimerOn = false;
     int idleShown = 0, logTaken = 0, treeRebuilt = 0, listRefilled = 0, soundPlayed = 0, tickerShown = 0;
     bool offMainThread = false;
+    std::vector<int> progressMaximums; // in the order set
 
 private:
     void OnMain() {

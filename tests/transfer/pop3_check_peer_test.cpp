@@ -343,6 +343,69 @@ TEST_F(Pop3CheckPeerTest, ThePreviewChoosesWhatIsDownloadedAndDeleted) {
     }
 }
 
+// While the preview shows, another party takes one message off the server:
+// the session listed it, but retrieving it fails.
+class TakingAwayPreview : public ServerPreview {
+public:
+    std::string maildir;
+    std::string fileName;
+    void LoadServerHeaders(int count, const TMailAccount&, StringList& skipFlags) override {
+        for (const char* sub : {"cur", "new"})
+            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(maildir) / sub))
+                if (entry.path().filename().string().starts_with(fileName)) std::filesystem::remove(entry.path());
+        skipFlags.Clear();
+        for (int n = 1; n <= count; ++n)
+            skipFlags.Add("false");
+    }
+};
+
+TEST_F(Pop3CheckPeerTest, AMessageGoneInTheMiddleOfThePipelineFailsAlone) {
+    // More messages than retrievals go out ahead, so the pipeline refills
+    // around the refusal.
+    constexpr int Mails = 30, Gone = 12;
+    const test::MailUser user = test::NewMailUser("pop3-gone");
+    TakingAwayPreview preview;
+    preview.maildir = user.maildir;
+    for (int n = 1; n <= Mails; ++n) {
+        const std::string file = test::DeliverMessage(user.maildir, test::SmallMessage("mail " + std::to_string(n)));
+        if (n == Gone) preview.fileName = file;
+    }
+    preview_ = &preview;
+    TMailAccount account = PeerAccount("Pipelined", user);
+    account.PreviewHeaders = true;
+    RunCheck(account);
+    EXPECT_EQ(questions_, std::vector<int>{Gone});
+    EXPECT_TRUE(CheckFailed);
+    // The bar of each message, the one gone too, spans its listed size and 20.
+    std::vector<int> maximums;
+    for (int n = 1; n <= Mails; ++n)
+        maximums.push_back(static_cast<int>(test::SmallMessage("mail " + std::to_string(n)).size()) + 20);
+    EXPECT_EQ(window_.progressMaximums, maximums);
+    EXPECT_TRUE(Logged("Pipelined: The server refused to send message 12."));
+    const auto filed = [&] {
+        std::multiset<std::string> subjects;
+        for (const TMailFile& r : RecordsOf(account.Name)) {
+            subjects.insert(r.Subject);
+            EXPECT_NE(ReadStoredMessageRaw(r).find("Body of " + r.Subject + "\r\n"), std::string::npos)
+                << "the body of another message";
+        }
+        return subjects;
+    };
+    std::multiset<std::string> expected;
+    for (int n = 1; n <= Mails; ++n)
+        if (n != Gone) expected.insert("mail " + std::to_string(n));
+    EXPECT_EQ(filed(), expected);
+
+    // The next check finds nothing new and files nothing twice.
+    preview_ = nullptr;
+    account.PreviewHeaders = false;
+    CheckFailed = false;
+    RunCheck(account);
+    EXPECT_FALSE(CheckFailed);
+    EXPECT_EQ(filed(), expected);
+    EXPECT_EQ(questions_, std::vector<int>{Gone});
+}
+
 TEST_F(Pop3CheckPeerTest, IdsOfMessagesNoLongerOnTheServerAreForgotten) {
     for (const bool empty : {true, false}) {
         SCOPED_TRACE(empty ? "empty mailbox" : "one message left");
@@ -548,7 +611,7 @@ TEST_F(Pop3CheckPeerTest, AMessageTheServerRefusesIsNeitherFiledNorKnown) {
     // The client's lines pass up to RETR but its line end; instead of the
     // server the proxy answers RETR with a refusal and ends the session.
     const std::string passed =
-        "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password + "\r\nSTAT\r\nUIDL\r\nLIST 1\r\nRETR 1\r";
+        "CAPA\r\nUSER " + user.name + "\r\nPASS " + user.password + "\r\nSTAT\r\nUIDL\r\nLIST\r\nRETR 1\r";
     {
         test::CutOptions cut;
         cut.cutClient = static_cast<long long>(passed.size());

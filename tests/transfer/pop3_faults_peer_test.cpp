@@ -166,7 +166,9 @@ TEST_F(Pop3FaultsTest, ACutConnectionIsMadeGoodByTheNextCheck) {
         TMailAccount account = MailboxWith(tag, Mails, user);
         account.LeaveOnServer = c.leaveOnServer;
         // The server's lines before the first message (greeting, capabilities,
-        // login, STAT, UIDL) and around each one weigh far less than half a message.
+        // login, STAT, UIDL, LIST) and around each one weigh far less than half
+        // a message. Dovecot takes RETR pipelined: when the cut comes, the
+        // retrievals of the messages after it are on their way.
         const long long mail = static_cast<long long>(MailBytes(tag, 1).size());
         const long long before = 600, around = 60;
         test::CutOptions cut;
