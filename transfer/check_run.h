@@ -10,6 +10,7 @@
 #include "core/string_list.h"
 #include "store/mail_records.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -61,7 +62,7 @@ public:
     int Downloaded = 0;
     int ToDownload = 0;
     int SaversStarted = 0;
-    bool WaitingForPreview = false;
+    std::atomic<bool> WaitingForPreview{false}; // read by the main thread
     StringList AccountNames;
     bool Stopped = false;
     bool IndexChanged = false;

@@ -61,11 +61,18 @@ void WaitForPreview(ChkMThread& run) {
         PreviewRequest = true;
     }
     run.WaitingForPreview = true;
-    while (PreviewRequest && !StopRequested)
+    for (;;) {
+        {
+            // A stop withdraws the request, but not from under a preview that
+            // is open: its answers are written until the window has closed.
+            const LockGuard flags(RequestFlagsLock);
+            if (!PreviewRequest) break;
+            if (StopRequested && !PreviewServing) {
+                PreviewRequest = false;
+                break;
+            }
+        }
         std::this_thread::sleep_for(kPreviewPollStep);
-    {
-        const LockGuard flags(RequestFlagsLock);
-        PreviewRequest = false;
     }
     run.WaitingForPreview = false;
 }
@@ -163,10 +170,15 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     run.Downloaded = 0;
     const bool deleteKnown = !account.LeaveOnServer && !preview;
     std::vector<UidlEntry> downloads;
+    // Ids are forgotten only after a scan of every message on the server.
+    bool scannedWhole = uidl.Count() == static_cast<std::size_t>(std::max(run.ServerCount, 0));
     for (const std::string& line : uidl) {
         if (Stopped(run, pop3)) return;
         std::optional<UidlEntry> entry = SplitUidlLine(line);
-        if (!entry) continue;
+        if (!entry) {
+            scannedWhole = false;
+            continue;
+        }
         run.CurrentMsgNo = entry->Number;
         const bool isNew =
             CollectServerDeletions2(entry->Uid, account, entry->Number, ServerDeleteList, account.ServerDays);
@@ -220,7 +232,7 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     if (Stopped(run, pop3)) return;
     CheckLog(LanguageTexts[kAccountDoneText] + account.Name);
     client.Disconnect();
-    if (allDone) ForgetVanishedUids(account.Name);
+    if (allDone && scannedWhole) ForgetVanishedUids(account.Name);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ bool ServePreviewRequest(ServerPreview* preview) {
         LockGuard guard(RequestFlagsLock);
         if (!PreviewRequest) return false;
         count = ServerMessageCount;
+        PreviewServing = true;
     }
     if (preview != nullptr) {
         preview->LoadServerHeaders(count, CurrentCheckAccount, ServerSkipFlags);
@@ -21,6 +22,7 @@ bool ServePreviewRequest(ServerPreview* preview) {
     }
     LockGuard guard(RequestFlagsLock);
     PreviewRequest = false;
+    PreviewServing = false;
     return true;
 }
 

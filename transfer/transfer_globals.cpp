@@ -16,6 +16,7 @@ StringList ServerDeleteList;
 StringList HttpMailDeleteList;
 StringList ServerSkipFlags;
 std::atomic<bool> PreviewRequest{false};
+std::atomic<bool> PreviewServing{false};
 int ServerMessageCount = 0;
 std::atomic<bool> SkipAccountDownload{false};
 StringList ImapFolderList;

@@ -32,6 +32,8 @@ extern StringList ServerDeleteList;   // server message numbers to delete at the
 extern StringList HttpMailDeleteList; // the same for an httpmail account
 extern StringList ServerSkipFlags;    // one line per server message, "true": do not download
 extern std::atomic<bool> PreviewRequest; // RequestFlagsLock
+// The main thread is inside the preview and writes its answers; RequestFlagsLock.
+extern std::atomic<bool> PreviewServing;
 extern int ServerMessageCount;
 extern std::atomic<bool> SkipAccountDownload; // the preview's answer: leave the account as it is
 extern StringList ImapFolderList;

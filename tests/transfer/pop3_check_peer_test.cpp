@@ -16,6 +16,7 @@
 #include "store/stored_message.h"
 #include "tests/maillib/peer_client.h"
 #include "tests/support/paths.h"
+#include "tests/support/scripted_pop3_peer.h"
 #include "tests/support/silent_peer.h"
 #include "tests/transfer/pop3_check_fixture.h"
 #include "transfer/check_run.h"
@@ -343,6 +344,33 @@ TEST_F(Pop3CheckPeerTest, ThePreviewChoosesWhatIsDownloadedAndDeleted) {
     }
 }
 
+// The user stops the check while the preview is open, and the preview still
+// writes its answers afterwards: the check must wait for them.
+class StoppedPreview : public ServerPreview {
+public:
+    bool checkWaitedThroughout = false;
+    void LoadServerHeaders(int count, const TMailAccount&, StringList& skipFlags) override {
+        StopRequested = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        checkWaitedThroughout = CheckThread != nullptr && CheckThread->WaitingForPreview;
+        skipFlags.Clear();
+        for (int n = 1; n <= count; ++n)
+            skipFlags.Add("true");
+    }
+};
+
+TEST_F(Pop3CheckPeerTest, AStopDuringThePreviewWaitsUntilThePreviewClosed) {
+    const test::MailUser user = test::NewMailUser("pop3-preview-stop");
+    test::DeliverMessage(user.maildir, test::SmallMessage("waiting"));
+    StoppedPreview preview;
+    preview_ = &preview;
+    TMailAccount account = PeerAccount("StoppedPreview", user);
+    account.PreviewHeaders = true;
+    RunCheck(account);
+    EXPECT_TRUE(preview.checkWaitedThroughout);
+    EXPECT_THAT(RecordsOf(account.Name), IsEmpty());
+}
+
 // While the preview shows, another party takes one message off the server:
 // the session listed it, but retrieving it fails.
 class TakingAwayPreview : public ServerPreview {
@@ -351,8 +379,10 @@ public:
     std::string fileName;
     void LoadServerHeaders(int count, const TMailAccount&, StringList& skipFlags) override {
         for (const char* sub : {"cur", "new"})
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(maildir) / sub))
-                if (entry.path().filename().string().starts_with(fileName)) std::filesystem::remove(entry.path());
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(std::filesystem::path(maildir) / sub))
+                if (entry.path().filename().string().starts_with(fileName))
+                    std::filesystem::remove(entry.path());
         skipFlags.Clear();
         for (int n = 1; n <= count; ++n)
             skipFlags.Add("false");
@@ -367,7 +397,8 @@ TEST_F(Pop3CheckPeerTest, AMessageGoneInTheMiddleOfThePipelineFailsAlone) {
     TakingAwayPreview preview;
     preview.maildir = user.maildir;
     for (int n = 1; n <= Mails; ++n) {
-        const std::string file = test::DeliverMessage(user.maildir, test::SmallMessage("mail " + std::to_string(n)));
+        const std::string file =
+            test::DeliverMessage(user.maildir, test::SmallMessage("mail " + std::to_string(n)));
         if (n == Gone) preview.fileName = file;
     }
     preview_ = &preview;
@@ -431,6 +462,37 @@ TEST_F(Pop3CheckPeerTest, IdsOfMessagesNoLongerOnTheServerAreForgotten) {
         EXPECT_EQ(uids.count("vanished"), 0u);
         EXPECT_THAT(RecordsOf("Acc"), Contains(::testing::Field(&TMailFile::ServerUid, "vanished")));
         EXPECT_TRUE(Logged("Done: " + name));
+    }
+}
+
+TEST_F(Pop3CheckPeerTest, IdsAreKeptWhenTheServersListingIsIncomplete) {
+    struct Case {
+        const char* name;
+        const char* uidl;
+    };
+    // STAT says two messages; the listing names only the first one whole.
+    for (const Case& c : {Case{"a line without its id", "+OK\r\n1 known-a\r\n2\r\n.\r\n"},
+                          Case{"a listing shorter than STAT", "+OK\r\n1 known-a\r\n.\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedPop3Peer server({{"CAPA", "-ERR\r\n"},
+                                       {"USER", "+OK\r\n"},
+                                       {"PASS", "+OK\r\n"},
+                                       {"STAT", "+OK 2 200\r\n"},
+                                       {"UIDL", c.uidl}});
+        TMailAccount account = PeerAccount(c.name, test::MailUser{"u", "p", ""});
+        account.IncomingHost = "127.0.0.1";
+        account.IncomingPort = server.Port();
+        TMailFile first = test::FolderMail("Inbox\\", 1);
+        TMailFile second = test::FolderMail("Inbox\\", 2);
+        first.Account = second.Account = account.Name;
+        first.ServerUid = "known-a";
+        second.ServerUid = "known-b"; // message 2, whose id the listing does not give
+        test::FileMails({first, second});
+        RunCheck(account);
+        std::set<std::string> uids;
+        for (const TMailFile& r : RecordsOf(account.Name))
+            uids.insert(r.ServerUid);
+        EXPECT_EQ(uids, (std::set<std::string>{"known-a", "known-b"}));
     }
 }
 
