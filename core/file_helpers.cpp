@@ -141,6 +141,12 @@ void SafeSave(const std::string& path, std::string_view bytes) {
     file.Commit();
 }
 
+void SafeSave(const std::string& path, const std::function<void(const PieceSink&)>& fill) {
+    PendingReplacement file(path);
+    fill([&file](std::string_view piece) { file.Write(piece); });
+    file.Commit();
+}
+
 std::stringstream StringToStream(std::string_view text) {
     return std::stringstream(std::string(text), std::ios::in | std::ios::out | std::ios::binary);
 }

@@ -4,6 +4,7 @@
 // the new file, never a mix and never nothing.
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ void WriteStringToFile(std::string_view text, const std::string& path);
 // the old name and syncs the folder. Throws FileError; on failure the old file
 // is untouched and no temporary file is left behind.
 void SafeSave(const std::string& path, std::string_view bytes);
+// The same with the bytes handed over in pieces by `fill`, each piece written
+// as it comes, so that a large file need not be built in memory first.
+using PieceSink = std::function<void(std::string_view)>;
+void SafeSave(const std::string& path, const std::function<void(const PieceSink&)>& fill);
 
 // A memory stream holding the bytes of the text, read and write positions at 0.
 std::stringstream StringToStream(std::string_view text);

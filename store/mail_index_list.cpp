@@ -62,11 +62,25 @@ std::string MailIndexList::Text() const {
         size += s.size() + 2;
     std::string out;
     out.reserve(size);
-    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
-        out += *it;
-        out += "\r\n";
-    }
+    WriteText([&out](std::string_view piece) { out += piece; });
     return out;
+}
+
+void MailIndexList::WriteText(const std::function<void(std::string_view)>& put) const {
+    // One buffer, reused, instead of the whole text at once: the index is
+    // saved after every mail, and it grows with each.
+    constexpr std::size_t Piece = 64 * 1024;
+    std::string buffer;
+    buffer.reserve(Piece);
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+        if (!buffer.empty() && buffer.size() + it->size() + 2 > Piece) {
+            put(buffer);
+            buffer.clear();
+        }
+        buffer += *it;
+        buffer += "\r\n";
+    }
+    if (!buffer.empty()) put(buffer);
 }
 
 void MailIndexList::SetText(std::string_view text) {

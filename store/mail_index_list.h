@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,8 @@ public:
 
     // The file's text: every line followed by CR LF, line 0 first.
     std::string Text() const;
+    // The same text handed to `put` in pieces of some 64 KiB, in order.
+    void WriteText(const std::function<void(std::string_view)>& put) const;
     // Splits at CR LF, LF or CR; a final line break adds no empty line.
     void SetText(std::string_view text);
 

@@ -197,7 +197,7 @@ void SafeSaveMailHead() {
         LockGuard fileLock(MailFileLock);
         if (MailFileStream.IsOpen()) MailFileStream.Sync();
     }
-    SafeSave(UserFolder + "MailHead.dat", MailHeadList.Text());
+    SafeSave(UserFolder + "MailHead.dat", [](const PieceSink& put) { MailHeadList.WriteText(put); });
 }
 
 void LoadMailHeadList() {

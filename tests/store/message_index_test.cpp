@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/keyed_scrambler.h"
 #include "core/string_list.h"
+#include "platform/md5.h"
 #include "store/index_lines.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
@@ -127,6 +128,48 @@ INSTANTIATE_TEST_SUITE_P(Keys, IndexRoundTrip,
                                            KeyCase{"Utf8", "p\xC3\xA4sswort"},
                                            KeyCase{"LongerThanLines", std::string(200, 'Z') + "x"}),
                          [](const ::testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
+
+// The saved bytes of a fixture index, as the save wrote them before it
+// streamed the file in pieces: more than one piece of records, and a line
+// longer than a piece.
+struct SavedBytesCase {
+    const char* name;
+    std::string key;
+    const char* md5;
+};
+
+void PrintTo(const SavedBytesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IndexSavedBytes : public MessageIndexTest, public ::testing::WithParamInterface<SavedBytesCase> {};
+
+TEST_P(IndexSavedBytes, StayAsTheyWereAndSurviveALoadAndSave) {
+    UseKey(GetParam().key);
+    LoadMailHeadList();
+    for (int n = 0; n < 300; ++n) {
+        TMailFile m = SampleRecord(n, n % 4);
+        if (n == 150) m.Subject = std::string(70000, 's') + "\xC3\xA4";
+        AddMailRecord(m, false);
+    }
+    SafeSaveMailHead();
+    const std::string saved = profile_.read("MailHead.dat");
+    ASSERT_GT(saved.size(), 2u * 64 * 1024);
+    EXPECT_EQ(Md5Hex(saved), GetParam().md5);
+    std::string joined;
+    for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
+        joined += MailHeadList[i] + "\r\n";
+    EXPECT_TRUE(saved == joined);
+
+    LoadMailHeadList();
+    SafeSaveMailHead();
+    EXPECT_TRUE(profile_.read("MailHead.dat") == saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, IndexSavedBytes,
+                         ::testing::Values(SavedBytesCase{"NoPassword", "", "7a98888ed75f67699a122ccf0e9f9c1d"},
+                                           SavedBytesCase{"Scrambled", "p\xC3\xA4sswort", "721ef4f158353670c0018d01871715cf"}),
+                         [](const ::testing::TestParamInfo<SavedBytesCase>& p) { return p.param.name; });
 
 TEST_F(MessageIndexTest, LineBreaksInMembersNeverSplitALine) {
     LoadMailHeadList();
