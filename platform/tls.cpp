@@ -4,6 +4,11 @@
 #include "platform/net_errors.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <tuple>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -62,21 +67,68 @@ Wait WaitAsAsked(TcpSocket& socket, int err, const Deadline& deadline) {
     return Wait::Failed;
 }
 
+SSL_CTX* NewContext(const TlsOptions& options) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (ctx == nullptr) throw TlsError("Could not set up TLS.");
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_verify_paths(ctx);
+    if (!options.RootCertFile.empty() &&
+        SSL_CTX_load_verify_locations(ctx, options.RootCertFile.c_str(), nullptr) != 1) {
+        ERR_clear_error();
+        SSL_CTX_free(ctx);
+        throw TlsError("Could not load the trusted certificates of \"" + options.RootCertFile + "\".");
+    }
+    return ctx;
+}
+
+// What the trust store of a context was built from: the places OpenSSL's
+// default paths name and the extra file, with its size and time, so that a
+// changed file or setting builds a new one.
+using ContextKey = std::tuple<std::string, std::string, std::string, long long, long long, long long>;
+
+ContextKey KeyOf(const TlsOptions& options) {
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    const char* dir = std::getenv(X509_get_default_cert_dir_env());
+    struct stat st {};
+    if (options.RootCertFile.empty() || ::stat(options.RootCertFile.c_str(), &st) != 0) st = {};
+    return {file != nullptr ? file : "", dir != nullptr ? dir : "", options.RootCertFile,
+            static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+            static_cast<long long>(st.st_mtim.tv_nsec)};
+}
+
+// Loading the system's trusted roots takes tens of milliseconds, so every
+// connection with the same trust shares one context (which OpenSSL allows
+// across threads once it is set up). A context no session uses is kept for
+// the next connection.
+SSL_CTX* SharedContext(const TlsOptions& options) {
+    static std::mutex mutex;
+    static std::map<ContextKey, SSL_CTX*> contexts;
+    ContextKey key = KeyOf(options);
+    const std::lock_guard lock(mutex);
+    auto it = contexts.find(key);
+    if (it == contexts.end()) {
+        SSL_CTX* ctx = NewContext(options);
+        // One built from an older state of the same places is not asked for again.
+        std::erase_if(contexts, [&key](const auto& entry) {
+            const bool stale = std::get<0>(entry.first) == std::get<0>(key) &&
+                               std::get<1>(entry.first) == std::get<1>(key) &&
+                               std::get<2>(entry.first) == std::get<2>(key);
+            if (stale) SSL_CTX_free(entry.second);
+            return stale;
+        });
+        it = contexts.emplace(std::move(key), ctx).first;
+    }
+    SSL_CTX_up_ref(it->second);
+    return it->second;
+}
+
 } // namespace
 
 TlsSession::TlsSession(TcpSocket& socket, const TlsOptions& options)
     : state_(std::make_unique<State>()), socket_(socket) {
-    state_->ctx = SSL_CTX_new(TLS_client_method());
-    if (state_->ctx == nullptr) throw TlsError("Could not set up TLS.");
-    SSL_CTX_set_min_proto_version(state_->ctx, TLS1_2_VERSION);
-    SSL_CTX_set_options(state_->ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
-    SSL_CTX_set_verify(state_->ctx, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_default_verify_paths(state_->ctx);
-    if (!options.RootCertFile.empty() &&
-        SSL_CTX_load_verify_locations(state_->ctx, options.RootCertFile.c_str(), nullptr) != 1) {
-        ERR_clear_error();
-        throw TlsError("Could not load the trusted certificates of \"" + options.RootCertFile + "\".");
-    }
+    state_->ctx = SharedContext(options);
 }
 
 TlsSession::~TlsSession() = default;
