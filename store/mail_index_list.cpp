@@ -17,6 +17,7 @@ void MailIndexList::SetLine(std::size_t line, std::string encoded) {
     if (line >= lines_.size()) throw std::out_of_range("Index line out of range");
     const std::size_t s = Storage(line);
     lines_[s] = std::move(encoded);
+    if (s < textLines_) DropText();
     if (!walked_) return;
     // A new Id, UID or attachment count, or any change below the walked records,
     // can move what the walk finds: walk again at the next look-up.
@@ -54,39 +55,53 @@ void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
 void MailIndexList::Clear() {
     lines_.clear();
     walked_ = false;
+    DropText();
 }
 
-std::string MailIndexList::Text() const {
-    std::size_t size = 0;
-    for (const auto& s : lines_)
-        size += s.size() + 2;
-    std::string out;
-    out.reserve(size);
-    WriteText([&out](std::string_view piece) { out += piece; });
-    return out;
+void MailIndexList::DropText() const {
+    textPieces_.clear();
+    textLines_ = 0;
 }
 
 void MailIndexList::WriteText(const std::function<void(std::string_view)>& put) const {
-    // One buffer, reused, instead of the whole text at once: the index is
-    // saved after every mail, and it grows with each.
-    constexpr std::size_t Piece = 64 * 1024;
-    std::string buffer;
-    buffer.reserve(Piece);
-    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
-        if (!buffer.empty() && buffer.size() + it->size() + 2 > Piece) {
-            put(buffer);
-            buffer.clear();
+    if (textLines_ < lines_.size()) {
+        std::string top;
+        for (std::size_t s = lines_.size(); s-- > textLines_;) {
+            top += lines_[s];
+            top += "\r\n";
         }
-        buffer += *it;
-        buffer += "\r\n";
+        textLines_ = lines_.size();
+        textPieces_.push_back(std::move(top));
+        while (textPieces_.size() > 1 && textPieces_.back().size() >= textPieces_[textPieces_.size() - 2].size()) {
+            std::string& below = textPieces_[textPieces_.size() - 2];
+            below.insert(0, textPieces_.back());
+            textPieces_.pop_back();
+        }
     }
-    if (!buffer.empty()) put(buffer);
+    // Small pieces go out together, so a save is a few large writes.
+    constexpr std::size_t Gather = 64 * 1024;
+    std::string gathered;
+    for (auto it = textPieces_.rbegin(); it != textPieces_.rend(); ++it) {
+        if (it->size() >= Gather) {
+            if (!gathered.empty()) put(gathered);
+            gathered.clear();
+            put(*it);
+        } else {
+            if (gathered.size() + it->size() > Gather) {
+                put(gathered);
+                gathered.clear();
+            }
+            gathered += *it;
+        }
+    }
+    if (!gathered.empty()) put(gathered);
 }
 
 void MailIndexList::SetText(std::string_view text) {
     lines_ = SplitLines(text);
     std::reverse(lines_.begin(), lines_.end());
     walked_ = false;
+    DropText();
 }
 
 bool MailIndexList::ReadCount(std::size_t first, std::int64_t& count) const {

@@ -44,9 +44,8 @@ public:
     void InsertRecordAtTop(std::vector<std::string> encoded);
     void Clear();
 
-    // The file's text: every line followed by CR LF, line 0 first.
-    std::string Text() const;
-    // The same text handed to `put` in pieces of some 64 KiB, in order.
+    // The file's text, handed to `put` in pieces, in order: every line
+    // followed by CR LF, line 0 first.
     void WriteText(const std::function<void(std::string_view)>& put) const;
     // Splits at CR LF, LF or CR; a final line break adds no empty line.
     void SetText(std::string_view text);
@@ -76,6 +75,14 @@ private:
     void EnsureWalked() const;
 
     std::vector<std::string> lines_; // bottom first: line 0 is lines_.back()
+
+    // The text of the lowest lines, kept from the last WriteText: the index is
+    // saved after every new mail, and only the records above are new. The
+    // pieces are bottom first; each holds its lines in file order, and a
+    // piece is merged with the one below once it is as long, so they stay few.
+    void DropText() const;
+    mutable std::vector<std::string> textPieces_;
+    mutable std::size_t textLines_ = 0; // storage lines [0, textLines_) are in the pieces
 
     // The walk as storage indices (stable while records are added at the top).
     mutable bool walked_ = false;

@@ -144,26 +144,41 @@ void PrintTo(const SavedBytesCase& c, std::ostream* os) {
 
 class IndexSavedBytes : public MessageIndexTest, public ::testing::WithParamInterface<SavedBytesCase> {};
 
-TEST_P(IndexSavedBytes, StayAsTheyWereAndSurviveALoadAndSave) {
+TEST_P(IndexSavedBytes, StayAsTheyWereWhateverWasSavedBefore) {
     UseKey(GetParam().key);
     LoadMailHeadList();
+    const auto joined = [] {
+        std::string text;
+        for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
+            text += MailHeadList[i] + "\r\n";
+        return text;
+    };
+    // Saved now and then, and after each of the last mails, as a check does.
     for (int n = 0; n < 300; ++n) {
         TMailFile m = SampleRecord(n, n % 4);
         if (n == 150) m.Subject = std::string(70000, 's') + "\xC3\xA4";
-        AddMailRecord(m, false);
+        AddMailRecord(m, n == 0 || n == 7 || n == 100 || n >= 280);
     }
-    SafeSaveMailHead();
     const std::string saved = profile_.read("MailHead.dat");
     ASSERT_GT(saved.size(), 2u * 64 * 1024);
     EXPECT_EQ(Md5Hex(saved), GetParam().md5);
-    std::string joined;
-    for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
-        joined += MailHeadList[i] + "\r\n";
-    EXPECT_TRUE(saved == joined);
+    EXPECT_TRUE(saved == joined());
 
     LoadMailHeadList();
     SafeSaveMailHead();
     EXPECT_TRUE(profile_.read("MailHead.dat") == saved);
+
+    // A change to a record saved long ago reaches the file.
+    TMailFile old;
+    ReadMailHeadRecord(old, MailHeadList.Records()[250]);
+    ASSERT_FALSE(old.Answered);
+    MarkAnswered(old);
+    TMailFile newest = SampleRecord(300, 1);
+    AddMailRecord(newest, true);
+    EXPECT_TRUE(profile_.read("MailHead.dat") == joined());
+    LoadMailHeadList();
+    ReadMailHeadRecord(old, MailHeadList.Records()[251]);
+    EXPECT_TRUE(old.Answered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, IndexSavedBytes,
@@ -479,7 +494,9 @@ TEST_F(MessageIndexTest, SavesOnlyWhenAskedAndForgetsTheServerIdsOfTombstones) {
     EXPECT_EQ(profile_.read("MailHead.dat"), once);
 
     // A damaged tail ends the walk but is saved as it stands.
-    MailHeadList.SetText(MailHeadList.Text() + "cut\r\nshort\r\n");
+    std::string text;
+    MailHeadList.WriteText([&text](std::string_view piece) { text += piece; });
+    MailHeadList.SetText(text + "cut\r\nshort\r\n");
     SaveMailHeadList();
     LoadMailHeadList();
     EXPECT_EQ(MailHeadList.Count(), 24u + 25u + 2u);
