@@ -102,33 +102,49 @@ ContextKey KeyOf(const TlsOptions& options) {
 // connection with the same trust shares one context (which OpenSSL allows
 // across threads once it is set up). A context no session uses is kept for
 // the next connection.
-SSL_CTX* SharedContext(const TlsOptions& options) {
-    static std::mutex mutex;
-    static std::map<ContextKey, SSL_CTX*> contexts;
-    ContextKey key = KeyOf(options);
-    const std::lock_guard lock(mutex);
-    auto it = contexts.find(key);
-    if (it == contexts.end()) {
-        SSL_CTX* ctx = NewContext(options);
-        // One built from an older state of the same places is not asked for again.
-        std::erase_if(contexts, [&key](const auto& entry) {
-            const bool stale = std::get<0>(entry.first) == std::get<0>(key) &&
-                               std::get<1>(entry.first) == std::get<1>(key) &&
-                               std::get<2>(entry.first) == std::get<2>(key);
-            if (stale) SSL_CTX_free(entry.second);
-            return stale;
-        });
-        it = contexts.emplace(std::move(key), ctx).first;
+class SharedContexts {
+public:
+    // OpenSSL is set up first, so that its clean-up at exit comes after ours.
+    SharedContexts() { OPENSSL_init_ssl(0, nullptr); }
+    SharedContexts(const SharedContexts&) = delete;
+    SharedContexts& operator=(const SharedContexts&) = delete;
+    ~SharedContexts() {
+        for (const auto& entry : contexts_)
+            SSL_CTX_free(entry.second);
     }
-    SSL_CTX_up_ref(it->second);
-    return it->second;
-}
+
+    // A new reference to the context for these options.
+    SSL_CTX* For(const TlsOptions& options) {
+        ContextKey key = KeyOf(options);
+        const std::lock_guard lock(mutex_);
+        auto it = contexts_.find(key);
+        if (it == contexts_.end()) {
+            SSL_CTX* ctx = NewContext(options);
+            // One built from an older state of the same places is not asked for again.
+            std::erase_if(contexts_, [&key](const auto& entry) {
+                const bool stale = std::get<0>(entry.first) == std::get<0>(key) &&
+                                   std::get<1>(entry.first) == std::get<1>(key) &&
+                                   std::get<2>(entry.first) == std::get<2>(key);
+                if (stale) SSL_CTX_free(entry.second);
+                return stale;
+            });
+            it = contexts_.emplace(std::move(key), ctx).first;
+        }
+        SSL_CTX_up_ref(it->second);
+        return it->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<ContextKey, SSL_CTX*> contexts_;
+};
 
 } // namespace
 
 TlsSession::TlsSession(TcpSocket& socket, const TlsOptions& options)
     : state_(std::make_unique<State>()), socket_(socket) {
-    state_->ctx = SharedContext(options);
+    static SharedContexts contexts;
+    state_->ctx = contexts.For(options);
 }
 
 TlsSession::~TlsSession() = default;

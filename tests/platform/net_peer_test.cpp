@@ -10,6 +10,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -254,6 +257,57 @@ TEST(Tls, RefusesCertificatesItCannotTrust) {
     missingFile.Tls.RootCertFile = "/nonexistent/ca.pem";
     EXPECT_EQ(ConnectError(missingFile),
               "Could not load the trusted certificates of \"/nonexistent/ca.pem\".");
+}
+
+// Connections share what they trust, but each one trusts exactly what its
+// own settings and files say at the time it connects.
+TEST(Tls, TrustFollowsTheFileAndEnvironmentOfEachConnection) {
+    const std::string host = PeerValue("TLS_HOST");
+    const auto contentOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ca = contentOf(PeerValue("CA_FILE"));
+    const std::string stranger = contentOf(PeerValue("SELF_SIGNED_CERT"));
+    const std::string refused = "The certificate of " + host + " was refused: unable to get local issuer certificate.";
+    test::TempDir dir;
+    const char* before = std::getenv("SSL_CERT_FILE");
+    const std::string saved = before != nullptr ? before : "";
+    struct Step {
+        const char* name;
+        const std::string* rootFile;  // the extra file's content; none when null
+        const std::string* certFile;  // what SSL_CERT_FILE names; unset when null
+        std::string result;
+    };
+    const Step steps[] = {
+        {"extra file of another root", &stranger, nullptr, refused},
+        {"the same file now the test CA", &ca, nullptr, "connected"},
+        {"the same file another root again", &stranger, nullptr, refused},
+        {"environment names the test CA", nullptr, &ca, "connected"},
+        {"environment names another root", nullptr, &stranger, refused},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ConnectOptions options = Options(host, PeerPort("SMTPS_PORT"), true);
+        options.Tls.RootCertFile.clear();
+        if (step.rootFile != nullptr) {
+            dir.write("extra.pem", *step.rootFile);
+            options.Tls.RootCertFile = dir.file("extra.pem");
+        }
+        if (step.certFile != nullptr) {
+            const std::string name = "env" + std::to_string(n++) + ".pem";
+            dir.write(name, *step.certFile);
+            ::setenv("SSL_CERT_FILE", dir.file(name).c_str(), 1);
+        } else {
+            ::unsetenv("SSL_CERT_FILE");
+        }
+        EXPECT_EQ(ConnectError(options), step.result);
+    }
+    if (before != nullptr)
+        ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else
+        ::unsetenv("SSL_CERT_FILE");
 }
 
 TEST(Tls, EveryMethodNeedsTls12OrNewer) {
