@@ -22,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 namespace zora {
 
@@ -253,11 +252,13 @@ bool CheckCancelled(ChkMThread& run) {
 void WaitForSaveThreads(ChkMThread& run) {
     for (;;) {
         {
-            LockGuard guard(SaveCountLock);
-            if (SaveThreadsFinished == run.SaversStarted) return;
+            // Woken by every save thread that ends; a stop is looked for meanwhile.
+            std::unique_lock counting(SaveCountLock);
+            if (SaveThreadFinished.wait_for(counting, kSaveWaitStep,
+                                            [&run] { return SaveThreadsFinished == run.SaversStarted; }))
+                return;
         }
         if (CheckCancelled(run)) return;
-        std::this_thread::sleep_for(kSaveWaitStep);
     }
 }
 
