@@ -1,3 +1,4 @@
+#include "addressbook/address_file.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
@@ -364,6 +365,20 @@ TEST_F(CheckRunTest, EndHandlerAnnouncesNewMailAsTheOptionsSay) {
         EXPECT_EQ(window_.soundPlayed, c.sounds);
         EXPECT_EQ(window_.tickerShown, c.tickers);
     }
+}
+
+TEST_F(CheckRunTest, EndHandlerSavesTheAddressesTheRunCollected) {
+    StoreAccount(Account("a", true, -1));
+    CheckSteps().Pop3 = [](ChkMThread&) {
+        LockGuard guard(UnreadLock);
+        AddressList.Add("sender@example.org");
+        AddressList.Add("Sender@example.org"); // save threads add without looking
+    };
+    StartMailCheck("", false, false);
+    WaitUntilEnded();
+    AddressList.Clear();
+    LoadAddressList();
+    EXPECT_EQ(AddressList.Lines(), std::vector<std::string>{"sender@example.org"});
 }
 
 TEST_F(CheckRunTest, EndHandlerRefreshesTreeAndListWhatTheRunChanged) {
