@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdio>
+#include <span>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,17 @@ struct Way {
     const char* options;
 };
 
+// The user's message `path` fetched by curl each way is kMessage to the byte.
+void ExpectFetchedEveryWay(const MailUser& user, std::span<const Way> ways, const std::string& path) {
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Result r = Shell(Curl() + way.options + " -u " + Q(user.name + ":" + user.password) + " " +
+                         Q(Url(way.scheme, way.portKey, path)));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, kMessage);
+    }
+}
+
 TEST(PeersTest, ImapServesADeliveredMessageEveryWay) {
     const MailUser user = NewMailUser("imap");
     DeliverMessage(user.maildir, kMessage);
@@ -77,13 +89,7 @@ TEST(PeersTest, ImapServesADeliveredMessageEveryWay) {
         {"STARTTLS", "imap", "IMAP_PORT", "--ssl-reqd"},
         {"implicit TLS", "imaps", "IMAPS_PORT", ""},
     };
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        Result r = Shell(Curl() + way.options + " -u " + Q(user.name + ":" + user.password) + " " +
-                         Q(Url(way.scheme, way.portKey, "INBOX;UID=1")));
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, kMessage);
-    }
+    ExpectFetchedEveryWay(user, ways, "INBOX;UID=1");
 }
 
 TEST(PeersTest, Pop3ServesADeliveredMessageEveryWay) {
@@ -95,13 +101,7 @@ TEST(PeersTest, Pop3ServesADeliveredMessageEveryWay) {
         {"STLS", "pop3", "POP3_PORT", "--ssl-reqd"},
         {"implicit TLS", "pop3s", "POP3S_PORT", ""},
     };
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        Result r = Shell(Curl() + way.options + " -u " + Q(user.name + ":" + user.password) + " " +
-                         Q(Url(way.scheme, way.portKey, "1")));
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, kMessage);
-    }
+    ExpectFetchedEveryWay(user, ways, "1");
 }
 
 TEST(PeersTest, Pop3DeleteEmptiesTheMaildirAndResetClearsIt) {
