@@ -70,8 +70,11 @@ struct Way {
     const char* options;
 };
 
-// The user's message `path` fetched by curl each way is kMessage to the byte.
-void ExpectFetchedEveryWay(const MailUser& user, std::span<const Way> ways, const std::string& path) {
+// kMessage, delivered to a new user, is fetched by curl each way as `path`
+// to the byte.
+void ExpectServedEveryWay(const std::string& userName, std::span<const Way> ways, const std::string& path) {
+    const MailUser user = NewMailUser(userName);
+    DeliverMessage(user.maildir, kMessage);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         Result r = Shell(Curl() + way.options + " -u " + Q(user.name + ":" + user.password) + " " +
@@ -82,26 +85,22 @@ void ExpectFetchedEveryWay(const MailUser& user, std::span<const Way> ways, cons
 }
 
 TEST(PeersTest, ImapServesADeliveredMessageEveryWay) {
-    const MailUser user = NewMailUser("imap");
-    DeliverMessage(user.maildir, kMessage);
     const Way ways[] = {
         {"plain", "imap", "IMAP_PORT", ""},
         {"STARTTLS", "imap", "IMAP_PORT", "--ssl-reqd"},
         {"implicit TLS", "imaps", "IMAPS_PORT", ""},
     };
-    ExpectFetchedEveryWay(user, ways, "INBOX;UID=1");
+    ExpectServedEveryWay("imap", ways, "INBOX;UID=1");
 }
 
 TEST(PeersTest, Pop3ServesADeliveredMessageEveryWay) {
-    const MailUser user = NewMailUser("pop3");
-    DeliverMessage(user.maildir, kMessage);
     const Way ways[] = {
         {"USER/PASS", "pop3", "POP3_PORT", ""},
         {"APOP", "pop3", "POP3_PORT", "--login-options AUTH=+APOP"},
         {"STLS", "pop3", "POP3_PORT", "--ssl-reqd"},
         {"implicit TLS", "pop3s", "POP3S_PORT", ""},
     };
-    ExpectFetchedEveryWay(user, ways, "1");
+    ExpectServedEveryWay("pop3", ways, "1");
 }
 
 TEST(PeersTest, Pop3DeleteEmptiesTheMaildirAndResetClearsIt) {
