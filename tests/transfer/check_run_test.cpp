@@ -50,6 +50,14 @@ TMailAccount Account(const std::string& name, bool autoCheck, int ownInterval, i
     return a;
 }
 
+// An account of the run whose server is on this machine at the port.
+TMailAccount LoopbackAccount(const std::string& name, int port) {
+    TMailAccount a = Account(name, true, -1);
+    a.IncomingHost = "127.0.0.1";
+    a.IncomingPort = port;
+    return a;
+}
+
 class CheckRunTest : public test::AccountTest {
 protected:
     void SetUp() override {
@@ -239,10 +247,7 @@ void SilentServerStep(ChkMThread& run, int readTimeoutMs, std::atomic<bool>* reg
 
 TEST_F(CheckRunTest, ButtonDuringABlockedReadStopsTheRunThroughTheStopTimer) {
     SilentPeer peer;
-    TMailAccount a = Account("silent", true, -1);
-    a.IncomingHost = "127.0.0.1";
-    a.IncomingPort = peer.Port();
-    StoreAccount(a);
+    StoreAccount(LoopbackAccount("silent", peer.Port()));
     StoreAccount(Account("z-after", true, -1));
     std::atomic<bool> blocked{false};
     std::vector<std::string> reached;
@@ -273,10 +278,7 @@ TEST_F(CheckRunTest, ButtonDuringABlockedReadStopsTheRunThroughTheStopTimer) {
 
 TEST_F(CheckRunTest, APeerThatNeverGreetsEndsByTimeOut) {
     SilentPeer peer;
-    TMailAccount a = Account("silent", true, -1);
-    a.IncomingHost = "127.0.0.1";
-    a.IncomingPort = peer.Port();
-    StoreAccount(a);
+    StoreAccount(LoopbackAccount("silent", peer.Port()));
     CheckSteps().Pop3 = [](ChkMThread& run) { SilentServerStep(run, 200); };
     StartMailCheck("", false, false);
     WaitUntilEnded();
@@ -308,13 +310,9 @@ TEST_F(CheckRunTest, ABadHostAmongThreeLeavesOutTheSummaryOnly) {
     SilentPeer peer;
     const int closed = ClosedPort();
     std::vector<std::string> reached;
-    for (const auto& [name, port] : std::vector<std::pair<std::string, int>>{
-             {"a", peer.Port()}, {"b-bad", closed}, {"c", peer.Port()}}) {
-        TMailAccount a = Account(name, true, -1);
-        a.IncomingHost = "127.0.0.1";
-        a.IncomingPort = port;
-        StoreAccount(a);
-    }
+    for (const auto& [name, port] :
+         std::vector<std::pair<std::string, int>>{{"a", peer.Port()}, {"b-bad", closed}, {"c", peer.Port()}})
+        StoreAccount(LoopbackAccount(name, port));
     CheckSteps().Pop3 = [&](ChkMThread&) {
         reached.push_back(CurrentCheckAccount.Name);
         TcpSocket socket;
