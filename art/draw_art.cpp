@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QGuiApplication>
@@ -271,26 +273,32 @@ std::map<std::string, Glyph> Glyphs() {
 // The pictures of a strip in order; "" is a plain blank.
 using Strip = std::vector<std::string>;
 
-Strip RowIcons() {
-    Strip s(32, "");
-    s[0] = "paperclip";
-    s[1] = "unread";
-    s[2] = "new";
-    s[3] = "read";
-    s[4] = "answered";
-    s[5] = "folder";
-    s[6] = "inbox";
-    s[7] = "star";
-    s[8] = "outbox";
-    s[9] = "trash";
-    s[12] = "server-delete";
-    s[17] = "flag1";
-    s[18] = "flag2";
-    s[20] = "flag4";
-    s[21] = "flag5";
-    s[25] = "ham";
-    s[26] = "spam";
+// A strip of `count` blanks with the pictures at their places.
+Strip Placed(std::size_t count, std::initializer_list<std::pair<std::size_t, const char*>> pictures) {
+    Strip s(count, "");
+    for (const auto& [place, name] : pictures)
+        s.at(place) = name;
     return s;
+}
+
+Strip RowIcons() {
+    return Placed(32, {{0, "paperclip"},
+                       {1, "unread"},
+                       {2, "new"},
+                       {3, "read"},
+                       {4, "answered"},
+                       {5, "folder"},
+                       {6, "inbox"},
+                       {7, "star"},
+                       {8, "outbox"},
+                       {9, "trash"},
+                       {12, "server-delete"},
+                       {17, "flag1"},
+                       {18, "flag2"},
+                       {20, "flag4"},
+                       {21, "flag5"},
+                       {25, "ham"},
+                       {26, "spam"}});
 }
 
 Strip ToolbarIcons() {
@@ -301,15 +309,13 @@ Strip ToolbarIcons() {
 }
 
 Strip WindowIcons() {
-    Strip s(32, "");
-    s[0] = "unread";
-    s[5] = "folder";
-    s[13] = "plus";
-    s[16] = "trash";
-    s[25] = "feed";
-    s[27] = "calendar";
-    s[30] = "calendar";
-    return s;
+    return Placed(32, {{0, "unread"},
+                       {5, "folder"},
+                       {13, "plus"},
+                       {16, "trash"},
+                       {25, "feed"},
+                       {27, "calendar"},
+                       {30, "calendar"}});
 }
 
 Strip ButtonIcons() {
@@ -317,13 +323,8 @@ Strip ButtonIcons() {
 }
 
 Strip OptionIcons() {
-    Strip s(24, "");
-    s[4] = "folder";
-    s[11] = "bold";
-    s[13] = "bold-on";
-    s[20] = "underline";
-    s[21] = "underline-on";
-    return s;
+    return Placed(24,
+                  {{4, "folder"}, {11, "bold"}, {13, "bold-on"}, {20, "underline"}, {21, "underline-on"}});
 }
 
 bool DrawStrip(const std::string& file, const Strip& strip, int size) {

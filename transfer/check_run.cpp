@@ -1,5 +1,6 @@
 #include "transfer/check_run.h"
 
+#include "addressbook/address_file.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/errors.h"
@@ -317,6 +318,11 @@ void ChkMThreadTerminated(ChkMThread& run) {
     if (NewMailArrived) {
         if (settings->SoundLoaded && settings->NotifyPlaySound) window->PlayNewMailSound();
         if (settings->NotifyShowIcon) window->ShowNewMailTicker();
+    }
+    try {
+        SaveAddressList();
+    } catch (const std::exception& e) {
+        CheckLog(e.what());
     }
     LockGuard guard(SaveCountLock);
     NewMailCounts.Clear();

@@ -2,6 +2,7 @@
 // the step runs; a step whose subsystem is not built yet shows its text and
 // does nothing more.
 
+#include "addressbook/address_file.h"
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
 #include "calendar/calendar_globals.h"
@@ -168,6 +169,7 @@ void Program::LoadDatabase() {
         if (const std::string damage = LoadAccountList(); !damage.empty())
             ShowMessage(QString::fromStdString(damage));
     };
+    loaders.Addresses = LoadAddressList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
 }

@@ -10,8 +10,7 @@
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/form26.h"
 #include "mainwindow/ui/minfo.h"
-#include "tests/support/paths.h"
-#include "tests/support/temp_dir.h"
+#include "tests/mainwindow/check_window_fixture.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/check_questions.h"
@@ -42,16 +41,10 @@
 namespace zora {
 namespace {
 
-class CheckRunWindowTest : public ::testing::Test {
+class CheckRunWindowTest : public test::CheckWindowTest {
 protected:
     void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
-        CreateGlobalLists();
-        UserFolder = profile_.path() + "/";
-        PublishSettings(Settings{});
-        StopRequested = false;
-        ProgramClosing = false;
+        CheckWindowTest::SetUp();
         TMailAccount a;
         a.Name = "R&D";
         a.AutoCheck = true;
@@ -69,16 +62,12 @@ protected:
     }
     void TearDown() override {
         release_.set_value();
-        QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning && RunningWorkerCount() == 0, 10000);
-        CheckSteps() = {};
+        WaitForCheckEnd();
         delete MInfo;
         MInfo = nullptr;
         delete Form26;
         Form26 = nullptr;
-        form_.reset();
-        SetModalWindows(std::move(previous_));
-        CreateGlobalLists();
-        UserFolder.clear();
+        CheckWindowTest::TearDown();
     }
 
     // The POP3 step: moves the progress bar, logs, and waits to be released.
@@ -107,9 +96,6 @@ protected:
         return lines;
     }
 
-    test::TempDir profile_;
-    std::unique_ptr<ModalWindows> previous_;
-    std::unique_ptr<TForm1> form_;
     CheckRunControls* controls_ = nullptr;
     std::promise<void> release_;
     std::shared_future<void> released_ = release_.get_future().share();
@@ -222,7 +208,7 @@ TEST_F(CheckRunWindowTest, NewMailPlaysTheLoadedSoundEvenWithoutASoundDevice) {
 }
 
 TEST_F(CheckRunWindowTest, CancelAtADownloadQuestionStopsTheRunAndNothingMoreIsAsked) {
-    auto* modal = static_cast<AnsweredModalWindows*>(&Modal());
+    AnsweredModalWindows* modal = &Answers();
     modal->AnswerQuestion(QuestionChoice::Cancel);
     std::atomic<bool> cancelledAfter{false};
     CheckSteps().Pop3 = [&cancelledAfter](ChkMThread& run) {
@@ -256,7 +242,7 @@ TEST_F(CheckRunWindowTest, ACloseDuringACheckCutsItsConnectionsUntilItEnds) {
 
 TEST_F(CheckRunWindowTest, AQuestionWaitingAtACloseIsDroppedUnansweredAndTheCloseCompletes) {
     CloseDeferred = false;
-    auto* modal = static_cast<AnsweredModalWindows*>(&Modal());
+    AnsweredModalWindows* modal = &Answers();
     modal->AnswerQuestion(QuestionChoice::Yes);
     std::vector<std::string> queued;
     CheckSteps().Pop3 = [&queued](ChkMThread&) {

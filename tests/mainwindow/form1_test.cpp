@@ -6,7 +6,7 @@
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
 #include "store/store_globals.h"
-#include "tests/support/paths.h"
+#include "tests/mainwindow/window_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <functional>
@@ -27,20 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records what the main window asks of the program.
-class Host : public StartupHost {
-public:
-    int logouts = 0;
-    int shutDowns = 0;
-    void RunStartupAgain() override { ++logouts; }
-    void ShutDown() override { ++shutDowns; }
-};
-
-class Form1Test : public ::testing::Test {
+class Form1Test : public test::WindowTest {
 protected:
     void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
+        WindowTest::SetUp();
         WindowsEnding = false;
         form_ = std::make_unique<TForm1>();
         form_->SetHost(&host_);
@@ -48,9 +38,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     }
     void TearDown() override {
-        form_.reset();
-        SetModalWindows(std::move(previous_));
-        PublishSettings(Settings{});
+        WindowTest::TearDown();
         WindowsEnding = false;
     }
     static void Set(bool closeToTray, bool minimizeToTray) {
@@ -60,9 +48,7 @@ protected:
         });
     }
 
-    std::unique_ptr<ModalWindows> previous_;
-    Host host_;
-    std::unique_ptr<TForm1> form_;
+    test::Host host_;
 };
 
 TEST_F(Form1Test, CreationLoadsTheEnglishTexts) {
@@ -111,9 +97,11 @@ TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTray) {
     }
 }
 
-TEST(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
-    auto previous = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-    ProgramFolder = test::SourceDir() + "/resources/";
+// These build their own windows.
+using Form1FirstShow = test::WindowTest;
+using Form1PaneSizes = test::WindowTest;
+
+TEST_F(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
     for (const bool minimized : {false, true}) {
         ChangeSettings([&](Settings& s) { s.StartMinimized = minimized; });
         TForm1 form;
@@ -127,15 +115,11 @@ TEST(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
         QTest::qWait(1200);
         EXPECT_TRUE(form.isVisible()) << minimized;
     }
-    PublishSettings(Settings{});
-    SetModalWindows(std::move(previous));
 }
 
 // A session as the start-up runs it: the layout and the saved sizes are
 // applied to the hidden window, which is shown after; the end saves them.
-TEST(Form1PaneSizes, ASessionEndsWithThePaneSizesItStartedWith) {
-    auto previous = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-    ProgramFolder = test::SourceDir() + "/resources/";
+TEST_F(Form1PaneSizes, ASessionEndsWithThePaneSizesItStartedWith) {
     test::TempDir profile;
     UserFolder = profile.path() + "/";
     CurrentWindowProperties = WindowProperties{};
@@ -175,7 +159,6 @@ TEST(Form1PaneSizes, ASessionEndsWithThePaneSizesItStartedWith) {
     same(session([](TForm1&) {}), dragged, "a third start");
     UserFolder.clear();
     CurrentWindowProperties = WindowProperties{};
-    SetModalWindows(std::move(previous));
 }
 
 TEST_F(Form1Test, LogoutAsksTheHostToStartAgain) {

@@ -13,6 +13,7 @@
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_fixture.h"
+#include "tests/mainwindow/window_fixture.h"
 #include "tests/support/paths.h"
 
 #include <algorithm>
@@ -26,18 +27,10 @@
 
 namespace zora::test {
 
-class Host : public StartupHost {
-public:
-    int shutDowns = 0;
-    void RunStartupAgain() override {}
-    void ShutDown() override { ++shutDowns; }
-};
-
-class ListWindowTest : public ::testing::Test {
+class ListWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
+        WindowTest::SetUp();
         test::StartEmptyIndex(profile_);
         for (int i = 0; i < 60; ++i) {
             TMailFile m = test::ListMail("S" + std::to_string(100 + i), 39800 + i);
@@ -65,15 +58,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     }
     void TearDown() override {
-        form_.reset();
-        SetModalWindows(std::move(previous_));
-        PublishSettings(Settings{});
+        WindowTest::TearDown();
         MailHeadSaved = true;
         StopRequested = false;
         ProgramClosing = false;
     }
 
-    AnsweredModalWindows& Answers() { return static_cast<AnsweredModalWindows&>(Modal()); }
     std::vector<std::string> ListedSubjects() const {
         std::vector<std::string> s;
         for (const MessageRow& r : form_->MessageList->Rows())
@@ -97,9 +87,7 @@ protected:
     int TopRow() const { return form_->ListView3->indexAt(QPoint(0, 0)).row(); }
 
     test::TempDir profile_;
-    std::unique_ptr<ModalWindows> previous_;
     Host host_;
-    std::unique_ptr<TForm1> form_;
 };
 
 } // namespace zora::test

@@ -4,7 +4,7 @@
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/ui/form1.h"
-#include "tests/support/paths.h"
+#include "tests/mainwindow/window_fixture.h"
 #include "transfer/check_questions.h"
 #include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
@@ -59,13 +59,10 @@ private:
     const QTimer& poll_;
 };
 
-class MainPollTest : public ::testing::Test {
+class MainPollTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        auto windows = std::make_unique<AnsweredModalWindows>();
-        modal_ = windows.get();
-        previous_ = SetModalWindows(std::move(windows));
-        ProgramFolder = test::SourceDir() + "/resources/";
+        WindowTest::SetUp();
         CreateGlobalLists();
         PublishSettings(Settings{});
         StopRequested = false;
@@ -78,8 +75,7 @@ protected:
         form_ = std::make_unique<TForm1>();
     }
     void TearDown() override {
-        form_.reset();
-        SetModalWindows(std::move(previous_));
+        WindowTest::TearDown();
         CreateGlobalLists();
         StopRequested = false;
         PreviewRequest = false;
@@ -90,10 +86,6 @@ protected:
         form_->Timer6->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return worker.wait_for(0ms) == std::future_status::ready; }, 5000));
     }
-
-    AnsweredModalWindows* modal_ = nullptr;
-    std::unique_ptr<ModalWindows> previous_;
-    std::unique_ptr<TForm1> form_;
 };
 
 struct QuestionCase {
@@ -141,7 +133,7 @@ TEST_F(MainPollTest, EachQuestionIsShownWithTheWorkersErrorAndItsAnswerReachesTh
         SCOPED_TRACE(c.name);
         StopRequested = false;
         c.deleteList->Lines() = c.before;
-        modal_->AnswerQuestion(c.choice);
+        Answers().AnswerQuestion(c.choice);
         std::atomic<bool>* flag = c.flag;
         auto worker = std::async(std::launch::async, [flag] {
             AskDownloadQuestion(*flag, 7, "Lunch", "Connection reset by peer");
@@ -150,15 +142,15 @@ TEST_F(MainPollTest, EachQuestionIsShownWithTheWorkersErrorAndItsAnswerReachesTh
         EXPECT_FALSE(*c.flag);
         EXPECT_THAT(c.deleteList->Lines(), ElementsAreArray(c.after));
         EXPECT_EQ(StopRequested.load(), c.stopped);
-        ASSERT_FALSE(modal_->Requests().empty());
-        const ModalRequest& asked = modal_->Requests().back();
+        ASSERT_FALSE(Answers().Requests().empty());
+        const ModalRequest& asked = Answers().Requests().back();
         EXPECT_TRUE(asked.answered);
         EXPECT_EQ(asked.caption, QString::fromStdString(QuestionCaption));
         EXPECT_EQ(asked.text, QStringLiteral("Could not download the Message. Should I delete it? "
                                              "(Lunch: Connection reset by peer)"));
         EXPECT_TRUE(form_->Timer6->isActive()); // the poll runs again after the answer
     }
-    EXPECT_EQ(modal_->Waiting(), 0u);
+    EXPECT_EQ(Answers().Waiting(), 0u);
 }
 
 TEST_F(MainPollTest, OneHandOverATickInTheirOrder) {
@@ -167,13 +159,13 @@ TEST_F(MainPollTest, OneHandOverATickInTheirOrder) {
     DownloadQuestionMsgNo = 5;
     HttpMailFailQuestion = true;
     DownloadErrorQuestion = true;
-    modal_->AnswerQuestion(QuestionChoice::Yes);
-    modal_->AnswerQuestion(QuestionChoice::Yes);
+    Answers().AnswerQuestion(QuestionChoice::Yes);
+    Answers().AnswerQuestion(QuestionChoice::Yes);
 
     form_->Timer6Timer();
     EXPECT_FALSE(PreviewRequest);
     EXPECT_TRUE(DownloadErrorQuestion);
-    EXPECT_TRUE(modal_->Requests().empty());
+    EXPECT_TRUE(Answers().Requests().empty());
 
     form_->Timer6Timer();
     EXPECT_FALSE(DownloadErrorQuestion);
@@ -184,7 +176,7 @@ TEST_F(MainPollTest, OneHandOverATickInTheirOrder) {
     form_->Timer6Timer();
     EXPECT_FALSE(HttpMailFailQuestion);
     EXPECT_THAT(HttpMailDeleteList.Lines(), ElementsAreArray({"5"}));
-    EXPECT_EQ(modal_->Requests().size(), 2u);
+    EXPECT_EQ(Answers().Requests().size(), 2u);
 }
 
 TEST_F(MainPollTest, APendingPasswordRequestHoldsTheLaterHandOversBack) {
@@ -192,7 +184,7 @@ TEST_F(MainPollTest, APendingPasswordRequestHoldsTheLaterHandOversBack) {
     DownloadErrorQuestion = true;
     form_->Timer6Timer(); // no prompt window: nothing is shown, nothing else served
     EXPECT_TRUE(DownloadErrorQuestion);
-    EXPECT_TRUE(modal_->Requests().empty());
+    EXPECT_TRUE(Answers().Requests().empty());
     PasswordPromptWanted = false;
     DownloadErrorQuestion = false;
 }
@@ -202,7 +194,7 @@ TEST_F(MainPollTest, WithoutAPreviewWindowEveryMessageIsDownloaded) {
     auto worker = std::async(std::launch::async, [] { RequestPreview(3); });
     ServeWhile(worker);
     EXPECT_THAT(ServerSkipFlags.Lines(), ElementsAreArray({"false", "false", "false"}));
-    EXPECT_TRUE(modal_->Requests().empty());
+    EXPECT_TRUE(Answers().Requests().empty());
 }
 
 TEST_F(MainPollTest, ThePreviewWindowIsShownForTheCheckedAccountWhileThePollWaits) {
@@ -212,7 +204,7 @@ TEST_F(MainPollTest, ThePreviewWindowIsShownForTheCheckedAccountWhileThePollWait
     preview.whileShown = [&] { // a tick from elsewhere while the window is open
         DownloadErrorQuestion = true;
         form_->Timer6Timer();
-        askedMeanwhile = !modal_->Requests().empty();
+        askedMeanwhile = !Answers().Requests().empty();
         DownloadErrorQuestion = false;
     };
     auto worker = std::async(std::launch::async, [] { RequestPreview(2); });

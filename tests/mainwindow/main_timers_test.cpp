@@ -9,7 +9,7 @@
 #include "mainwindow/ui/minfo.h"
 #include "store/folder_tree.h"
 #include "tests/mainwindow/list_fixture.h"
-#include "tests/support/paths.h"
+#include "tests/mainwindow/window_fixture.h"
 #include "transfer/transfer_globals.h"
 
 #include <filesystem>
@@ -43,11 +43,10 @@ std::vector<std::string> Group(const MessageRow& r) {
     return {r.Subject, r.From, r.DateText, r.Id};
 }
 
-class MainTimersTest : public ::testing::Test {
+class MainTimersTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
+        WindowTest::SetUp();
         CreateGlobalLists();
         test::StartEmptyIndex(profile_);
         PublishSettings(Settings{});
@@ -56,9 +55,7 @@ protected:
         form_ = std::make_unique<TForm1>();
     }
     void TearDown() override {
-        form_.reset();
-        SetModalWindows(std::move(previous_));
-        PublishSettings(Settings{});
+        WindowTest::TearDown();
         FolderTreeNodes.Clear();
         CreateGlobalLists();
         SelectedMailId.clear();
@@ -66,8 +63,6 @@ protected:
     }
 
     test::TempDir profile_;
-    std::unique_ptr<ModalWindows> previous_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(MainTimersTest, TheAutoCheckSwitchTogglesRestartsTheCountdownAndSavesTheSettings) {

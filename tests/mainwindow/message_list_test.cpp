@@ -159,7 +159,7 @@ TEST_F(MessageListTest, APasswordRequestIsShownByThePollAndAnsweredToTheWorker) 
 TEST_F(MessageListTest, ThePasswordWindowAnswersTheWorker) {
     TForm6 prompt;
     form_->SetPasswordPrompt(&prompt);
-    auto& answers = static_cast<AnsweredModalWindows&>(Modal());
+    AnsweredModalWindows& answers = Answers();
     answers.AnswerDialog([](QDialog& dialog) {
         auto& window = static_cast<TForm6&>(dialog);
         EXPECT_EQ(window.Label1->text(), QStringLiteral("Home"));
@@ -243,7 +243,7 @@ TEST_F(MessageListTest, SelectListItemPastTheLastRowSelectsTheLast) {
 }
 
 TEST_F(MessageListTest, ShiftDeleteAsksFirstAndNoRemovesNothing) {
-    auto& answers = static_cast<AnsweredModalWindows&>(Modal());
+    AnsweredModalWindows& answers = Answers();
     form_->FillMessageList("\\Sent\\", "", false); // T0 selected
     answers.AnswerQuestion(false);
     QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);

@@ -5,7 +5,7 @@
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/form1.h"
 #include "mainwindow/ui/minfo.h"
-#include "tests/support/paths.h"
+#include "tests/mainwindow/window_fixture.h"
 
 #include <atomic>
 #include <thread>
@@ -26,11 +26,10 @@ void AddEntry(const std::string& text, const std::string& sender) {
     TickerItems.Add(sender);
 }
 
-class NewMailTickerTest : public ::testing::Test {
+class NewMailTickerTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
+        WindowTest::SetUp();
         CreateGlobalLists();
         PublishSettings(Settings{});
         TickerTick = 0;
@@ -40,14 +39,9 @@ protected:
     void TearDown() override {
         delete MInfo;
         MInfo = nullptr;
-        form_.reset();
-        SetModalWindows(std::move(previous_));
-        PublishSettings(Settings{});
+        WindowTest::TearDown();
         CreateGlobalLists();
     }
-
-    std::unique_ptr<ModalWindows> previous_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(NewMailTickerTest, ShownWithTheFirstEntryAndStepsOnEveryNinthTick) {

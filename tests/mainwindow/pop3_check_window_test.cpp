@@ -13,9 +13,8 @@
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
-#include "tests/support/paths.h"
+#include "tests/mainwindow/check_window_fixture.h"
 #include "tests/support/peers.h"
-#include "tests/support/temp_dir.h"
 #include "transfer/account_checks.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
@@ -34,20 +33,14 @@
 namespace zora {
 namespace {
 
-class Pop3CheckWindowTest : public ::testing::Test {
+class Pop3CheckWindowTest : public test::CheckWindowTest {
 protected:
     void SetUp() override {
-        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
-        ProgramFolder = test::SourceDir() + "/resources/";
-        CreateGlobalLists();
-        UserFolder = profile_.path() + "/";
-        PublishSettings(Settings{});
+        CheckWindowTest::SetUp();
         ChangeSettings([](Settings& s) {
             s.CloseToTray = false;
             s.ShowFolderCounts = true;
         });
-        StopRequested = false;
-        ProgramClosing = false;
         LoadMailHeadList();
         OpenMailFileStream();
         HandAccountFoldersToStore();
@@ -60,16 +53,12 @@ protected:
     }
     void TearDown() override {
         StopRequested = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!CheckRunning && RunningWorkerCount() == 0, 20000);
-        CheckSteps() = {};
+        WaitForCheckEnd();
         form_.reset();
         ClearMailHeadList();
         MailFileStream.Close();
         FolderTreeNodes.Clear();
-        SetModalWindows(std::move(previous_));
-        PublishSettings(Settings{});
-        CreateGlobalLists();
-        UserFolder.clear();
+        CheckWindowTest::TearDown();
     }
 
     // The Inbox as the main window's folder tree shows it.
@@ -77,10 +66,6 @@ protected:
         const QTreeWidgetItem* item = form_->TreeView1->ItemOf(FindFolderNode("Inbox\\"));
         return item ? item->text(0).toStdString() : "(no Inbox)";
     }
-
-    test::TempDir profile_;
-    std::unique_ptr<ModalWindows> previous_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {

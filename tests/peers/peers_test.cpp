@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdio>
+#include <span>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -69,39 +70,37 @@ struct Way {
     const char* options;
 };
 
-TEST(PeersTest, ImapServesADeliveredMessageEveryWay) {
-    const MailUser user = NewMailUser("imap");
+// kMessage, delivered to a new user, is fetched by curl each way as `path`
+// to the byte.
+void ExpectServedEveryWay(const std::string& userName, std::span<const Way> ways, const std::string& path) {
+    const MailUser user = NewMailUser(userName);
     DeliverMessage(user.maildir, kMessage);
-    const Way ways[] = {
-        {"plain", "imap", "IMAP_PORT", ""},
-        {"STARTTLS", "imap", "IMAP_PORT", "--ssl-reqd"},
-        {"implicit TLS", "imaps", "IMAPS_PORT", ""},
-    };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         Result r = Shell(Curl() + way.options + " -u " + Q(user.name + ":" + user.password) + " " +
-                         Q(Url(way.scheme, way.portKey, "INBOX;UID=1")));
+                         Q(Url(way.scheme, way.portKey, path)));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, kMessage);
     }
 }
 
+TEST(PeersTest, ImapServesADeliveredMessageEveryWay) {
+    const Way ways[] = {
+        {"plain", "imap", "IMAP_PORT", ""},
+        {"STARTTLS", "imap", "IMAP_PORT", "--ssl-reqd"},
+        {"implicit TLS", "imaps", "IMAPS_PORT", ""},
+    };
+    ExpectServedEveryWay("imap", ways, "INBOX;UID=1");
+}
+
 TEST(PeersTest, Pop3ServesADeliveredMessageEveryWay) {
-    const MailUser user = NewMailUser("pop3");
-    DeliverMessage(user.maildir, kMessage);
     const Way ways[] = {
         {"USER/PASS", "pop3", "POP3_PORT", ""},
         {"APOP", "pop3", "POP3_PORT", "--login-options AUTH=+APOP"},
         {"STLS", "pop3", "POP3_PORT", "--ssl-reqd"},
         {"implicit TLS", "pop3s", "POP3S_PORT", ""},
     };
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        Result r = Shell(Curl() + way.options + " -u " + Q(user.name + ":" + user.password) + " " +
-                         Q(Url(way.scheme, way.portKey, "1")));
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, kMessage);
-    }
+    ExpectServedEveryWay("pop3", ways, "1");
 }
 
 TEST(PeersTest, Pop3DeleteEmptiesTheMaildirAndResetClearsIt) {

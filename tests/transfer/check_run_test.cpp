@@ -1,3 +1,4 @@
+#include "addressbook/address_file.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
@@ -46,6 +47,14 @@ TMailAccount Account(const std::string& name, bool autoCheck, int ownInterval, i
     a.CheckInterval = ownInterval;
     a.Protocol = protocol;
     a.PreviewHeaders = false;
+    return a;
+}
+
+// An account of the run whose server is on this machine at the port.
+TMailAccount LoopbackAccount(const std::string& name, int port) {
+    TMailAccount a = Account(name, true, -1);
+    a.IncomingHost = "127.0.0.1";
+    a.IncomingPort = port;
     return a;
 }
 
@@ -238,10 +247,7 @@ void SilentServerStep(ChkMThread& run, int readTimeoutMs, std::atomic<bool>* reg
 
 TEST_F(CheckRunTest, ButtonDuringABlockedReadStopsTheRunThroughTheStopTimer) {
     SilentPeer peer;
-    TMailAccount a = Account("silent", true, -1);
-    a.IncomingHost = "127.0.0.1";
-    a.IncomingPort = peer.Port();
-    StoreAccount(a);
+    StoreAccount(LoopbackAccount("silent", peer.Port()));
     StoreAccount(Account("z-after", true, -1));
     std::atomic<bool> blocked{false};
     std::vector<std::string> reached;
@@ -272,10 +278,7 @@ TEST_F(CheckRunTest, ButtonDuringABlockedReadStopsTheRunThroughTheStopTimer) {
 
 TEST_F(CheckRunTest, APeerThatNeverGreetsEndsByTimeOut) {
     SilentPeer peer;
-    TMailAccount a = Account("silent", true, -1);
-    a.IncomingHost = "127.0.0.1";
-    a.IncomingPort = peer.Port();
-    StoreAccount(a);
+    StoreAccount(LoopbackAccount("silent", peer.Port()));
     CheckSteps().Pop3 = [](ChkMThread& run) { SilentServerStep(run, 200); };
     StartMailCheck("", false, false);
     WaitUntilEnded();
@@ -307,13 +310,9 @@ TEST_F(CheckRunTest, ABadHostAmongThreeLeavesOutTheSummaryOnly) {
     SilentPeer peer;
     const int closed = ClosedPort();
     std::vector<std::string> reached;
-    for (const auto& [name, port] : std::vector<std::pair<std::string, int>>{
-             {"a", peer.Port()}, {"b-bad", closed}, {"c", peer.Port()}}) {
-        TMailAccount a = Account(name, true, -1);
-        a.IncomingHost = "127.0.0.1";
-        a.IncomingPort = port;
-        StoreAccount(a);
-    }
+    for (const auto& [name, port] :
+         std::vector<std::pair<std::string, int>>{{"a", peer.Port()}, {"b-bad", closed}, {"c", peer.Port()}})
+        StoreAccount(LoopbackAccount(name, port));
     CheckSteps().Pop3 = [&](ChkMThread&) {
         reached.push_back(CurrentCheckAccount.Name);
         TcpSocket socket;
@@ -364,6 +363,20 @@ TEST_F(CheckRunTest, EndHandlerAnnouncesNewMailAsTheOptionsSay) {
         EXPECT_EQ(window_.soundPlayed, c.sounds);
         EXPECT_EQ(window_.tickerShown, c.tickers);
     }
+}
+
+TEST_F(CheckRunTest, EndHandlerSavesTheAddressesTheRunCollected) {
+    StoreAccount(Account("a", true, -1));
+    CheckSteps().Pop3 = [](ChkMThread&) {
+        LockGuard guard(UnreadLock);
+        AddressList.Add("sender@example.org");
+        AddressList.Add("Sender@example.org"); // save threads add without looking
+    };
+    StartMailCheck("", false, false);
+    WaitUntilEnded();
+    AddressList.Clear();
+    LoadAddressList();
+    EXPECT_EQ(AddressList.Lines(), std::vector<std::string>{"sender@example.org"});
 }
 
 TEST_F(CheckRunTest, EndHandlerRefreshesTreeAndListWhatTheRunChanged) {

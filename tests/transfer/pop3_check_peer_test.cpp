@@ -120,13 +120,13 @@ TEST_F(Pop3CheckPeerTest, AMailboxOfTheCorpusIsFiledWholeAndOnlyOnce) {
         const std::set<std::string> named = NamedAttachments(raw);
         for (const std::string& name : named)
             EXPECT_THAT(record.Attachments, Contains(name));
-        // The sender's address is collected for the address completion.
+        // The sender's address is collected for the address completion ("<>" is none).
         const std::size_t open = record.From.rfind('<');
         if (open != std::string::npos && record.From.back() == '>') {
             std::string address = record.From.substr(open + 1, record.From.size() - open - 2);
             std::transform(address.begin(), address.end(), address.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            EXPECT_GE(AddressList.IndexOf(address), 0) << address;
+            if (!address.empty()) EXPECT_GE(AddressList.IndexOf(address), 0) << address;
         }
         std::string stuffed = raw;
         StuffLeadingDots(stuffed);

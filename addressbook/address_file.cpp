@@ -1,0 +1,48 @@
+#include "addressbook/address_file.h"
+
+#include "core/core_globals.h"
+#include "core/file_helpers.h"
+#include "core/keyed_scrambler.h"
+#include "core/locks.h"
+#include "core/scrambler_keys.h"
+
+#include <filesystem>
+
+namespace zora {
+
+namespace {
+
+std::string FileName() {
+    return UserFolder + "Address.dat";
+}
+
+// Sorted with case folded; save threads append without looking, so doubles
+// are dropped here.
+void SortWithoutDoubles(StringList& list) {
+    StringList sorted;
+    sorted.SetCaseSensitive(false);
+    sorted.SetDuplicates(Duplicates::Ignore);
+    sorted.SetSorted(true);
+    for (const std::string& address : list)
+        if (!address.empty()) sorted.Add(address);
+    list = std::move(sorted);
+}
+
+} // namespace
+
+void LoadAddressList() {
+    const LockGuard unread(UnreadLock);
+    AddressList.Clear();
+    if (!std::filesystem::exists(FileName())) return;
+    AddressList.SetText(DecodeKeyed(ScramblerKeys().AddressKey, ReadFileToString(FileName())));
+    SortWithoutDoubles(AddressList);
+}
+
+void SaveAddressList() {
+    const LockGuard unread(UnreadLock);
+    SortWithoutDoubles(AddressList);
+    const LockGuard data(DataFileLock);
+    SafeSave(FileName(), EncodeKeyed(ScramblerKeys().AddressKey, AddressList.Text()));
+}
+
+} // namespace zora

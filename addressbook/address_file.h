@@ -1,0 +1,17 @@
+#pragma once
+// "Address.dat": the collected mail addresses that the compose window offers
+// for completion, one a line, the whole text scrambled as one string under
+// the address key (the key runs on across line ends).
+
+namespace zora {
+
+// At login: AddressList from the file, sorted; a missing file leaves it empty.
+// Throws when the file cannot be read.
+void LoadAddressList();
+
+// Sorts AddressList (case folded, each address once) and saves it. Takes
+// UnreadLock, then DataFileLock. Throws FileError when it cannot be written;
+// the old file then stays as it was.
+void SaveAddressList();
+
+} // namespace zora

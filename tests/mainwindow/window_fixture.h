@@ -1,0 +1,47 @@
+#pragma once
+// The main window under test: message boxes answered by the test, the
+// program's resources from the source tree, and a host that counts what the
+// window asks of the program.
+
+#include "core/core_globals.h"
+#include "core/settings_store.h"
+#include "core/ui/answered_modal_windows.h"
+#include "mainwindow/ui/form1.h"
+#include "tests/support/paths.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace zora::test {
+
+class Host : public StartupHost {
+public:
+    int logouts = 0;
+    int shutDowns = 0;
+    void RunStartupAgain() override { ++logouts; }
+    void ShutDown() override { ++shutDowns; }
+};
+
+// A test's own SetUp calls WindowTest::SetUp first; its TearDown ends with
+// WindowTest::TearDown, which closes the window before the boxes are
+// handed back.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+        ProgramFolder = SourceDir() + "/resources/";
+    }
+    void TearDown() override {
+        form_.reset();
+        SetModalWindows(std::move(previous_));
+        PublishSettings(Settings{});
+    }
+
+    AnsweredModalWindows& Answers() { return static_cast<AnsweredModalWindows&>(Modal()); }
+
+    std::unique_ptr<ModalWindows> previous_;
+    std::unique_ptr<TForm1> form_;
+};
+
+} // namespace zora::test
