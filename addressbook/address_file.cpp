@@ -3,6 +3,7 @@
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/keyed_scrambler.h"
+#include "core/loaded_files.h"
 #include "core/locks.h"
 #include "core/scrambler_keys.h"
 
@@ -33,12 +34,16 @@ void SortWithoutDoubles(StringList& list) {
 void LoadAddressList() {
     const LockGuard unread(UnreadLock);
     AddressList.Clear();
-    if (!std::filesystem::exists(FileName())) return;
-    AddressList.SetText(DecodeKeyed(ScramblerKeys().AddressKey, ReadFileToString(FileName())));
-    SortWithoutDoubles(AddressList);
+    if (std::filesystem::exists(FileName())) {
+        AddressList.SetText(DecodeKeyed(ScramblerKeys().AddressKey, ReadFileToString(FileName())));
+        SortWithoutDoubles(AddressList);
+    }
+    MarkFileLoaded("Address.dat");
 }
 
 void SaveAddressList() {
+    // A file that was never read must not be replaced by what memory holds.
+    if (!FileLoaded("Address.dat")) return;
     const LockGuard unread(UnreadLock);
     SortWithoutDoubles(AddressList);
     const LockGuard data(DataFileLock);

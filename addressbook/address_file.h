@@ -5,13 +5,14 @@
 
 namespace zora {
 
-// At login: AddressList from the file, sorted; a missing file leaves it empty.
-// Throws when the file cannot be read.
+// Main thread, at login: AddressList from the file, sorted; a missing file
+// leaves it empty. Throws when the file cannot be read.
 void LoadAddressList();
 
-// Sorts AddressList (case folded, each address once) and saves it. Takes
-// UnreadLock, then DataFileLock. Throws FileError when it cannot be written;
-// the old file then stays as it was.
+// Main thread. Sorts AddressList (case folded, each address once) and saves
+// it, unless the file was not read at this login. Takes UnreadLock, then
+// DataFileLock. Throws FileError when it cannot be written; the old file then
+// stays as it was.
 void SaveAddressList();
 
 } // namespace zora

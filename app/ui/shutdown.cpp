@@ -2,6 +2,7 @@
 // to end before anything they use is released, and write back only the
 // profile files that were read whole at this login.
 
+#include "addressbook/address_file.h"
 #include "app/ui/program.h"
 #include "core/core_globals.h"
 #include "core/loaded_files.h"
@@ -29,6 +30,15 @@ void WaitForWorkersToEnd() {
     WaitForWorkers([] { DelayWithMessages(20); });
 }
 
+// A check cut short by the end saved no addresses of its own.
+void SaveCollectedAddresses() {
+    try {
+        SaveAddressList();
+    } catch (const std::exception&) {
+        // The old file stays; nothing else is lost.
+    }
+}
+
 // The message index and the body file of the profile.
 void CloseStore() {
     ClearMailHeadList();
@@ -48,6 +58,7 @@ void Program::ShutDown() {
         ProgramClosing = true;
         Form1->RemoveTrayIcon();
         WaitForWorkersToEnd();
+        SaveCollectedAddresses();
         CloseStore();
         FreeGlobalLists();
     } catch (const std::exception&) {
@@ -89,6 +100,7 @@ void Program::RunStartupAgain() {
     Form1->Timer3->stop();
     Form1->Timer5->stop();
     WaitForWorkersToEnd();
+    SaveCollectedAddresses();
     CloseStore();
     EmptyProfileLists();
 

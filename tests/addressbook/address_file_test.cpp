@@ -2,6 +2,7 @@
 #include "core/core_globals.h"
 #include "core/errors.h"
 #include "core/keyed_scrambler.h"
+#include "core/loaded_files.h"
 #include "core/scrambler_keys.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,16 +17,19 @@ class AddressFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateGlobalLists();
+        ForgetLoadedFiles();
         UserFolder = profile_.path() + "/";
     }
     void TearDown() override {
         CreateGlobalLists();
+        ForgetLoadedFiles();
         UserFolder.clear();
     }
     test::TempDir profile_;
 };
 
 TEST_F(AddressFileTest, SavedAddressesComeBackSortedOnceEachAndTheFileIsScrambledWhole) {
+    LoadAddressList(); // no file yet
     for (const char* address :
          {"zoe@example.org", "Bob@example.org", "", "bob@example.org", "al@example.org"})
         AddressList.Add(address);
@@ -39,6 +43,13 @@ TEST_F(AddressFileTest, SavedAddressesComeBackSortedOnceEachAndTheFileIsScramble
     AddressList.Clear();
     LoadAddressList();
     EXPECT_EQ(AddressList.Text(), plain);
+}
+
+TEST_F(AddressFileTest, AFileNotReadAtThisLoginIsNeverReplaced) {
+    profile_.write("Address.dat", "unreadable here");
+    AddressList.Add("only@example.org");
+    SaveAddressList();
+    EXPECT_EQ(profile_.read("Address.dat"), "unreadable here");
 }
 
 TEST_F(AddressFileTest, AMissingFileGivesAnEmptyListAndAFailedSaveKeepsTheOldFile) {

@@ -367,6 +367,7 @@ TEST_F(CheckRunTest, EndHandlerAnnouncesNewMailAsTheOptionsSay) {
 
 TEST_F(CheckRunTest, EndHandlerSavesTheAddressesTheRunCollected) {
     StoreAccount(Account("a", true, -1));
+    LoadAddressList(); // as at login: no file yet
     CheckSteps().Pop3 = [](ChkMThread&) {
         LockGuard guard(UnreadLock);
         AddressList.Add("sender@example.org");
