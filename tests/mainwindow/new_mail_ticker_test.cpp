@@ -120,6 +120,9 @@ TEST_F(NewMailTickerTest, TheMarqueeReadsTheEntriesWhileSaversAppendThem) {
         for (int tick = 0; tick < 9; ++tick)
             form_->Timer5Timer();
     saver.join();
+    // A saver done before the first tick leaves the lines to the next step.
+    for (int tick = 0; tick < 9; ++tick)
+        form_->Timer5Timer();
     EXPECT_TRUE(MInfo->Label4->text().startsWith(QStringLiteral("From: ")));
 }
 
