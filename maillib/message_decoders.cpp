@@ -21,17 +21,6 @@ namespace {
 // The size of the pieces a long line is read in.
 constexpr int kLinePiece = 1 << 20;
 
-// Whether line is "--" + boundary, or its closing form with "--" after it;
-// blanks after either are transport padding.
-bool IsBoundaryLine(std::string_view line, std::string_view boundary, bool& close) {
-    if (boundary.empty() || line.size() < boundary.size() + 2 || line[0] != '-' || line[1] != '-')
-        return false;
-    if (!AsciiEqualIgnoreCase(line.substr(2, boundary.size()), boundary)) return false;
-    std::string_view rest = TrimRight(line.substr(2 + boundary.size()));
-    close = rest == "--";
-    return rest.empty() || close;
-}
-
 std::string CleanFileName(std::string name) {
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);
@@ -43,14 +32,26 @@ std::string CleanFileName(std::string name) {
 
 } // namespace
 
+bool IsBoundaryLine(std::string_view line, std::string_view boundary, bool& close) {
+    if (boundary.empty() || line.size() < boundary.size() + 2 || line[0] != '-' || line[1] != '-')
+        return false;
+    if (!AsciiEqualIgnoreCase(line.substr(2, boundary.size()), boundary)) return false;
+    std::string_view rest = TrimRight(line.substr(2 + boundary.size()));
+    close = rest == "--";
+    return rest.empty() || close;
+}
+
 std::string ReadMessageLine(TIdIOHandler& source, bool& msgEnd, std::string_view terminator,
                             bool* endsAfter) {
     const int piece = source.MaxLineLength > 0 ? std::min(source.MaxLineLength, kLinePiece) : kLinePiece;
     std::string line;
     bool split = true;
     while (split) {
-        const std::string part = source.ReadLnSplit(split, terminator, IdTimeoutDefault, piece);
-        if (line.size() < kMaxMessageLineBytes) line.append(part, 0, kMaxMessageLineBytes - line.size());
+        std::string part = source.ReadLnSplit(split, terminator, IdTimeoutDefault, piece);
+        if (line.empty() && part.size() <= kMaxMessageLineBytes)
+            line = std::move(part); // the common case: the whole line in one piece
+        else if (line.size() < kMaxMessageLineBytes)
+            line.append(part, 0, kMaxMessageLineBytes - line.size());
     }
     msgEnd = line == ".";
     if (!msgEnd && !line.empty() && line[0] == '.') line.erase(0, 1);

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxHeaderBytes = 50u << 20; // one header, of the 
 inline constexpr std::size_t kMaxMessageLineBytes = 50u
                                                     << 20; // one line; the rest of a longer one is dropped
 
+// Whether line is "--" + boundary, or its closing form with "--" after it
+// (close set); blanks after either are transport padding.
+bool IsBoundaryLine(std::string_view line, std::string_view boundary, bool& close);
+
 // One line of a message from source, however long it came, up to
 // kMaxMessageLineBytes. The end line "." sets msgEnd; any other line loses
 // one leading "." (the transfer's dot-stuffing). A line read up to CR LF

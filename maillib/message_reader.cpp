@@ -244,9 +244,8 @@ void TIdMessageClient::ReceiveBody(TIdMessage& msg, std::string_view delim) {
         std::unique_ptr<TIdMessageDecoder> decoder = TIdMessageDecoderList::CheckForStart(msg, line);
         if (!decoder) {
             // The closing line of the container around: it ends the container, it is no text.
-            const std::string boundary = msg.MIMEBoundary.Boundary();
-            if (!boundary.empty() && AsciiStartsWithIgnoreCase(line, "--" + boundary) &&
-                TrimRight(std::string_view(line).substr(boundary.size() + 2)) == "--") {
+            bool close = false;
+            if (IsBoundaryLine(line, msg.MIMEBoundary.Boundary(), close) && close) {
                 msg.MIMEBoundary.Pop();
                 continue;
             }

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <unordered_set>
 
 namespace zora {
 
@@ -213,8 +214,12 @@ std::vector<std::string> ExpandedFolderPaths(const FolderTree& tree) {
 void ExpandSavedFolders(FolderTree& tree, const std::vector<std::string>& state) {
     if (tree.TopNodes().empty()) return;
     tree.TopNodes().front()->Expanded = true;
+    // Lower-cased once, not once for every node.
+    std::unordered_set<std::string> expanded;
+    for (const std::string& line : state)
+        expanded.insert(LowerCaseText(line));
     VisitNodes(tree.TopNodes(), [&](FolderNode& node) {
-        if (FolderWasExpanded(state, FolderPathOfNode(node))) node.Expanded = true;
+        if (expanded.contains(LowerCaseText(FolderPathOfNode(node)))) node.Expanded = true;
     });
 }
 

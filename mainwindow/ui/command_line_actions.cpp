@@ -31,10 +31,7 @@ void CommandLineActions::ImportVCardToEditor(const std::string& file) {
 }
 
 void CommandLineActions::ForceForeground() {
-    if (Form1 == nullptr) return;
-    Form1->showNormal();
-    Form1->raise();
-    Form1->activateWindow();
+    if (Form1 != nullptr) Form1->Show1Click();
 }
 
 void CommandLineActions::OpenNewMailWithAttachments(const std::string& attachmentText) {

@@ -806,8 +806,14 @@ long TForm1::FirstSelectedRow() {
 
 void TForm1::DeleteSelectedRows() {
     const std::vector<int> rows = SelectedRowNumbers(*ListView3->selectionModel());
-    for (auto r = rows.rbegin(); r != rows.rend(); ++r)
-        MessageList->removeRow(*r);
+    // Runs of neighbouring rows go at once: a whole folder selected is one removal.
+    for (auto r = rows.rbegin(); r != rows.rend();) {
+        const int last = *r;
+        int first = last;
+        for (++r; r != rows.rend() && *r == first - 1; ++r)
+            first = *r;
+        MessageList->removeRows(first, last - first + 1);
+    }
 }
 
 void TForm1::FitListColumn() {
@@ -840,16 +846,19 @@ void TForm1::ListView3SelectItem(const QItemSelection& selected, const QItemSele
     Timer2->stop();
     Timer8->stop();
     if (!deselected.isEmpty()) SelectedMailId.clear();
+    bool any = false;
     for (const QItemSelectionRange& range : selected) {
         if (range.left() != 0) continue; // the row's other cells
         for (int r = range.top(); r <= range.bottom(); ++r) {
-            HideNewMailTicker();
             SelectedMailId = MessageList->Row(r).Id;
             SelectedRowIndex = r;
-            Timer8->start();
             ++SelectionsSinceShow;
+            any = true;
         }
     }
+    if (!any) return;
+    HideNewMailTicker();
+    Timer8->start();
 }
 
 void TForm1::Selectall1Click() {
