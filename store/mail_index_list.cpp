@@ -16,6 +16,9 @@ const std::string& MailIndexList::operator[](std::size_t line) const {
 void MailIndexList::SetLine(std::size_t line, std::string encoded) {
     if (line >= lines_.size()) throw std::out_of_range("Index line out of range");
     const std::size_t s = Storage(line);
+    // Every check marks each known mail seen again: an unchanged line keeps
+    // the saved text and the walk.
+    if (lines_[s] == encoded) return;
     lines_[s] = std::move(encoded);
     if (s < textLines_) DropText();
     if (!walked_) return;

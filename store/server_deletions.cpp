@@ -32,10 +32,8 @@ void AddNumber(StringList& deletions, int messageNumber) {
 }
 
 void AddNumberOnce(StringList& deletions, int messageNumber) {
-    const std::string number = std::to_string(messageNumber);
-    for (const auto& line : deletions)
-        if (line == number) return;
-    deletions.Add(number);
+    std::string number = std::to_string(messageNumber);
+    if (deletions.IndexOf(number) < 0) deletions.Add(std::move(number));
 }
 
 // The stored mail was deleted here: it lies in a deleted-items folder or is
