@@ -250,7 +250,9 @@ void TIdMessageClient::SendMsg(TIdMessage& msg, bool headersOnly) {
     if (msg.NoEncode) {
         io.Write(msg.Headers);
         io.WriteLn();
-        if (!headersOnly) io.Write(msg.Body);
+        // A raw body may hold a line ".": stuffed like every other body, it
+        // neither ends the data nor loses its dot when read back.
+        if (!headersOnly) WriteBodyText(msg);
         return;
     }
     SendHeader(msg);

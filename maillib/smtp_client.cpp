@@ -60,14 +60,7 @@ void TIdSMTP::Send(TIdMessage& msg) {
     std::vector<std::string> recipients;
     for (const TIdEMailAddressItem& item : all)
         recipients.push_back(item.Address);
-    SendTransaction(msg.From().Address, recipients, [&] {
-        if (!msg.NoEncode) return SendMsg(msg);
-        // A mail sent as it was stored: its raw body may hold a line ".",
-        // which must not end the data and let the rest run as commands.
-        IOHandler()->Write(msg.Headers);
-        IOHandler()->WriteLn();
-        WriteBodyText(msg);
-    });
+    SendTransaction(msg.From().Address, recipients, [&] { SendMsg(msg); });
 }
 
 void TIdSMTP::Expand(const std::string& name) {
