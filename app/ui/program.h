@@ -3,7 +3,7 @@
 // their fixed order, the two start-up stages that run inside the creation of
 // the options dialog and of the about box, the message loop, and the end.
 
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 
 #include <functional>
 #include <string>

@@ -3,11 +3,11 @@
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/locks.h"
-#include "core/ui/form2.h"
 #include "core/ui/modal_windows.h"
-#include "mainwindow/ui/form1.h"
-#include "mainwindow/ui/form21.h"
-#include "transfer/ui/form29.h"
+#include "core/ui/options_dialog.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/tips_window.h"
+#include "transfer/ui/account_wizard.h"
 
 #include <filesystem>
 

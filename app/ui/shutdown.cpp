@@ -12,9 +12,9 @@
 #include "core/ui/delay_with_messages.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/settings_saving.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
-#include "mainwindow/ui/minfo.h"
+#include "mainwindow/ui/ticker_window.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 

@@ -1,7 +1,7 @@
 #include "compose/ui/open_windows.h"
 
-#include "compose/ui/zeditor.h"
-#include "compose/ui/zviewer.h"
+#include "compose/ui/compose_window.h"
+#include "compose/ui/viewer_window.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
 

@@ -3,8 +3,8 @@
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/password_verifier.h"
-#include "core/ui/form30.h"
 #include "core/ui/input_box.h"
+#include "core/ui/main_input_box.h"
 #include "core/ui/modal_windows.h"
 #include "core/user_profiles.h"
 

@@ -4,8 +4,8 @@
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
 #include "mainwindow/session_log.h"
-#include "mainwindow/ui/form1.h"
-#include "mainwindow/ui/form26.h"
+#include "mainwindow/ui/log_window.h"
+#include "mainwindow/ui/main_window.h"
 #include "store/folder_tree.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "mainwindow/ui/command_line_actions.h"
 
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 
 #include <QLoggingCategory>
 

@@ -8,7 +8,7 @@
 #include "core/ui/modal_windows.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/pending_rows.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "transfer/account_passwords.h"
 #include "transfer/check_questions.h"

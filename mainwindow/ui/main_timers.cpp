@@ -1,19 +1,22 @@
 // The main window's timers around the message list and the automatic check.
 
 #include "core/core_globals.h"
+#include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/settings_saving.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/check_run_controls.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/folder_counters.h"
 #include "store/folder_tree.h"
 #include "store/unread_list.h"
+#include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
+#include "transfer/server_preview.h"
+#include "transfer/transfer_globals.h"
 
-#include <QAction>
 #include <QTimer>
 
 namespace zora {
@@ -67,6 +70,29 @@ void TForm1::Timer2Timer() {
 void TForm1::Timer10Timer() {
     Timer10->stop();
     PreviewRestoreGuard = false;
+}
+
+void TForm1::RestartTimers() {
+    Timer4->start();
+    Timer6->start();
+    if (autoCheckWasOn_) Timer3->start();
+    if (tickerWasOn_) Timer5->start();
+}
+
+void TForm1::Timer9Timer() {
+    if (RunningWorkerCount() > 0) {
+        StopRequested = true;
+        // A check blocked in a server call returns once its connection is cut.
+        if (CheckRunning && !CheckRun->Timer->isActive()) CheckRun->StartStopTimer();
+        // The user is leaving: a worker waiting for a password or for the
+        // server preview gets its answer without a window (a question it
+        // drops itself), so that it sees the stop and ends.
+        CancelPasswordRequest();
+        if (!pollWaitsForUser_) ServePreviewRequest(nullptr);
+        return;
+    }
+    Timer9->stop();
+    close();
 }
 
 } // namespace zora

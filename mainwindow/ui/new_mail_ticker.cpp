@@ -7,8 +7,8 @@
 #include "core/settings_store.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ticker_marquee.h"
-#include "mainwindow/ui/form1.h"
-#include "mainwindow/ui/minfo.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/ticker_window.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,14 +7,14 @@
 #include "core/locks.h"
 #include "core/running_workers.h"
 #include "core/ui/answered_modal_windows.h"
-#include "core/ui/form2.h"
 #include "core/ui/login_form.h"
+#include "core/ui/options_dialog.h"
 #include "core/ui/radio_group.h"
 #include "core/version_check.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "tests/app/program_folder.h"
 #include "tests/support/http_responder.h"
-#include "transfer/ui/form29.h"
+#include "transfer/ui/account_wizard.h"
 
 #include <atomic>
 #include <cstdlib>

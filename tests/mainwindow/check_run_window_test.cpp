@@ -7,9 +7,9 @@
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/check_run_controls.h"
-#include "mainwindow/ui/form1.h"
-#include "mainwindow/ui/form26.h"
-#include "mainwindow/ui/minfo.h"
+#include "mainwindow/ui/log_window.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/ticker_window.h"
 #include "tests/mainwindow/check_window_fixture.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
@@ -27,9 +27,9 @@
 #include <QAction>
 #include <QColor>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/message_rows.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"

@@ -3,7 +3,7 @@
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "transfer/check_questions.h"
 #include "transfer/server_preview.h"

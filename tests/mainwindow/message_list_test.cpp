@@ -5,7 +5,7 @@
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/message_rows.h"
 #include "mainwindow/session_log.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/list_handover.h"
 #include "store/message_index.h"
@@ -13,7 +13,7 @@
 #include "tests/mainwindow/list_window_fixture.h"
 #include "tests/support/paths.h"
 #include "transfer/account_passwords.h"
-#include "transfer/ui/form6.h"
+#include "transfer/ui/password_prompt.h"
 
 #include <future>
 #include <thread>

@@ -3,8 +3,8 @@
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/mainwindow_globals.h"
-#include "mainwindow/ui/form1.h"
-#include "mainwindow/ui/minfo.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/ticker_window.h"
 #include "tests/mainwindow/window_fixture.h"
 
 #include <atomic>

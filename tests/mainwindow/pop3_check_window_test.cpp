@@ -4,7 +4,7 @@
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/window_files.h"
 #include "store/body_store.h"

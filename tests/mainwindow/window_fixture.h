@@ -6,7 +6,7 @@
 #include "core/core_globals.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
-#include "mainwindow/ui/form1.h"
+#include "mainwindow/ui/main_window.h"
 #include "tests/support/paths.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
+#include "compose/ui/compose_window.h"
 #include "compose/ui/open_windows.h"
-#include "compose/ui/zeditor.h"
-#include "compose/ui/zviewer.h"
+#include "compose/ui/viewer_window.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/locks.h"

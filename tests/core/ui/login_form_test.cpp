@@ -1,8 +1,8 @@
 #include "core/core_globals.h"
 #include "core/password_verifier.h"
 #include "core/ui/answered_modal_windows.h"
-#include "core/ui/form30.h"
 #include "core/ui/login_form.h"
+#include "core/ui/main_input_box.h"
 #include "core/user_profiles.h"
 #include "tests/support/temp_dir.h"
 

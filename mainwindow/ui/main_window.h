@@ -1,0 +1,348 @@
+#pragma once
+// The main window: the tool strip, the folder column, the message list, the
+// preview pane and the status bar, the tray icon and the timers. The panes
+// are named members; what they show comes with the folder tree, the message
+// list and the preview.
+
+#include "core/string_list.h"
+#include "mainwindow/message_rows.h"
+#include "mainwindow/window_files.h"
+#include "store/store_window.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+
+class QAction;
+class QCalendarWidget;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSocketNotifier;
+class QSoundEffect;
+class QSplitter;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTextBrowser;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+
+namespace zora {
+
+class FolderTreeView;
+
+enum class AnswerMode;
+class CheckRunControls;
+struct MessageRowFields;
+class HandOverServer;
+class MessageListModel;
+class PasswordPrompt;
+class ServerPreview;
+
+// What the main window asks of the program around it.
+class StartupHost {
+public:
+    virtual ~StartupHost() = default;
+    // Logout: both start-up stages run again in this process.
+    virtual void RunStartupAgain() = 0;
+    // The end of the process, once the close is allowed.
+    virtual void ShutDown() = 0;
+};
+
+// The notification sound the main window plays.
+class MediaPlayer {
+public:
+    MediaPlayer();
+    ~MediaPlayer();
+    QString FileName;
+    // False when the file cannot be read.
+    bool Open() const;
+    // Plays FileName from its start; without a sound device nothing is heard.
+    void Play();
+    void Stop();
+    // The file last given to the player; empty before the first Play.
+    QString PlayedFile() const;
+
+private:
+    std::unique_ptr<QSoundEffect> effect_;
+};
+
+class TForm1 : public QMainWindow, public MailListWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void SetHost(StartupHost* host) { host_ = host; }
+
+    // Panes, in the order of the window from top to bottom, left to right.
+    QWidget* Panel6;          // tool strip
+    QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
+    QToolButton* ToolButton2; // new mail
+    QToolButton* ToolButton3; // reply
+    QToolButton* ToolButton4; // forward
+    QToolButton* ToolButton5; // delete
+    QLineEdit* TntEdit1;      // quick search of the open folder
+    QWidget* Panel7;          // banner, hidden
+    QSplitter* Splitter1;
+    QWidget* Panel3; // folder column
+    QLabel* Panel4;  // its header strip
+    QSplitter* Splitter4;
+    FolderTreeView* TreeView1; // folder tree
+    QListWidget* ListBox1;     // contact list
+    QWidget* Panel2;
+    QSplitter* Splitter2;
+    QWidget* Panel10;     // message-list pane
+    QTreeView* ListView3; // message list
+    MessageListModel* MessageList;
+    QWidget* Panel9; // date panel, hidden
+    QCalendarWidget* MonthCalendar1;
+    QWidget* TntPanel2; // preview pane
+    QSplitter* Splitter3;
+    QTextBrowser* RichEdit1; // text view
+    QListWidget* ListView1;  // attachment list, hidden until a mail has attachments
+
+    QStatusBar* StatusBar;
+    // Status bar panels: 0 mail count, 1 clock, 2 user name, 3 log text.
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+
+    QTimer* Timer3;  // auto-check countdown, 10 s
+    QTimer* Timer4;  // clock, 10 s
+    QTimer* Timer5;  // ticker marquee, 20 ms
+    QTimer* Timer6;  // main-thread poll, 300 ms
+    QTimer* Timer9;  // deferred close, 2 s
+    QTimer* Timer1;  // start minimised: hides the window once, 1 s after the first show
+    QTimer* Timer2;  // marks the shown mail read
+    QTimer* Timer7;  // closes the ticker, TickerCloseSeconds
+    QTimer* Timer8;  // delayed preview of the selected row, 250 ms
+    QTimer* Timer10; // clears PreviewRestoreGuard, 1 s
+
+    // The check button, the check menus, the progress bar and the stop timer.
+    CheckRunControls* CheckRun;
+
+    QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
+    MediaPlayer MediaPlayer1;
+
+    QMenu* File1;
+    QAction* Logout1;
+    QAction* Exit2;
+    QMenu* Edit1;
+    QAction* Selectall1;
+    QSystemTrayIcon* TrayIcon;
+    QMenu* PopupMenu4; // tray menu
+    QAction* Show1;
+    QAction* News1;
+    QAction* NewMail1;
+    QAction* Showticker1;
+    QAction* Exit1;
+    QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
+    QAction* Log1;           // "Log": shows the log window
+
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    // Status bar panel 1: the current time without seconds and the date.
+    void ShowClock();
+
+    // Receives hand-overs of later starts from now on.
+    void ListenForHandOver(std::unique_ptr<HandOverServer> server);
+    // A received hand-over text: its arguments are acted on as a command line.
+    void WMCopyData(const std::string& text);
+
+    // Rebuilds the message list for a folder (the stored folder line). With
+    // the same folder and no search the selection and the top row stay; with
+    // showSelected the selected mail is handed to the preview again.
+    void FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected);
+    void ListView3ColumnClick(int column);
+    // Narrow the list to the mails at most `days` days old, or to those of a
+    // day (the open folder filled again first).
+    void ShowMailsNewerThan(int days);
+    void ShowMailsOfDay(double day);
+    // Moves the selection to the row after (before) the last selected one,
+    // wrapping at the end; with `show` the mail is shown in the viewer that
+    // asked for it (ActiveViewerIndex), or in a free one.
+    void SelectNextMail(bool show);
+    void SelectPreviousMail(bool show);
+
+    // The shortcuts of the window's panes, on the key's release: Ctrl+N, R and
+    // F a new mail, a reply and a forward; Space the next mail, Ctrl+Space
+    // the previous one.
+    void HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+    // Keys of the message list. On their press End, Home, Page Up and Page
+    // Down quiet the selection's hand-over, so that a held key does not show
+    // every mail passed; their release hands over the row reached. On their
+    // release: the shortcuts; Ctrl+A selects every row; Shift+Delete removes
+    // the selected mails for good (after a question with AskBeforeDeleting),
+    // Delete moves them to the deleted-items folders.
+    void ListView3KeyDown(int key);
+    void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // Every selected mail in a viewer window of its own.
+    void ListView3DblClick();
+    void Selectall1Click();
+
+    // The new-mail, reply and forward buttons: a compose window, for reply and
+    // forward one for each selected row.
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    // Moves the selected mails to the deleted-items folders; in one of those
+    // folders they go for good, after a question with AskBeforeDeleting.
+    void ToolButton5Click();
+    // The list narrowed to the mails of the day clicked.
+    void MonthCalendar1Click();
+
+    // The option NewMailsOnTop set (loaded or chosen): the list sorts the
+    // other way round.
+    void NewMailsOnTopChanged(bool newMailsOnTop);
+
+    // What the store's mail operations do to the window.
+    void ClearPreview() override;
+    void ShowRowCount() override;
+    void BlankPreview() override;
+    std::vector<MessageRowFields> SelectedRows() override;
+    long FirstSelectedRow() override;
+    void DeleteSelectedRows() override;
+    void FitListColumn() override;
+    void SelectListItem(long index) override;
+
+    // The poll, every 300 ms: serves one hand-over of a worker a tick, the
+    // first that waits of: the mails stored into the open folder, a password
+    // request, the server preview, the questions about a message that could
+    // not be downloaded or filed.
+    void Timer6Timer();
+    // The deferred close: closes once no worker runs any more; meanwhile a
+    // worker waiting for a password or the server preview is answered
+    // without a window.
+    void Timer9Timer();
+    // The prompt the poll shows for a worker; not owned.
+    void SetPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
+    // The server preview the poll runs; not owned. Without one every message
+    // is downloaded.
+    void SetServerPreview(ServerPreview* preview) { serverPreview_ = preview; }
+
+    // The auto-check countdown, every 10 s while "Auto check-mail" is on.
+    void Timer3Timer();
+    // "Auto check-mail": the switch inverted, the countdown started anew, the
+    // settings saved.
+    void Autocheckmail1Click();
+    // The delayed preview of the selected row (with AutoView).
+    void Timer8Timer();
+    // Marks the selected mail read: its unread mark goes, its row and its
+    // folder's counter follow.
+    void Timer2Timer();
+    void Timer10Timer();
+    // Shows a row of the message list in the preview pane; set by the pane.
+    std::function<void(int row)> ShowMailInPreview;
+
+    // The new-mail ticker (MInfo): shown with its marquee running, hidden
+    // unless it is to stay visible.
+    void ShowNewMailTicker();
+    void HideNewMailTicker();
+    // One marquee step every ninth tick of 20 ms.
+    void Timer5Timer();
+    void Timer7Timer();
+
+    // The main window's part of "WindowProperties.dat", of which the first
+    // `lines` were read.
+    void ApplyWindowProperties(const WindowProperties& p, std::size_t lines = WindowPropertyLineCount);
+    void StoreWindowProperties(WindowProperties& p) const;
+
+    // Arranges the panes: the folder column left at a quarter of the width,
+    // the list above the preview at a third of the height (layouts 1 and 10;
+    // 11 hides the preview). The other layouts come with their own panes and
+    // arrange as 10 meanwhile. Resets the list's columns to their widths.
+    void SetLayout(int layout);
+    // The font family of the window's lists and text view; an empty name
+    // changes nothing.
+    void SetApplicationFont(const std::string& name);
+
+    // The session's window state in the profile folder: the sizes, the list's
+    // columns, the expanded folders and the open folder are read at start-up
+    // and written, with the proxy settings, at the end of the session. A file
+    // that cannot be written is reported and the rest are still written.
+    void LoadWindowSizes();
+    void LoadListColumnsFile();
+    void OpenStartFolder();
+    void SaveSessionState();
+
+    void Logout1Click();
+    void Exit1Click();
+    void Show1Click();
+    void PopupMenu4Popup();
+    void News1Click();
+    void Showticker1Click();
+    // The close query: false refuses the close.
+    bool FormCloseQuery();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildPanes();
+    void BuildMenus();
+    void ServeHandOvers();
+    void SelectRow(int row);
+    void ShowFilteredRows(std::vector<MessageRow> rows);
+    void ListView3SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
+    // Keys and clicks of every window of the program, before their target
+    // sees them; true swallows the event.
+    bool DoMessage(QObject* target, QEvent* event);
+    void ShowMailInViewer(const MessageRowFields& row, int viewerIndex);
+    void OpenAnswerEditors(AnswerMode mode);
+    // Removes the selected mails; for good after a question when the option
+    // AskBeforeDeleting is on.
+    void DeleteListedMails(bool permanent);
+
+    // A refused close turns the timers it stopped on again.
+    void RestartTimers();
+    // The poll's branches after the merge.
+    void ServeCheckQuestion(std::atomic<bool>& flag, StringList& deleteList);
+    void ServeServerPreview();
+    void ShowMarqueeStep();
+    // The row of SelectedMailId: at SelectedRowIndex when it is there, else
+    // the first row with the Id; -1 for none.
+    int SelectedMailRow() const;
+    // The saved pane sizes; a hidden window's splitters have no size yet to
+    // divide, so they wait for the show.
+    void ApplyPaneSizes();
+
+    StartupHost* host_ = nullptr;
+    struct PaneSizes {
+        int listHeight = 0, treeHeight = 0, leftWidth = 0;
+    };
+    std::optional<PaneSizes> pendingPanes_;
+    std::array<QLabel*, 4> statusPanels_{};
+    std::unique_ptr<HandOverServer> handOver_;
+    QSocketNotifier* handOverNotifier_ = nullptr;
+    PasswordPrompt* passwordPrompt_ = nullptr;
+    ServerPreview* serverPreview_ = nullptr;
+    bool pollWaitsForUser_ = false; // a question or the preview is open
+    bool firstShow_ = true;
+    bool selectItemAttached_ = true;
+    bool navigationKeyDown_ = false;
+    bool autoCheckWasOn_ = false;
+    bool tickerWasOn_ = false;
+};
+
+extern TForm1* Form1;
+
+// The layouts whose list is one wide column.
+bool TallListLayout(int layout);
+
+} // namespace zora

@@ -1,0 +1,182 @@
+#include "core/core_globals.h"
+#include "core/language_texts.h"
+#include "core/settings_store.h"
+#include "core/ui/answered_modal_windows.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/window_files.h"
+#include "platform/single_instance.h"
+#include "store/store_globals.h"
+#include "tests/mainwindow/window_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <functional>
+#include <future>
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Form1Test : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WindowsEnding = false;
+        form_ = std::make_unique<TForm1>();
+        form_->SetHost(&host_);
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        WindowsEnding = false;
+    }
+    static void Set(bool closeToTray, bool minimizeToTray) {
+        ChangeSettings([&](Settings& s) {
+            s.CloseToTray = closeToTray;
+            s.MinimizeToTray = minimizeToTray;
+        });
+    }
+
+    test::Host host_;
+};
+
+TEST_F(Form1Test, CreationLoadsTheEnglishTexts) {
+    EXPECT_EQ(LanguageTexts[kQuestionCaptionEntry], "Zora-Mail");
+    EXPECT_EQ(form_->ListView3->model()->columnCount(), 10);
+}
+
+TEST_F(Form1Test, CloseToTrayOnlyHidesUntilExitIsChosen) {
+    Set(true, true);
+    EXPECT_FALSE(form_->close());
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(host_.shutDowns, 0);
+    form_->Show1->trigger();
+    EXPECT_TRUE(form_->isVisible());
+    form_->Exit1->trigger();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(host_.shutDowns, 1);
+    EXPECT_FALSE(form_->Timer6->isActive());
+}
+
+TEST_F(Form1Test, APlainCloseShutsDown) {
+    Set(false, true);
+    form_->Timer6->start();
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(host_.shutDowns, 1);
+    EXPECT_FALSE(form_->Timer6->isActive());
+}
+
+TEST_F(Form1Test, NoCloseWhileTheMessageIndexIsBeingReplaced) {
+    Set(false, true);
+    MailHeadSaved = false;
+    EXPECT_FALSE(form_->close());
+    EXPECT_EQ(host_.shutDowns, 0);
+    MailHeadSaved = true;
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(host_.shutDowns, 1);
+}
+
+TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTray) {
+    for (const bool toTray : {false, true}) {
+        Set(false, toTray);
+        form_->showNormal();
+        form_->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(20);
+        EXPECT_EQ(form_->isVisible(), !toTray) << toTray;
+    }
+}
+
+// These build their own windows.
+using Form1FirstShow = test::WindowTest;
+using Form1PaneSizes = test::WindowTest;
+
+TEST_F(Form1FirstShow, StartMinimizedHidesTheWindowOnceAfterASecond) {
+    for (const bool minimized : {false, true}) {
+        ChangeSettings([&](Settings& s) { s.StartMinimized = minimized; });
+        TForm1 form;
+        form.show();
+        EXPECT_EQ(form.Timer1->isActive(), minimized);
+        if (minimized)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+        else
+            QTest::qWait(1200);
+        form.show(); // a later show stays
+        QTest::qWait(1200);
+        EXPECT_TRUE(form.isVisible()) << minimized;
+    }
+}
+
+// A session as the start-up runs it: the layout and the saved sizes are
+// applied to the hidden window, which is shown after; the end saves them.
+TEST_F(Form1PaneSizes, ASessionEndsWithThePaneSizesItStartedWith) {
+    test::TempDir profile;
+    UserFolder = profile.path() + "/";
+    CurrentWindowProperties = WindowProperties{};
+    struct Panes {
+        QList<int> columns, rows, folders;
+    };
+    const auto session = [](const std::function<void(TForm1&)>& use) {
+        TForm1 form;
+        form.SetLayout(10);
+        form.LoadWindowSizes();
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        use(form);
+        const Panes shown{form.Splitter1->sizes(), form.Splitter2->sizes(), form.Splitter4->sizes()};
+        form.SaveSessionState();
+        return shown;
+    };
+    const Panes first = session([](TForm1& form) {
+        const QList<int> columns = form.Splitter1->sizes();
+        EXPECT_NEAR(columns[0], (columns[0] + columns[1]) / 4, 4);
+        const QList<int> rows = form.Splitter2->sizes();
+        EXPECT_NEAR(rows[0], (rows[0] + rows[1]) / 3, 4);
+    });
+    const auto same = [](const Panes& a, const Panes& b, const char* what) {
+        EXPECT_EQ(a.columns, b.columns) << what;
+        EXPECT_EQ(a.rows, b.rows) << what;
+        EXPECT_EQ(a.folders, b.folders) << what;
+    };
+    same(session([](TForm1&) {}), first, "the layout's sizes");
+    const Panes dragged = session([](TForm1& form) {
+        form.Splitter1->setSizes({300, 597});
+        form.Splitter2->setSizes({120, 400});
+        form.Splitter4->setSizes({250, 200});
+    });
+    same(session([](TForm1&) {}), dragged, "the sizes the user chose");
+    same(session([](TForm1&) {}), dragged, "a third start");
+    UserFolder.clear();
+    CurrentWindowProperties = WindowProperties{};
+}
+
+TEST_F(Form1Test, LogoutAsksTheHostToStartAgain) {
+    form_->Logout1->trigger();
+    EXPECT_EQ(host_.logouts, 1);
+}
+
+TEST_F(Form1Test, HandOversAreServedWhileTheWindowRuns) {
+    test::TempDir dir;
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    auto server = std::make_unique<HandOverServer>();
+    const std::string path = server->Path();
+    form_->ListenForHandOver(std::move(server));
+    auto sent = std::async(std::launch::async, [&] { return SendHandOver(path, "prog|mailto:a@b|", 5s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.wait_for(0ms) == std::future_status::ready; }, 5000));
+    EXPECT_TRUE(sent.get());
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace
+} // namespace zora
