@@ -47,6 +47,7 @@ std::atomic<bool> HttpMailFailQuestion{false};
 std::atomic<bool> HttpMailStoreFailQuestion{false};
 std::atomic<bool> InternalPreviewNavigation{false};
 std::atomic<bool> InternalNavigation{false};
+std::atomic<bool> MessageListRefilled{false};
 
 namespace {
 
@@ -91,6 +92,7 @@ void CreateGlobalLists() {
     HttpMailStoreFailQuestion = false;
     InternalPreviewNavigation = false;
     InternalNavigation = false;
+    MessageListRefilled = false;
 }
 
 void FreeGlobalLists() {

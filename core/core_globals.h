@@ -84,6 +84,11 @@ extern std::atomic<bool> HttpMailFailQuestion;
 extern std::atomic<bool> HttpMailStoreFailQuestion;
 extern std::atomic<bool> InternalPreviewNavigation; // the program itself navigates the preview
 extern std::atomic<bool> InternalNavigation;
+// Set by a fill of the message list, cleared by a saver as it adds an index
+// record: a saver that finds it set again has had its mail listed by the fill
+// and queues no row for it. Cleared under MailHeadLock, set under ListRowsLock
+// and read under it.
+extern std::atomic<bool> MessageListRefilled;
 
 // Replaces every list it creates by a new empty one (releasing the previous
 // one), puts the built-in English texts into MessageTexts and TipTexts, and

@@ -33,9 +33,15 @@ std::vector<MessageRow> TakePendingRows(const std::string& folder) {
     return rows;
 }
 
-void ClearPendingRows() {
-    LockGuard lock(ListRowsLock);
-    PendingListRows.Clear();
+std::vector<MessageRow> RefillMessageRows(const std::string& folder, const std::string& searchText) {
+    // Held from the walk to the drop: a record added between the two would
+    // be neither listed nor, its row dropped, merged later.
+    const LockGuard head(MailHeadLock);
+    std::vector<MessageRow> rows = BuildMessageRows(folder, searchText);
+    const LockGuard lock(ListRowsLock);
+    PendingListRows.Clear(); // rows queued for the old content or listed now
+    MessageListRefilled = true;
+    return rows;
 }
 
 } // namespace zora

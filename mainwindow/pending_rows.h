@@ -14,7 +14,9 @@ namespace zora {
 // is a record that does not read.
 std::vector<MessageRow> TakePendingRows(const std::string& folder);
 
-// Drops every waiting record: a fill shows them already.
-void ClearPendingRows();
+// The fill's rows of `folder` (BuildMessageRows), with every waiting record
+// dropped and MessageListRefilled set, all in one hold of MailHeadLock: a
+// mail that a saver indexes meanwhile is either listed here or queued after.
+std::vector<MessageRow> RefillMessageRows(const std::string& folder, const std::string& searchText);
 
 } // namespace zora

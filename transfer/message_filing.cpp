@@ -140,11 +140,26 @@ bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, co
 }
 
 void IndexDownloadedMail(MailToFile& mail) {
+    AddDownloadedRecord(mail);
+    ShowDownloadedMail(mail);
+}
+
+void AddDownloadedRecord(MailToFile& mail) {
+    const LockGuard head(MailHeadLock);
     AddMailRecord(mail.Record, !CurrentSettings()->SaveStoreOncePerAccount);
+    // A fill that walked the index before this has not listed the mail.
+    MessageListRefilled = false;
+}
+
+void ShowDownloadedMail(const MailToFile& mail) {
     // The tree belongs to the main thread: the change waits there.
     PostFolderCaptionChange(mail.Record.Folder, 1, CountsAsNew(mail.Record.Folder, !mail.Read), true);
     try {
-        AppendHeaderRecord(mail.Record, !mail.Read);
+        // Tested and queued in one hold of the lock under which a fill sets
+        // the flag and drops the queue, so the row is neither listed twice
+        // nor dropped unlisted.
+        const LockGuard rows(ListRowsLock);
+        if (!MessageListRefilled) AppendHeaderRecord(mail.Record, !mail.Read);
     } catch (...) {
         // The list row is a convenience: the next fill shows the mail anyway.
     }

@@ -53,9 +53,16 @@ bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, co
 
 // Adds the stored mail's index record (saved at once unless the index is
 // saved once per account), posts the folder caption's change to the main
-// thread and queues the message-list row. Throws when the record cannot be
-// added; nothing was changed then.
+// thread and queues the message-list row: AddDownloadedRecord, then
+// ShowDownloadedMail. Throws when the record cannot be added; nothing was
+// changed then.
 void IndexDownloadedMail(MailToFile& mail);
+// The record added under MailHeadLock; a fill of the message list from now
+// on is awaited by ShowDownloadedMail.
+void AddDownloadedRecord(MailToFile& mail);
+// The folder caption's change posted, and the list row queued unless a fill
+// of the list since AddDownloadedRecord has listed the mail already.
+void ShowDownloadedMail(const MailToFile& mail);
 
 // Queues the read-receipt request of an indexed mail and saves the list.
 // Takes ReceiptListLock, which is held alone: the caller holds no lock.

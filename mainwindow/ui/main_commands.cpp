@@ -48,6 +48,7 @@ void TForm1::Showticker1Click() {
     ChangeSettings([](Settings& s) { s.TickerAlwaysVisible = !s.TickerAlwaysVisible; });
     Showticker1->setChecked(CurrentSettings()->TickerAlwaysVisible);
     SaveSettingsOrShowError();
+    HideNewMailTicker(); // a ticker no longer kept visible goes at once
 }
 
 // Removes the selected mails; for good after a question when the option

@@ -40,8 +40,7 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         topId = MessageList->Row(top.row()).Id;
     if (!sameFolder) ChangeSettings([&](Settings& s) { s.CurrentFolder = folder; });
 
-    std::vector<MessageRow> rows = BuildMessageRows(folder, searchText);
-    ClearPendingRows(); // rows queued for the old content
+    std::vector<MessageRow> rows = RefillMessageRows(folder, searchText);
     SortMessageRows(rows, SortColumn, SortToggle);
     Timer2->stop();
     Timer8->stop();
@@ -190,8 +189,10 @@ void TForm1::ListView3SelectItem(const QItemSelection& selected, const QItemSele
 
 void TForm1::ListView3DblClick() {
     Timer2->stop();
-    for (const MessageRowFields& row : SelectedRows())
+    for (const MessageRowFields& row : SelectedRows()) {
         ShowMailInViewer(row, -1);
+        HideNewMailTicker();
+    }
 }
 
 void TForm1::ShowMailInViewer(const MessageRowFields& row, int viewerIndex) {

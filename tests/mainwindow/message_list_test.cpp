@@ -1,5 +1,8 @@
+#include "compose/ui/open_windows.h"
+#include "compose/ui/viewer_window.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
+#include "core/locks.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "mainwindow/mainwindow_globals.h"
@@ -7,14 +10,18 @@
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "mainwindow/ui/ticker_window.h"
 #include "store/list_handover.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_window_fixture.h"
 #include "tests/support/paths.h"
 #include "transfer/account_passwords.h"
+#include "transfer/message_filing.h"
 #include "transfer/ui/password_prompt.h"
 
+#include <array>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -51,6 +58,18 @@ public:
 };
 
 class MessageListTest : public test::ListWindowTest {};
+
+// A downloaded mail of the open folder at the save thread's last steps.
+struct FiledMail {
+    explicit FiledMail(TMailFile m)
+        : record(std::move(m)), mail(account, message, raw, record, texts, "", false) {}
+    TMailAccount account;
+    TIdMessage message;
+    std::string raw;
+    TMailFile record;
+    DownloadedTexts texts;
+    MailToFile mail;
+};
 
 TEST_F(MessageListTest, RefillingKeepsTheSelectionAndTheTopRowSwitchingSelectsTheFirst) {
     form_->FillMessageList("\\Inbox\\", "", false);
@@ -140,6 +159,72 @@ TEST_F(MessageListTest, RowsHandedOverByAWorkerAppearWithinAPollTickInOrder) {
         EXPECT_EQ(form_->MessageList->data(form_->MessageList->index(r, list_column::Date), Qt::DisplayRole),
                   QString::fromStdString(ShownDate(merged[r])));
     }
+}
+
+TEST_F(MessageListTest, AMailFiledWhileTheListIsRefilledIsListedOnce) {
+    // The saver's two steps and the fill, in each order a saver and a fill can
+    // meet; the poll then merges what waits.
+    enum Step { AddRecord, QueueRow, Fill };
+    const struct {
+        const char* order;
+        std::array<Step, 3> steps;
+    } cases[] = {
+        {"filed before the fill", {AddRecord, QueueRow, Fill}},
+        {"indexed before the fill, its row queued after it", {AddRecord, Fill, QueueRow}},
+        {"filed after the fill", {Fill, AddRecord, QueueRow}},
+    };
+    form_->FillMessageList("\\Sent\\", "", false);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        FiledMail filed(test::ListMail("New" + std::to_string(n++), 39950, "\\Sent\\"));
+        for (const Step step : c.steps) {
+            if (step == AddRecord) AddDownloadedRecord(filed.mail);
+            if (step == QueueRow) ShowDownloadedMail(filed.mail);
+            if (step == Fill) form_->FillMessageList("\\Sent\\", "", false);
+        }
+        form_->Timer6Timer();
+        int listed = 0;
+        for (const MessageRow& row : form_->MessageList->Rows())
+            listed += row.Id == filed.record.Id ? 1 : 0;
+        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(form_->MessageList->rowCount(), 3 + n);
+    }
+}
+
+TEST_F(MessageListTest, ADoubleClickAndTheShowTickerItemHideTheTicker) {
+    form_->FillMessageList("\\Sent\\", "", false); // T0 selected
+    MInfo = new TMInfo;
+    const struct {
+        const char* action;
+        bool alwaysVisible;
+        std::function<void()> run;
+        bool alwaysVisibleAfter;
+    } cases[] = {
+        {"double click", false, [&] { form_->ListView3DblClick(); }, false},
+        // The item turns the option off, so the ticker goes at once.
+        {"Show ticker", true, [&] { form_->Showticker1Click(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        ChangeSettings([&c](Settings& s) { s.TickerAlwaysVisible = c.alwaysVisible; });
+        {
+            LockGuard guard(TickerItemsLock);
+            TickerItems.Add("to@example.org");
+            TickerItems.Add("A subject long enough to keep on scrolling");
+            TickerItems.Add("Bob");
+        }
+        form_->ShowNewMailTicker();
+        ASSERT_TRUE(MInfo->isVisible());
+        c.run();
+        EXPECT_FALSE(MInfo->isVisible());
+        EXPECT_FALSE(form_->Timer5->isActive());
+        EXPECT_EQ(CurrentSettings()->TickerAlwaysVisible, c.alwaysVisibleAfter);
+    }
+    for (const QPointer<TZViewer>& v : ViewerWindows)
+        if (v != nullptr) v->close();
+    delete MInfo;
+    MInfo = nullptr;
 }
 
 TEST_F(MessageListTest, APasswordRequestIsShownByThePollAndAnsweredToTheWorker) {
