@@ -7,6 +7,8 @@ std::string SelectedMailId;
 int SelectedRowIndex = -1;
 int ActiveViewerIndex = -1;
 int SelectionsSinceShow = 0;
+bool ShowingInboxFolder = false;
+bool ShowingSentFolder = false;
 int SortColumn = 5;
 int LastSortColumn = -1;
 bool SortToggle = true;

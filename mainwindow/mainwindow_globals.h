@@ -18,6 +18,11 @@ extern int ActiveViewerIndex;
 // Rows newly selected in the message list.
 extern int SelectionsSinceShow;
 
+// The message list shows some account's incoming folder (its rows take the
+// colours kept to incoming folders), or a sent or to-send folder.
+extern bool ShowingInboxFolder;
+extern bool ShowingSentFolder;
+
 // The message list's sort: the column, the one clicked before, and whether
 // texts ascend (images then descend). Kept in "WindowProperties.dat".
 extern int SortColumn;

@@ -1,5 +1,14 @@
 #include "mainwindow/ui/message_list_model.h"
 
+#include "core/colors.h"
+#include "core/day_count.h"
+#include "core/settings_store.h"
+#include "mainwindow/list_colors.h"
+#include "mainwindow/mainwindow_globals.h"
+
+#include <QColor>
+#include <QFont>
+
 namespace zora {
 
 namespace {
@@ -24,6 +33,23 @@ int ImageOf(const MessageRow& r, int column) {
 QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+// The row's category colours and styles; none (the view's own) for a row of
+// no category. A system colour is the view's own as well.
+QVariant LookOf(const MessageRow& r, int role) {
+    const RowLook look = LookOfRow(r, *CurrentSettings(), ShowingInboxFolder, NowDayCount());
+    if (!look.Styled) return {};
+    if (role == Qt::FontRole) {
+        QFont font; // only the styles: the view's family and size stay
+        font.setBold(look.Bold);
+        font.setUnderline(look.Underline);
+        font.setStrikeOut(look.StrikeOut);
+        return font;
+    }
+    const std::int32_t color = role == Qt::ForegroundRole ? look.Font : look.Back;
+    if (IsSystemColor(color)) return {};
+    return QColor(static_cast<QRgb>(RgbOfColor(color)));
+}
 } // namespace
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
@@ -43,6 +69,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return image >= 0 && image < images_.size() ? QVariant(images_[image]) : QVariant();
     }
     if (role == Qt::ToolTipRole) return Text(r.To);
+    if (role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole)
+        return LookOf(r, role);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case list_column::From:

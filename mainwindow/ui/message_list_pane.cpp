@@ -12,6 +12,7 @@
 #include "mainwindow/ui/message_list_model.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
+#include "transfer/account_list.h"
 
 #include <unordered_set>
 
@@ -25,6 +26,8 @@
 namespace zora {
 
 void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {
+    ShowingInboxFolder = IsAccountInboxFolder(folder);
+    ShowingSentFolder = IsAccountSentFolder(folder) || IsAccountOutboxFolder(folder);
     const auto settings = CurrentSettings();
     const bool sameFolder = folder == settings->CurrentFolder;
     const bool keepSelection = sameFolder && searchText.empty();

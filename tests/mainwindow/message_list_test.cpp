@@ -1,5 +1,6 @@
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
+#include "core/colors.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
@@ -16,6 +17,7 @@
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_window_fixture.h"
 #include "tests/support/paths.h"
+#include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/message_filing.h"
 #include "transfer/ui/password_prompt.h"
@@ -26,6 +28,7 @@
 #include <thread>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -225,6 +228,42 @@ TEST_F(MessageListTest, ADoubleClickAndTheShowTickerItemHideTheTicker) {
         if (v != nullptr) v->close();
     delete MInfo;
     MInfo = nullptr;
+}
+
+TEST_F(MessageListTest, TheFillTellsWhetherTheFolderIsAnAccountsIncomingOrSentFolder) {
+    TMailAccount account;
+    account.Name = "Home";
+    account.IncomingFolder = "\\Inbox\\";
+    account.SentFolder = "\\Sent\\";
+    account.ToSendFolder = "\\Outbox\\";
+    StoreAccount(account);
+    // The colours of the fixture's mails, all older than 30 days, only in incoming folders.
+    ChangeSettings([](Settings& s) {
+        s.ListColorOlder30DaysFont = ColorRed;
+        s.ListStyleOlder30Days4 = s.ListStyleOlder15Days4 = s.ListStyleOlder5Days4 = true;
+        s.ListStyleReadMessage4 = true;
+    });
+    const struct {
+        const char* folder;
+        bool inbox;
+        bool sent;
+    } cases[] = {
+        {"\\Inbox\\", true, false},      {"\\Sent\\", false, true},  {"\\Outbox\\", false, true},
+        {"\\Elsewhere\\", false, false}, {"\\Inbox\\", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        form_->FillMessageList(c.folder, "", false);
+        EXPECT_EQ(ShowingInboxFolder, c.inbox);
+        EXPECT_EQ(ShowingSentFolder, c.sent);
+        if (form_->MessageList->rowCount() == 0) continue;
+        const QVariant font =
+            form_->MessageList->data(form_->MessageList->index(0, list_column::Subject), Qt::ForegroundRole);
+        EXPECT_EQ(font.isNull(), !c.inbox);
+        if (c.inbox) EXPECT_EQ(font.value<QColor>(), QColor(Qt::red));
+    }
+    LockGuard guard(AccountListLock);
+    AccountList.Clear();
 }
 
 TEST_F(MessageListTest, APasswordRequestIsShownByThePollAndAnsweredToTheWorker) {
