@@ -134,6 +134,10 @@ bool TIdPOP3::UIDL(CapturedLines& dest, int msgNum) {
     }
     CapturedLines lines;
     CaptureOrClose([&] { IOHandler()->Capture(lines); });
+    if (dest.Empty()) {
+        dest = std::move(lines); // no second copy of a listing that may be large
+        return true;
+    }
     for (const std::string_view line : lines)
         dest.Add(line);
     return true;
@@ -146,14 +150,21 @@ bool TIdPOP3::RetrieveMsgSizes(const std::vector<int>& msgNums, std::vector<std:
     // Only the sizes asked for are kept: the listing may be far longer.
     std::vector<std::size_t> byNumber(msgNums.size());
     std::iota(byNumber.begin(), byNumber.end(), std::size_t{0});
-    const auto number = [&msgNums](std::size_t i) { return msgNums[i]; };
-    std::ranges::stable_sort(byNumber, {}, number);
+    struct ByNumber {
+        const std::vector<int>& numbers;
+        bool operator()(std::size_t a, std::size_t b) const { return numbers[a] < numbers[b]; }
+        bool operator()(std::size_t a, int number) const { return numbers[a] < number; }
+        bool operator()(int number, std::size_t b) const { return number < numbers[b]; }
+    };
+    const ByNumber order{msgNums};
+    std::stable_sort(byNumber.begin(), byNumber.end(), order);
     sizes.assign(msgNums.size(), -1);
     for (const std::string_view line : lines) {
         const std::optional<int> listed = ParseInt(Word(line, 0));
         if (!listed) continue;
-        for (const std::size_t i : std::ranges::equal_range(byNumber, *listed, {}, number))
-            sizes[i] = ListedSize(line);
+        const auto [first, last] = std::equal_range(byNumber.begin(), byNumber.end(), *listed, order);
+        for (auto at = first; at != last; ++at)
+            sizes[*at] = ListedSize(line);
     }
     return true;
 }
