@@ -1,6 +1,7 @@
 // Fetches every message of a POP3 mailbox over implicit TLS the way the
 // mail check does (STAT, UIDL, LIST, then RETR per message, sent ahead when
-// the server offers pipelining) and writes each to a file of its own. bench/pop3_fetch.sh times it beside mpop.
+// the server offers pipelining) and writes each to a file of its own. bench/pop3_fetch.sh times it beside
+// mpop.
 //   pop3_fetch HOST PORT USER PASSWORD_FILE CA_FILE OUT_DIR
 
 #include "maillib/pop3_client.h"
@@ -8,7 +9,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,13 +30,13 @@ int main(int argc, char** argv) {
         std::getline(passwordFile, pop3.Password);
         pop3.Connect();
         const int count = pop3.CheckMessages();
-        zora::StringList ids;
+        zora::CapturedLines ids;
         pop3.UIDL(ids);
-        std::map<int, std::int64_t> sizes;
-        if (!pop3.RetrieveMsgSizes(sizes)) throw std::runtime_error("LIST refused");
         std::vector<int> numbers;
         for (int n = 1; n <= count; ++n)
             numbers.push_back(n);
+        std::vector<std::int64_t> sizes;
+        if (!pop3.RetrieveMsgSizes(numbers, sizes)) throw std::runtime_error("LIST refused");
         pop3.PlanRetrievals(numbers);
         std::int64_t bytes = 0;
         std::string message;

@@ -250,7 +250,8 @@ void TIdIOHandler::CaptureLines(const std::function<void(std::string_view)>& tak
         searchFrom = done;
         deadline.reset();
         if (line == delim) return;
-        if (usesDotTransparency && line.size() >= 2 && line[0] == '.' && line[1] == '.') line.remove_prefix(1);
+        if (usesDotTransparency && line.size() >= 2 && line[0] == '.' && line[1] == '.')
+            line.remove_prefix(1);
         ++lineCount;
         if (MaxCapturedLines > 0 && lineCount > MaxCapturedLines)
             throw EIdMaxCaptureLineExceeded("Maximum number of line allowed exceeded");
@@ -282,6 +283,11 @@ void TIdIOHandler::Capture(StringList& dest, std::string_view delim, bool usesDo
 void TIdIOHandler::Capture(std::ostream& dest, std::string_view delim, bool usesDotTransparency) {
     int lineCount = 0;
     Capture(dest, lineCount, delim, usesDotTransparency);
+}
+
+void TIdIOHandler::Capture(CapturedLines& dest, std::string_view delim, bool usesDotTransparency) {
+    int lineCount = 0;
+    CaptureLines([&dest](std::string_view line) { dest.Add(line); }, lineCount, delim, usesDotTransparency);
 }
 
 void TIdIOHandler::Capture(std::string& dest, std::string_view delim, bool usesDotTransparency) {

@@ -8,6 +8,7 @@
 // Only CheckForDataOnSource() and Readable() wait without failing.
 
 #include "core/string_list.h"
+#include "maillib/captured_lines.h"
 #include "maillib/id_exception.h"
 #include "maillib/work_events.h"
 
@@ -129,6 +130,8 @@ public:
                  bool usesDotTransparency = true);
     void Capture(StringList& dest, std::string_view delim = ".", bool usesDotTransparency = true);
     void Capture(std::ostream& dest, std::string_view delim = ".", bool usesDotTransparency = true);
+    // Lines kept compactly: the way to hold a server's listing.
+    void Capture(CapturedLines& dest, std::string_view delim = ".", bool usesDotTransparency = true);
     // Appended to dest, each line with CR LF.
     void Capture(std::string& dest, std::string_view delim = ".", bool usesDotTransparency = true);
     // count > 0: exactly count bytes; count < 0: one read and whatever is
@@ -176,8 +179,8 @@ private:
     // Reads until at least count bytes are buffered.
     void FillInputBuffer(std::size_t count);
     // Hands each captured line (without its line end) to take.
-    void CaptureLines(const std::function<void(std::string_view)>& take, int& lineCount, std::string_view delim,
-                      bool usesDotTransparency);
+    void CaptureLines(const std::function<void(std::string_view)>& take, int& lineCount,
+                      std::string_view delim, bool usesDotTransparency);
 
     bool opened_ = false;
     bool closedGracefully_ = false;

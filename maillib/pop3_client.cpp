@@ -5,6 +5,7 @@
 #include "platform/md5.h"
 
 #include <algorithm>
+#include <numeric>
 #include <ostream>
 
 namespace zora {
@@ -89,9 +90,22 @@ void TIdPOP3::Login() {
 bool TIdPOP3::CAPA() {
     hasCAPA_ = false;
     if (SendCmd("CAPA", std::string()) != ST_OK) return false;
-    StringList lines;
-    CaptureOrClose([&] { IOHandler()->Capture(lines); });
-    Capabilities = std::move(lines);
+    // Each capability becomes a string of its own, so the list may hold no
+    // more than a reply.
+    TIdIOHandler& io = CheckConnected();
+    const std::int64_t bound = io.MaxCapturedBytes;
+    io.MaxCapturedBytes = bound > 0 ? std::min(bound, IdMaxReplyBytes) : IdMaxReplyBytes;
+    CapturedLines lines;
+    try {
+        CaptureOrClose([&] { io.Capture(lines); });
+    } catch (...) {
+        io.MaxCapturedBytes = bound;
+        throw;
+    }
+    io.MaxCapturedBytes = bound;
+    Capabilities.Clear();
+    for (const std::string_view line : lines)
+        Capabilities.Add(std::string(line));
     hasCAPA_ = !Capabilities.Empty();
     return true;
 }
@@ -111,26 +125,46 @@ std::int64_t TIdPOP3::RetrieveMsgSize(int msgNum) {
     return ListedSize(LastCmdResult().TextAsString());
 }
 
-bool TIdPOP3::UIDL(StringList& dest, int msgNum) {
+bool TIdPOP3::UIDL(CapturedLines& dest, int msgNum) {
     if (SendCmd(msgNum < 0 ? "UIDL" : "UIDL " + std::to_string(msgNum), std::string()) != ST_OK) return false;
     if (msgNum >= 0) {
         for (const std::string& line : LastCmdResult().Text)
             dest.Add(line);
         return true;
     }
-    StringList lines;
+    CapturedLines lines;
     CaptureOrClose([&] { IOHandler()->Capture(lines); });
-    for (std::string& line : lines.Lines())
-        dest.Add(std::move(line));
+    if (dest.Empty()) {
+        dest = std::move(lines); // no second copy of a listing that may be large
+        return true;
+    }
+    for (const std::string_view line : lines)
+        dest.Add(line);
     return true;
 }
 
-bool TIdPOP3::RetrieveMsgSizes(std::map<int, std::int64_t>& sizes) {
+bool TIdPOP3::RetrieveMsgSizes(const std::vector<int>& msgNums, std::vector<std::int64_t>& sizes) {
     if (SendCmd("LIST", std::string()) != ST_OK) return false;
-    StringList lines;
+    CapturedLines lines;
     CaptureOrClose([&] { IOHandler()->Capture(lines); });
-    for (const std::string& line : lines) {
-        if (const std::optional<int> number = ParseInt(Word(line, 0))) sizes[*number] = ListedSize(line);
+    // Only the sizes asked for are kept: the listing may be far longer.
+    std::vector<std::size_t> byNumber(msgNums.size());
+    std::iota(byNumber.begin(), byNumber.end(), std::size_t{0});
+    struct ByNumber {
+        const std::vector<int>& numbers;
+        bool operator()(std::size_t a, std::size_t b) const { return numbers[a] < numbers[b]; }
+        bool operator()(std::size_t a, int number) const { return numbers[a] < number; }
+        bool operator()(int number, std::size_t b) const { return number < numbers[b]; }
+    };
+    const ByNumber order{msgNums};
+    std::stable_sort(byNumber.begin(), byNumber.end(), order);
+    sizes.assign(msgNums.size(), -1);
+    for (const std::string_view line : lines) {
+        const std::optional<int> listed = ParseInt(Word(line, 0));
+        if (!listed) continue;
+        const auto [first, last] = std::equal_range(byNumber.begin(), byNumber.end(), *listed, order);
+        for (auto at = first; at != last; ++at)
+            sizes[*at] = ListedSize(line);
     }
     return true;
 }
@@ -176,7 +210,8 @@ bool TIdPOP3::RetrieveRaw(int msgNum, std::string& dest) {
         // for this message's.
         if (sentAhead_ > 0) {
             Disconnect(false);
-            throw EIdPOP3Exception("Message " + std::to_string(msgNum) + " was asked for out of the planned order.");
+            throw EIdPOP3Exception("Message " + std::to_string(msgNum) +
+                                   " was asked for out of the planned order.");
         }
         planned_.clear();
         try {
@@ -200,7 +235,7 @@ bool TIdPOP3::RetrieveHeader(int msgNum, TIdMessage& msg) {
         // The header ends as it does in a whole message; what the server
         // sends after it, up to the end line, is read and dropped.
         if (ReceiveHeader(msg) != ".") {
-            StringList rest;
+            CapturedLines rest;
             IOHandler()->Capture(rest);
         }
     });
@@ -231,7 +266,8 @@ void TIdPOP3::DisconnectNotifyPeer() {
 
 void TIdPOP3::PrepareCmd(std::string&) {
     if (sentAhead_ > 0)
-        throw EIdPOP3Exception("A command cannot be sent while the replies to retrievals sent ahead are due.");
+        throw EIdPOP3Exception(
+            "A command cannot be sent while the replies to retrievals sent ahead are due.");
 }
 
 void TIdPOP3::CaptureOrClose(const std::function<void()>& capture) {

@@ -6,6 +6,7 @@
 // read times out) raises and closes the connection: nothing of it reaches
 // the caller, and the next command cannot mistake the rest for a reply.
 
+#include "maillib/captured_lines.h"
 #include "maillib/message_client.h"
 #include "maillib/pop3_reply.h"
 #include "maillib/sasl.h"
@@ -14,7 +15,6 @@
 #include <deque>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -54,11 +54,12 @@ public:
     int CheckMessages();
     // LIST n: the size in bytes, -1 when the reply gives none.
     std::int64_t RetrieveMsgSize(int msgNum);
-    // LIST: every message's size in bytes by its number. False on "-ERR".
-    bool RetrieveMsgSizes(std::map<int, std::int64_t>& sizes);
+    // LIST: sizes[i] becomes the size in bytes of message msgNums[i], -1 for
+    // one the listing does not give. False on "-ERR".
+    bool RetrieveMsgSizes(const std::vector<int>& msgNums, std::vector<std::int64_t>& sizes);
     // UIDL (msgNum < 0: every message, lines "n uid") or UIDL n (the reply's
     // text). False on "-ERR".
-    bool UIDL(StringList& dest, int msgNum = -1);
+    bool UIDL(CapturedLines& dest, int msgNum = -1);
     // RETR n: the message with CR LF line ends and its dot-stuffing undone.
     // False on "-ERR"; dest receives the message only once it is complete.
     bool RetrieveRaw(int msgNum, std::ostream& dest);
@@ -96,7 +97,7 @@ private:
 
     std::string apopToken_;
     bool hasCAPA_ = false;
-    std::deque<int> planned_; // messages to be retrieved, in order
+    std::deque<int> planned_;   // messages to be retrieved, in order
     std::size_t sentAhead_ = 0; // the first of them whose RETR went out unanswered
     std::size_t ahead_ = 0;
 };

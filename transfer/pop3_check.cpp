@@ -4,6 +4,7 @@
 #include "core/language_texts.h"
 #include "core/locks.h"
 #include "core/number_text.h"
+#include "maillib/captured_lines.h"
 #include "store/message_index.h"
 #include "store/server_deletions.h"
 #include "transfer/check_run.h"
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
+#include <climits>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace zora {
@@ -36,13 +39,13 @@ struct UidlEntry {
 
 // "n uid" as the server sent it; none for a line without a number or an id,
 // which can neither be downloaded nor safely be deleted.
-std::optional<UidlEntry> SplitUidlLine(const std::string& line) {
+std::optional<UidlEntry> SplitUidlLine(std::string_view line) {
     const std::size_t blank = line.find(' ');
-    if (blank == std::string::npos) return std::nullopt;
-    const std::optional<int> number = ParseInt(std::string_view(line).substr(0, blank));
-    std::string uid = line.substr(blank + 1);
+    if (blank == std::string_view::npos) return std::nullopt;
+    const std::optional<int> number = ParseInt(line.substr(0, blank));
+    const std::string_view uid = line.substr(blank + 1);
     if (!number || *number < 1 || uid.empty()) return std::nullopt;
-    return UidlEntry{*number, std::move(uid)};
+    return UidlEntry{*number, std::string(uid)};
 }
 
 // The stop test; a stopped account signs off.
@@ -54,10 +57,10 @@ bool Stopped(ChkMThread& run, Pop3Components& pop3) {
 
 // Lets the user review the waiting messages' headers; the main window's poll
 // answers through ServerSkipFlags, ServerDeleteList and SkipAccountDownload.
-void WaitForPreview(ChkMThread& run) {
+void WaitForPreview(ChkMThread& run, int messageCount) {
     {
         const LockGuard flags(RequestFlagsLock);
-        ServerMessageCount = run.ServerCount;
+        ServerMessageCount = messageCount;
         PreviewRequest = true;
     }
     run.WaitingForPreview = true;
@@ -100,17 +103,14 @@ private:
     TIdPOP3& client_;
 };
 
-// Sizes from the mailbox's listing; without one, the message's own LIST.
-MessageRetrieval Pop3Retrieval(TIdPOP3& client, int number, const std::map<int, std::int64_t>* sizes) {
-    return {[&client, number, sizes]() -> std::int64_t {
-                if (sizes == nullptr) return client.RetrieveMsgSize(number);
-                const auto at = sizes->find(number);
-                return at == sizes->end() ? -1 : at->second;
-            },
-            [&client, number](std::string& raw) {
-                const ReadingWork work(client);
-                return client.RetrieveRaw(number, raw);
-            }};
+// The size from the mailbox's listing; without one, the message's own LIST.
+MessageRetrieval Pop3Retrieval(TIdPOP3& client, int number, std::optional<std::int64_t> listedSize) {
+    return {
+        [&client, number, listedSize] { return listedSize ? *listedSize : client.RetrieveMsgSize(number); },
+        [&client, number](std::string& raw) {
+            const ReadingWork work(client);
+            return client.RetrieveRaw(number, raw);
+        }};
 }
 
 // A retrieval that broke the connection closed it. Only what is buffered is
@@ -134,12 +134,15 @@ bool IndexOnDisk(bool savedJustNow) {
     }
 }
 
-void DeleteQueuedMessages(TIdPOP3& client) {
-    std::vector<std::string> numbers;
-    for (const std::string& line : ServerDeleteList)
-        if (std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
-    for (const std::string& line : numbers)
-        if (const std::optional<int> number = ParseInt(line)) client.Delete(*number);
+// Each queued number once, in list order; false when a stop ended it.
+bool DeleteQueuedMessages(ChkMThread& run, Pop3Components& pop3) {
+    std::unordered_set<std::string_view> sent;
+    for (const std::string& line : ServerDeleteList) {
+        if (Stopped(run, pop3)) return false;
+        if (!sent.insert(line).second) continue;
+        if (const std::optional<int> number = ParseInt(line)) pop3.Client.Delete(*number);
+    }
+    return true;
 }
 
 void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
@@ -155,26 +158,29 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     CheckProgress(0);
     ServerSkipFlags.Clear();
     SkipAccountDownload = false;
+    // The listing comes first: what the preview shows and every list kept
+    // here are sized from what the server lists, never from the count STAT
+    // claims, which may be anything.
+    CapturedLines uidl;
+    if (!client.UIDL(uidl)) throw EIdPOP3Exception("The server refused to list the messages' ids (UIDL).");
     const bool preview = account.PreviewHeaders || run.HeadersFirst;
-    if (preview) WaitForPreview(run);
+    if (preview) WaitForPreview(run, static_cast<int>(std::min<std::size_t>(uidl.Count(), INT_MAX)));
     if (Stopped(run, pop3)) return;
     if (SkipAccountDownload) return;
-
-    StringList uidl;
-    if (!client.UIDL(uidl)) throw EIdPOP3Exception("The server refused to list the messages' ids (UIDL).");
-    if (ServerSkipFlags.Count() != static_cast<std::size_t>(std::max(run.ServerCount, 0)))
-        for (int i = 0; i < run.ServerCount; ++i)
-            ServerSkipFlags.Add("false");
 
     run.IndexChanged = false;
     run.Downloaded = 0;
     const bool deleteKnown = !account.LeaveOnServer && !preview;
-    std::vector<UidlEntry> downloads;
+    // The new messages' numbers, and a mark on each listing line for them.
+    std::vector<int> downloads;
+    std::vector<bool> marked;
+    marked.reserve(uidl.Count());
     // Ids are forgotten only after a scan of every message on the server.
     bool scannedWhole = uidl.Count() == static_cast<std::size_t>(std::max(run.ServerCount, 0));
-    for (const std::string& line : uidl) {
+    for (const std::string_view line : uidl) {
         if (Stopped(run, pop3)) return;
-        std::optional<UidlEntry> entry = SplitUidlLine(line);
+        marked.push_back(false);
+        const std::optional<UidlEntry> entry = SplitUidlLine(line);
         if (!entry) {
             scannedWhole = false;
             continue;
@@ -183,7 +189,8 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
         const bool isNew =
             CollectServerDeletions2(entry->Uid, account, entry->Number, ServerDeleteList, account.ServerDays);
         if (isNew && !SkipFlagSet(entry->Number)) {
-            downloads.push_back(std::move(*entry));
+            marked.back() = true;
+            downloads.push_back(entry->Number);
             continue;
         }
         if (deleteKnown) AddOnce(ServerDeleteList, entry->Number);
@@ -193,27 +200,28 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     bool allDone = downloads.empty();
     bool connectionLost = false;
     // One listing gives every size; with it the retrievals can go out ahead.
-    std::map<int, std::int64_t> sizes;
-    const bool listed = !downloads.empty() && client.RetrieveMsgSizes(sizes);
-    if (listed) {
-        std::vector<int> numbers;
-        for (const UidlEntry& entry : downloads)
-            numbers.push_back(entry.Number);
-        client.PlanRetrievals(std::move(numbers));
-    }
-    for (std::size_t j = 0; j < downloads.size(); ++j) {
+    std::vector<std::int64_t> sizes;
+    const bool listed = !downloads.empty() && client.RetrieveMsgSizes(downloads, sizes);
+    if (listed) client.PlanRetrievals(downloads);
+    std::size_t lineNo = 0;
+    std::size_t j = 0;
+    for (const std::string_view line : uidl) {
         if (Stopped(run, pop3)) return;
-        run.CurrentMsgNo = downloads[j].Number;
+        if (!marked[lineNo++]) continue;
+        const UidlEntry entry = *SplitUidlLine(line);
+        run.CurrentMsgNo = entry.Number;
         ++run.Downloaded;
-        DownloadMessage(run, downloads[j].Uid, false,
-                        Pop3Retrieval(client, downloads[j].Number, listed ? &sizes : nullptr));
+        DownloadMessage(run, entry.Uid, false,
+                        Pop3Retrieval(client, entry.Number,
+                                      listed ? std::optional<std::int64_t>(sizes[j]) : std::nullopt));
         run.IndexChanged = true;
-        allDone = j + 1 == downloads.size();
+        allDone = ++j == downloads.size();
         // A retrieval that broke the connection leaves nothing to fetch or delete.
         if (!ConnectionOpen(client)) {
             connectionLost = true;
             break;
         }
+        if (allDone) break;
     }
 
     WaitForSaveThreads(run);
@@ -223,7 +231,7 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     if (connectionLost) return;
     if (!ServerDeleteList.Empty()) {
         if (IndexOnDisk(indexChanged && !run.IndexChanged)) {
-            DeleteQueuedMessages(client);
+            if (!DeleteQueuedMessages(run, pop3)) return;
         } else {
             CheckLog(account.Name + ": the index could not be saved, so no mail is deleted on the server.");
             CheckFailed = true;

@@ -16,9 +16,8 @@ bool ServePreviewRequest(ServerPreview* preview) {
     if (preview != nullptr) {
         preview->LoadServerHeaders(count, CurrentCheckAccount, ServerSkipFlags);
     } else {
+        // No flags: nothing is skipped.
         ServerSkipFlags.Clear();
-        for (int n = 0; n < count; ++n)
-            ServerSkipFlags.Add("false");
     }
     LockGuard guard(RequestFlagsLock);
     PreviewRequest = false;

@@ -30,7 +30,7 @@ extern int SaveThreadsFinished;   // save threads of the account that finished; 
 extern std::condition_variable_any SaveThreadFinished;
 extern StringList ServerDeleteList;   // server message numbers to delete at the account's end; SaveCountLock
 extern StringList HttpMailDeleteList; // the same for an httpmail account
-extern StringList ServerSkipFlags;    // one line per server message, "true": do not download
+extern StringList ServerSkipFlags;    // by message number - 1, "true": do not download (none past its end)
 extern std::atomic<bool> PreviewRequest; // RequestFlagsLock
 // The main thread is inside the preview and writes its answers; RequestFlagsLock.
 extern std::atomic<bool> PreviewServing;

@@ -183,6 +183,53 @@ TEST(Capture, UnstuffsDoubleDotsAndStopsAtTheDelimiter) {
     EXPECT_EQ(lines.Lines(), std::vector<std::string>{"..x"});
 }
 
+TEST(Capture, CompactLinesKeepEveryLineAsSent) {
+    // Empty and one-character lines by the thousand, lines longer than a
+    // block, and a line of each length around the block's room.
+    std::vector<std::string> sent;
+    for (int i = 0; i < 20000; ++i)
+        sent.push_back(i % 3 == 0 ? "" : std::to_string(i % 10));
+    sent.push_back(std::string(3 << 20, 'b'));
+    sent.push_back("after the long one");
+    for (std::size_t n = 4090; n < 4100; ++n)
+        sent.push_back(std::string(n, 'c'));
+    sent.push_back(".dot");
+    std::string wire;
+    for (const std::string& line : sent)
+        wire += (line.starts_with('.') ? "." : "") + line + "\r\n";
+    wire += ".\r\nnext\r\n";
+    for (const std::size_t chunk : {SIZE_MAX, std::size_t{4096}}) {
+        SCOPED_TRACE(chunk);
+        auto source = Wire::Raw(wire, chunk);
+        CapturedLines lines;
+        source->io.Capture(lines);
+        EXPECT_EQ(lines.Count(), sent.size());
+        EXPECT_TRUE(std::vector<std::string>(lines.begin(), lines.end()) == sent);
+        EXPECT_EQ(source->io.ReadLn(), "next");
+    }
+    CapturedLines none;
+    EXPECT_TRUE(none.Empty());
+    EXPECT_TRUE(none.begin() == none.end());
+}
+
+TEST(Capture, CompactLinesTakeLittleMoreThanTheirBytes) {
+    // Lines of one character, and lines that keep just missing a block's
+    // room: neither may cost much more than the bytes sent.
+    for (const std::size_t length : {std::size_t{1}, std::size_t{3000}, std::size_t{700000}}) {
+        SCOPED_TRACE(length);
+        CapturedLines lines;
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; bytes < (std::size_t{24} << 20); ++i) {
+            const std::string line(length + i % 2, 'x');
+            lines.Add(line);
+            bytes += line.size() + 2; // as on the wire, CR LF
+        }
+        EXPECT_LT(lines.HeldBytes(), bytes + bytes / 8 + (std::size_t{1} << 20));
+    }
+    CapturedLines lines;
+    EXPECT_THROW(lines.Add("two\nlines"), std::invalid_argument);
+}
+
 TEST(Capture, KeepsALongLineWhole) {
     // A line past MaxLineLength is read in pieces; a capture must not break
     // the stored message there.

@@ -4,6 +4,7 @@
 #include "maillib/message.h"
 #include "maillib/pop3_client.h"
 #include "maillib/socket_handler.h"
+#include "tests/support/scripted_pop3_peer.h"
 #include "tests/support/scripted_transport.h"
 
 #include <map>
@@ -11,6 +12,18 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORA_HEAP_MEASURED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORA_HEAP_MEASURED 1
+#endif
+#endif
+#ifdef ZORA_HEAP_MEASURED
+// The sanitizer's allocator: what the program holds on the heap now.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace zora {
 namespace {
@@ -49,8 +62,9 @@ struct Session {
     // Connected and logged in, ready for the commands of a test.
     static std::vector<std::string> LoggedIn(std::vector<std::string> rest,
                                              std::vector<std::string> capabilities = {"USER", "UIDL"}) {
-        std::vector<std::string> script = Opening(
-            std::move(capabilities), {"C: USER mrose", "S: +OK", "C: PASS tanstaaf", "S: +OK maildrop ready"});
+        std::vector<std::string> script =
+            Opening(std::move(capabilities),
+                    {"C: USER mrose", "S: +OK", "C: PASS tanstaaf", "S: +OK maildrop ready"});
         script.insert(script.end(), rest.begin(), rest.end());
         return script;
     }
@@ -235,18 +249,23 @@ TEST(POP3, TheSizesOfTheWholeMailbox) {
     Session s(Session::LoggedIn({"C: LIST", "S: +OK 4 messages", "S: 1 120", "S: 2  340", "S: 3", "S: 5 big",
                                  "S: .", "C: LIST", "S: -ERR not now"}));
     s.client.Connect();
-    std::map<int, std::int64_t> sizes;
-    EXPECT_TRUE(s.client.RetrieveMsgSizes(sizes));
-    EXPECT_EQ(sizes, (std::map<int, std::int64_t>{{1, 120}, {2, 340}, {3, -1}, {5, -1}}));
-    std::map<int, std::int64_t> none;
-    EXPECT_FALSE(s.client.RetrieveMsgSizes(none));
+    // Asked in any order, repeated, or not listed at all.
+    std::vector<std::int64_t> sizes;
+    EXPECT_TRUE(s.client.RetrieveMsgSizes({2, 1, 3, 5, 4, 2}, sizes));
+    EXPECT_EQ(sizes, (std::vector<std::int64_t>{340, 120, -1, -1, -1, 340}));
+    std::vector<std::int64_t> none;
+    EXPECT_FALSE(s.client.RetrieveMsgSizes({1}, none));
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(s.dialogue.Finished()) << s.dialogue.Remaining();
 }
 
 // Server lines of a RETR reply: "+OK", the body lines, ".".
 std::vector<std::string> Message(const std::string& body) {
-    return {"S: +OK", "S: " + body, "S: .", };
+    return {
+        "S: +OK",
+        "S: " + body,
+        "S: .",
+    };
 }
 
 std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
@@ -354,12 +373,14 @@ TEST(POP3, UniqueIdsOfAllOrOne) {
                                  "S: 2 QhdPYR:00WBw1Ph7x7", "S: .", "C: UIDL 2",
                                  "S: +OK 2 QhdPYR:00WBw1Ph7x7", "C: UIDL 3", "S: -ERR no such message"}));
     s.client.Connect();
-    StringList all;
+    CapturedLines all;
     EXPECT_TRUE(s.client.UIDL(all));
-    EXPECT_EQ(all.Lines(), (std::vector<std::string>{"1 whqtswO00WBw418f9t5JxYwZ", "2 QhdPYR:00WBw1Ph7x7"}));
-    StringList one;
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.end()),
+              (std::vector<std::string>{"1 whqtswO00WBw418f9t5JxYwZ", "2 QhdPYR:00WBw1Ph7x7"}));
+    CapturedLines one;
     EXPECT_TRUE(s.client.UIDL(one, 2));
-    EXPECT_EQ(one.Lines(), std::vector<std::string>{"2 QhdPYR:00WBw1Ph7x7"});
+    EXPECT_EQ(std::vector<std::string>(one.begin(), one.end()),
+              std::vector<std::string>{"2 QhdPYR:00WBw1Ph7x7"});
     EXPECT_FALSE(s.client.UIDL(one, 3));
     EXPECT_EQ(one.Count(), 1u);
 }
@@ -426,6 +447,51 @@ TEST(POP3, AMessageThatDoesNotArriveWholeIsNotPassedOn) {
         EXPECT_FALSE(s.client.Connected());
         EXPECT_TRUE(s.dialogue.Closed);
     }
+}
+
+// Many short lines: a listing of one-character ids, and a capability list
+// past what a reply may hold.
+std::string ShortLines(int count, const std::string& tail) {
+    std::string lines = "+OK\r\n";
+    for (int n = 1; n <= count; ++n)
+        lines += std::to_string(n) + tail + "\r\n";
+    return lines + ".\r\n";
+}
+
+TEST(POP3, AListingOfShortLinesTakesLittleMoreMemoryThanItsBytes) {
+#ifndef ZORA_HEAP_MEASURED
+    GTEST_SKIP() << "the heap is measured by the sanitizer's allocator";
+#else
+    constexpr int Lines = 300000;
+    const std::string listing = ShortLines(Lines, " x");
+    test::ScriptedPop3Peer server(
+        {{"CAPA", "-ERR\r\n"}, {"USER", "+OK\r\n"}, {"PASS", "+OK\r\n"}, {"UIDL", listing}});
+    TIdPOP3 client;
+    client.Host = "127.0.0.1";
+    client.Port = server.Port();
+    client.Username = "u";
+    client.Password = "p";
+    client.Connect();
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    CapturedLines uidl;
+    ASSERT_TRUE(client.UIDL(uidl));
+    const std::size_t held = __sanitizer_get_current_allocated_bytes() - before;
+    EXPECT_EQ(uidl.Count(), std::size_t{Lines});
+    EXPECT_EQ(*uidl.begin(), "1 x");
+    EXPECT_LT(held, listing.size() + listing.size() / 2)
+        << "the listing weighs " << listing.size() << " bytes";
+    client.Disconnect();
+#endif
+}
+
+TEST(POP3, CapabilitiesPastWhatAReplyMayHoldAreRefused) {
+    Session s({Greeting, "C: CAPA"});
+    s.dialogue.AddServerBytes(ShortLines(static_cast<int>(IdMaxReplyBytes / 4), ""));
+    EXPECT_THROW(s.client.Connect(), EIdMaxCapturedBytesExceeded);
+    EXPECT_FALSE(s.client.Connected());
+    EXPECT_TRUE(s.client.Capabilities.Empty());
+    // The bound of every other capture is the handler's own again.
+    EXPECT_EQ(s.client.IOHandler()->MaxCapturedBytes, IdMaxCapturedBytesDefault);
 }
 
 } // namespace

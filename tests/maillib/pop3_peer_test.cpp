@@ -149,21 +149,23 @@ TEST(PeerPOP3, CountsSizesAndIdsAgreeWithTheMaildir) {
         auto pop3 = NewClient("POP3_PORT", utNoTLSSupport, user.name, user.password);
         pop3->Connect();
         ASSERT_EQ(pop3->CheckMessages(), static_cast<int>(stored.size()));
-        StringList uidl;
-        ASSERT_TRUE(pop3->UIDL(uidl));
-        ASSERT_EQ(uidl.Count(), stored.size());
+        CapturedLines listed;
+        ASSERT_TRUE(pop3->UIDL(listed));
+        const std::vector<std::string> uidl(listed.begin(), listed.end());
+        ASSERT_EQ(uidl.size(), stored.size());
         std::set<std::string> retrieved;
         std::vector<std::string> ids;
         for (int n = 1; n <= static_cast<int>(stored.size()); ++n) {
             const std::string message = Retrieve(*pop3, n);
             retrieved.insert(message);
             EXPECT_EQ(pop3->RetrieveMsgSize(n), static_cast<std::int64_t>(message.size()));
-            StringList one;
+            CapturedLines one;
             ASSERT_TRUE(pop3->UIDL(one, n));
             ASSERT_EQ(one.Count(), 1u);
-            EXPECT_EQ(one[0], uidl[static_cast<std::size_t>(n - 1)]);
-            EXPECT_EQ(one[0].rfind(std::to_string(n) + " ", 0), 0u);
-            ids.push_back(one[0]);
+            const std::string id(*one.begin());
+            EXPECT_EQ(id, uidl[static_cast<std::size_t>(n - 1)]);
+            EXPECT_EQ(id.rfind(std::to_string(n) + " ", 0), 0u);
+            ids.push_back(id);
         }
         EXPECT_EQ(retrieved, std::set<std::string>(stored.begin(), stored.end()));
         EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
@@ -237,9 +239,11 @@ TEST(PeerPOP3, PipelinedRetrievalsKeepTheirOrderAndAMessageGoneMeanwhileFailsAlo
         // Sizes that put the messages' ends anywhere in the reads.
         std::string body;
         for (int line = 0; line < i * 7 % 50; ++line)
-            body += (line % 5 == 0 ? "." : "") + std::string(static_cast<std::size_t>(line * 13 % 90), static_cast<char>('a' + i % 26)) +
+            body += (line % 5 == 0 ? "." : "") +
+                    std::string(static_cast<std::size_t>(line * 13 % 90), static_cast<char>('a' + i % 26)) +
                     "\r\n";
-        files.push_back(test::DeliverMessage(user.maildir, "Subject: " + std::to_string(i) + "\r\n\r\n" + body));
+        files.push_back(
+            test::DeliverMessage(user.maildir, "Subject: " + std::to_string(i) + "\r\n\r\n" + body));
     }
     const std::vector<std::string> stored = test::MaildirMessages(user.maildir);
     for (const bool tls : {false, true}) {
@@ -248,18 +252,19 @@ TEST(PeerPOP3, PipelinedRetrievalsKeepTheirOrderAndAMessageGoneMeanwhileFailsAlo
                         : NewClient("POP3_PORT", utNoTLSSupport, user.name, user.password);
         pop3->Connect();
         ASSERT_TRUE(pop3->CanPipeline());
-        std::map<int, std::int64_t> sizes;
-        ASSERT_TRUE(pop3->RetrieveMsgSizes(sizes));
-        ASSERT_EQ(sizes.size(), std::size_t{Mails});
+        std::vector<int> numbers;
+        for (int n = 1; n <= Mails; ++n)
+            numbers.push_back(n);
+        std::vector<std::int64_t> sizes;
+        ASSERT_TRUE(pop3->RetrieveMsgSizes(numbers, sizes));
+        EXPECT_EQ(std::count(sizes.begin(), sizes.end(), -1), 0);
         // Another party takes message 17 away after this session listed it.
         const int gone = 17;
         if (tls)
             for (const char* sub : {"cur", "new"})
                 for (const auto& entry : fs::directory_iterator(fs::path(user.maildir) / sub))
-                    if (entry.path().filename().string().starts_with(files[gone - 1])) fs::remove(entry.path());
-        std::vector<int> numbers;
-        for (int n = 1; n <= Mails; ++n)
-            numbers.push_back(n);
+                    if (entry.path().filename().string().starts_with(files[gone - 1]))
+                        fs::remove(entry.path());
         pop3->PlanRetrievals(numbers, 8);
         for (int n = 1; n <= Mails; ++n) {
             std::string message;
@@ -270,7 +275,7 @@ TEST(PeerPOP3, PipelinedRetrievalsKeepTheirOrderAndAMessageGoneMeanwhileFailsAlo
             }
             ASSERT_TRUE(retrieved) << n;
             EXPECT_EQ(message, WithCRLF(stored[static_cast<std::size_t>(n - 1)])) << n;
-            EXPECT_EQ(sizes[n], static_cast<std::int64_t>(message.size())) << n;
+            EXPECT_EQ(sizes[static_cast<std::size_t>(n - 1)], static_cast<std::int64_t>(message.size())) << n;
         }
         pop3->KeepAlive(); // every reply read: the session goes on
         pop3->Disconnect();

@@ -193,7 +193,7 @@ TEST_F(MainPollTest, WithoutAPreviewWindowEveryMessageIsDownloaded) {
     ServerSkipFlags.Lines() = {"true"}; // of the account before
     auto worker = std::async(std::launch::async, [] { RequestPreview(3); });
     ServeWhile(worker);
-    EXPECT_THAT(ServerSkipFlags.Lines(), ElementsAreArray({"false", "false", "false"}));
+    EXPECT_TRUE(ServerSkipFlags.Empty()); // nothing skipped
     EXPECT_TRUE(Answers().Requests().empty());
 }
 

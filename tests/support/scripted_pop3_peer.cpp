@@ -22,8 +22,9 @@ void SendAll(int fd, const std::string& text) {
 
 } // namespace
 
-ScriptedPop3Peer::ScriptedPop3Peer(std::map<std::string, std::string> replies)
-    : replies_(std::move(replies)) {
+ScriptedPop3Peer::ScriptedPop3Peer(std::map<std::string, std::string> replies,
+                                   std::function<void(const std::string&)> onCommand)
+    : replies_(std::move(replies)), onCommand_(std::move(onCommand)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -61,6 +62,7 @@ void ScriptedPop3Peer::Serve() {
                 pending.erase(0, end + 2);
                 std::transform(word.begin(), word.end(), word.begin(),
                                [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                if (onCommand_) onCommand_(word);
                 if (word == "QUIT") {
                     SendAll(fd, "+OK bye\r\n");
                     open = false;

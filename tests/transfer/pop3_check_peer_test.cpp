@@ -68,10 +68,11 @@ std::map<std::string, std::string> ServerCopies(const test::MailUser& user) {
     pop3.Username = user.name;
     pop3.Password = user.password;
     pop3.Connect();
-    StringList uidl;
+    CapturedLines uidl;
     EXPECT_TRUE(pop3.UIDL(uidl));
     std::map<std::string, std::string> copies;
-    for (const std::string& line : uidl) {
+    for (const std::string_view listed : uidl) {
+        const std::string line(listed);
         const std::size_t blank = line.find(' ');
         std::ostringstream raw;
         EXPECT_TRUE(pop3.RetrieveRaw(std::stoi(line.substr(0, blank)), raw));
@@ -493,6 +494,45 @@ TEST_F(Pop3CheckPeerTest, IdsAreKeptWhenTheServersListingIsIncomplete) {
         for (const TMailFile& r : RecordsOf(account.Name))
             uids.insert(r.ServerUid);
         EXPECT_EQ(uids, (std::set<std::string>{"known-a", "known-b"}));
+    }
+}
+
+TEST_F(Pop3CheckPeerTest, AClaimedCountOfMessagesCostsNothingAndAStopIsSeenAtOnce) {
+    // STAT claims the largest count there is; the server lists two messages.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped as the listing is asked for" : "checked to the end");
+        std::atomic<bool> stopped = false;
+        std::chrono::steady_clock::time_point stoppedAt{};
+        test::ScriptedPop3Peer server({{"CAPA", "-ERR\r\n"},
+                                       {"USER", "+OK\r\n"},
+                                       {"PASS", "+OK\r\n"},
+                                       {"STAT", "+OK 2147483647 1\r\n"},
+                                       {"UIDL", "+OK\r\n1 claimed-a\r\n2 claimed-b\r\n.\r\n"},
+                                       {"LIST", "+OK\r\n1 300\r\n2 300\r\n.\r\n"},
+                                       {"RETR", "+OK\r\n" + test::SmallMessage("claimed") + ".\r\n"}},
+                                      [&](const std::string& command) {
+                                          if (!stop || command != "UIDL") return;
+                                          stoppedAt = std::chrono::steady_clock::now();
+                                          stopped = true;
+                                          StopRequested = true; // the check button while busy
+                                      });
+        TMailAccount account = PeerAccount(stop ? "ClaimsStopped" : "Claims", test::MailUser{"u", "p", ""});
+        account.IncomingHost = "127.0.0.1";
+        account.IncomingPort = server.Port();
+        const auto started = std::chrono::steady_clock::now();
+        RunCheck(account);
+        if (stop) {
+            ASSERT_TRUE(stopped);
+            // Within the stop timer's two seconds, with room for a busy machine.
+            EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 20s);
+            EXPECT_THAT(RecordsOf(account.Name), IsEmpty());
+        } else {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+            EXPECT_THAT(RecordsOf(account.Name), SizeIs(2));
+            EXPECT_TRUE(Logged("Done: " + account.Name));
+            EXPECT_FALSE(CheckFailed);
+        }
+        StopRequested = false;
     }
 }
 
