@@ -41,7 +41,7 @@ USER_NAME=bench
 PASSWORD=$(openssl rand -hex 16)
 HOME_DIR=$MAIL_ROOT/$USER_NAME
 mkdir -p "$HOME_DIR/Maildir"/{cur,new,tmp}
-mapfile -t CORPUS < <(find "$ZORA_ROOT/../shared/corpora/mime" \( -name '*.msg' -o -name 'msg_*.txt' \) | sort)
+mapfile -t CORPUS < <(find "$ZORA_ROOT/tests/data/corpora/mime" \( -name '*.msg' -o -name 'msg_*.txt' \) | sort)
 for ((i = 0; i < MESSAGES; i++)); do
     name=$(printf '%012d.M%06dP%d.bench' "$(date +%s)" "$i" $$)
     cp "${CORPUS[i % ${#CORPUS[@]}]}" "$HOME_DIR/Maildir/tmp/$name"

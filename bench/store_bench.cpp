@@ -30,7 +30,7 @@ const std::string Key = "bench password";
 
 using bench::Profile;
 
-// The shared corpus of real messages, cycled to `count` mails.
+// The corpus of real messages, cycled to `count` mails.
 const std::vector<std::string>& CorpusTexts() {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> corpus;

@@ -20,6 +20,15 @@ struct CalendarTime {
     bool operator==(const CalendarTime&) const = default;
 };
 
+// The day counts of the calendar the program shows: 1 January of the year 1
+// (whole part -693593) to the end of 31 December 9999 (whole part 2958465).
+// Outside them a day count cannot be decoded.
+inline constexpr double kFirstDayCount = -693593;
+inline constexpr double kEndDayCount = 2958466;
+constexpr bool InCalendar(double dayCount) {
+    return dayCount > kFirstDayCount - 1 && dayCount < kEndDayCount;
+}
+
 // The fields must form a valid date and time of day.
 double EncodeDayCount(const CalendarTime& t);
 

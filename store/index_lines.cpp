@@ -7,7 +7,6 @@
 #include "store/store_errors.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace zora {
@@ -49,13 +48,13 @@ double ParseIndexDate(std::string_view text) {
     double value = 0;
     const auto [end, ec] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !InCalendar(value))
         throw StoreError("'" + std::string(text) + "' is not a valid date");
     return value;
 }
 
 double RoundToIndexDate(double date) {
-    return std::isfinite(date) ? ParseIndexDate(FormatDayCount(date)) : date;
+    return InCalendar(date) ? ParseIndexDate(FormatDayCount(date)) : date;
 }
 
 } // namespace zora

@@ -23,7 +23,8 @@ std::int64_t ParseIndexNumber(std::string_view text, const char* what);
 std::int32_t ParseIndexNumber32(std::string_view text, const char* what);
 
 // The date line is written by FormatDayCount (core/day_count.h) and read by
-// ParseIndexDate, which throws StoreError for a text that is not a number.
+// ParseIndexDate, which throws StoreError for a text that is not a number or
+// not a day of the calendar (a hand-edited "1e300" would break every view).
 double ParseIndexDate(std::string_view text);
 // The value the date has after its round trip through the index, so that a
 // record held in memory compares equal to the one read back.

@@ -59,17 +59,34 @@ build_tree() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# run_reader_fuzz DIR SECONDS: builds the libFuzzer targets with clang in DIR
-# and runs the message reader's for SECONDS on the message corpus and the
-# kept crashers. New inputs go to a folder of DIR, never into the corpus.
-run_reader_fuzz() {
-    local dir=$1 seconds=$2
+# run_fuzz_targets DIR READER_SECONDS SECONDS: builds the libFuzzer targets
+# with clang in DIR, runs the message reader's for READER_SECONDS on the
+# message corpus and the kept crashers, then every parser's target for SECONDS
+# on its seeds in tests/data/fuzz. New inputs go to folders of DIR, never into
+# the repository. A target that fails shows the end of its log.
+run_fuzz_targets() {
+    local dir=$1 readerSeconds=$2 seconds=$3 status=0 name
+    local parsers=(address date encoded_words pop3_reply smtp_reply message_index setup_ini account_file)
     CC=clang CXX=clang++ cmake -S "$ZORA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZORA_FUZZ=ON -DZORA_BUILD_TESTS=OFF -DZORA_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" --target reader_fuzz coders_fuzz
+    cmake --build "$dir" --parallel "$(nproc)" --target reader_fuzz coders_fuzz "${parsers[@]/%/_fuzz}"
     mkdir -p "$dir/reader-corpus"
-    echo "Fuzzing the message reader for $seconds seconds"
-    "$dir/fuzz/reader_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=65536 -print_final_stats=1 \
-        -artifact_prefix="$dir/" "$dir/reader-corpus" "$ZORA_ROOT/../shared/corpora/mime/mime4j" \
-        "$ZORA_ROOT/../shared/corpora/mime/cpython" "$ZORA_ROOT/tests/data/maillib/reader_crashers" 2>&1 | tail -n 12
+    echo "Fuzzing the message reader for $readerSeconds seconds"
+    "$dir/fuzz/reader_fuzz" -max_total_time="$readerSeconds" -timeout=10 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$dir/" "$dir/reader-corpus" "$ZORA_ROOT/tests/data/corpora/mime/mime4j" \
+        "$ZORA_ROOT/tests/data/corpora/mime/cpython" "$ZORA_ROOT/tests/data/maillib/reader_crashers" 2>&1 |
+        tail -n 12 || status=1
+    for name in "${parsers[@]}"; do
+        mkdir -p "$dir/$name-corpus"
+        if "$dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+            -artifact_prefix="$dir/$name-" "$dir/$name-corpus" "$ZORA_ROOT/tests/data/fuzz/$name" \
+            >"$dir/$name.log" 2>&1; then
+            echo "Fuzzed $name for $seconds seconds: $(grep -o 'Done [0-9]* runs' "$dir/$name.log")"
+        else
+            echo "Fuzzing $name failed; the end of $dir/$name.log:"
+            tail -n 40 "$dir/$name.log"
+            status=1
+        fi
+    done
+    return $status
 }

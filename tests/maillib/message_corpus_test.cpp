@@ -1,4 +1,4 @@
-// The reader on the real-world messages of ../shared/corpora/mime: every one
+// The reader on the real-world messages of tests/data/corpora/mime: every one
 // is read without an error leaving it, and its leaves agree with Python's
 // email package (compat32) and with mime4j's expected parts, except where the
 // tables below say why not.

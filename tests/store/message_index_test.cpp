@@ -181,10 +181,11 @@ TEST_P(IndexSavedBytes, StayAsTheyWereWhateverWasSavedBefore) {
     EXPECT_TRUE(old.Answered);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, IndexSavedBytes,
-                         ::testing::Values(SavedBytesCase{"NoPassword", "", "7a98888ed75f67699a122ccf0e9f9c1d"},
-                                           SavedBytesCase{"Scrambled", "p\xC3\xA4sswort", "721ef4f158353670c0018d01871715cf"}),
-                         [](const ::testing::TestParamInfo<SavedBytesCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, IndexSavedBytes,
+    ::testing::Values(SavedBytesCase{"NoPassword", "", "7a98888ed75f67699a122ccf0e9f9c1d"},
+                      SavedBytesCase{"Scrambled", "p\xC3\xA4sswort", "721ef4f158353670c0018d01871715cf"}),
+    [](const ::testing::TestParamInfo<SavedBytesCase>& p) { return p.param.name; });
 
 TEST_F(MessageIndexTest, LineBreaksInMembersNeverSplitALine) {
     LoadMailHeadList();
@@ -413,6 +414,8 @@ TEST_F(MessageIndexTest, DamagedIndexFilesLoadWhatIsReadableAndReportTheRest) {
          {0, 24, 50},
          {24}},
         {"GarbledDate", [](auto& l) { l[50 + L::Date] = "4.4.2009"; }, {0, 24, 50}, {50}},
+        {"DateAfterTheYear9999", [](auto& l) { l[50 + L::Date] = "1e300"; }, {0, 24, 50}, {50}},
+        {"DateBeforeTheYear1", [](auto& l) { l[24 + L::Date] = "-693594"; }, {0, 24, 50}, {24}},
         {"PriorityBeyond32Bits", [](auto& l) { l[0 + L::Priority] = "4294967296"; }, {0, 24, 50}, {0}},
         {"FewerLinesThanARecord", [](auto& l) { l.resize(10); }, {}, {}},
     };

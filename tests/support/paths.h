@@ -6,7 +6,7 @@ namespace zora::test {
 
 // The project's source folder.
 std::string SourceDir();
-// The shared real-world corpora (messages, feeds); see shared/corpora/README.md.
+// The real-world messages copied into tests/data/corpora (see its README.md).
 std::string CorporaDir();
 
 } // namespace zora::test
