@@ -527,7 +527,7 @@ TEST_F(ProgramTest, ADamagedAccountFileIsReportedOnceAndTheStartGoesOn) {
                   treeShown = inbox != nullptr && Form1->TreeView1->ItemOf(inbox) != nullptr;
                   polling = Form1->Timer3->isActive() && Form1->Timer6->isActive();
                   StringList listed; // the accounts a check walks
-                  FillAccountNames(listed);
+                  EXPECT_NO_THROW(FillAccountNames(listed));
                   names = listed.Lines();
                   Form1->close();
               }),
@@ -556,6 +556,7 @@ TEST_F(ProgramTest, UnreadMarksTheFileDoesNotHoldYetAreWrittenAtTheEnd) {
                   Form1->close();
               }),
               0);
+    ASSERT_TRUE(folder_.Exists("alice/UnRead.dat"));
     const std::vector<std::string> unread = SplitLines(folder_.Read("alice/UnRead.dat"));
     ASSERT_EQ(unread.size(), 4u);
     EXPECT_EQ(unread[0], "late");
