@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/day_count.h"
+#include "core/loaded_files.h"
 #include "core/locks.h"
 #include "core/text_helpers.h"
 
@@ -13,9 +14,14 @@ namespace zora {
 
 namespace {
 
+constexpr const char* kUnreadFileName = "UnRead.dat";
+
 std::string FileName() {
-    return UserFolder + "UnRead.dat";
+    return UserFolder + kUnreadFileName;
 }
+
+// The list holds marks the file does not; UnreadLock.
+bool changedSinceSave = false;
 
 // A line break inside a text would shift every later group of the file.
 std::string AsLine(std::string text) {
@@ -39,12 +45,20 @@ void LoadUnreadList() {
     LockGuard lock(UnreadLock);
     UnreadList.Clear();
     if (std::filesystem::exists(FileName())) UnreadList.LoadFromFile(FileName());
+    changedSinceSave = false;
+    MarkFileLoaded(kUnreadFileName);
 }
 
 void SaveUnreadList() {
     LockGuard lock(UnreadLock);
     LockGuard fileLock(DataFileLock);
     UnreadList.SaveToFile(FileName());
+    changedSinceSave = false;
+}
+
+void SaveUnreadListWhenChanged() {
+    LockGuard lock(UnreadLock);
+    if (changedSinceSave && FileLoaded(kUnreadFileName)) SaveUnreadList();
 }
 
 bool FindUnread(const std::string& subject, const std::string& from, const std::string& dateText,
@@ -68,6 +82,7 @@ bool RemoveUnreadMark(const std::string& subject, const std::string& from, const
     if (g < 0) return false;
     for (std::size_t k = 0; k < UnreadGroupLines; ++k)
         UnreadList.Delete(static_cast<std::size_t>(g));
+    changedSinceSave = true;
     return true;
 }
 
@@ -108,6 +123,7 @@ void AppendUnreadMark(const TMailFile& mail) {
     std::size_t at = UnreadList.Count() / UnreadGroupLines * UnreadGroupLines;
     for (auto line : {mail.Subject, mail.From, FormatDayCount(mail.Date), mail.Id})
         UnreadList.Insert(at++, AsLine(std::move(line)));
+    changedSinceSave = true;
 }
 
 } // namespace zora

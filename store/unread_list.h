@@ -25,6 +25,11 @@ void LoadUnreadList();
 // Writes UnreadList to UserFolder + "UnRead.dat". The caller holds UnreadLock.
 void SaveUnreadList();
 
+// At the end of a session: writes the file when marks were added or removed
+// without it, and only when it was read at this login (a list that was never
+// loaded must not replace it). Takes UnreadLock.
+void SaveUnreadListWhenChanged();
+
 // True when the mail's group stands in the list; with `remove` the group goes
 // and the file is written. FindUnread takes UnreadLock; FindUnreadNoLock is
 // for a caller that holds it.

@@ -48,10 +48,46 @@ bool SomeAccountHas(std::size_t line, const std::string& path) {
     return BlockWithLine(Current(), line, path).has_value();
 }
 
+// How far the lines hold accounts that can be read, and what is wrong after.
+struct AccountLinesCheck {
+    std::size_t SoundLines = 0; // the lines of the readable blocks
+    std::size_t Accounts = 0;
+    std::string Damage; // empty when every block reads
+};
+
+AccountLinesCheck CheckAccountLines(const Lines& lines) {
+    AccountLinesCheck check;
+    try {
+        TMailAccount scratch;
+        WalkAccountBlocks(lines, [&](const AccountBlock& block) {
+            ReadAccountBlock(lines, block, scratch);
+            check.SoundLines = block.End();
+            ++check.Accounts;
+            return false;
+        });
+    } catch (const AccountFileError& e) {
+        check.Damage = std::string(e.what()) + " (account block " + std::to_string(check.Accounts + 1) + ").";
+    }
+    return check;
+}
+
+// The damaged file is all that is left of the accounts after the damage; a
+// save from memory would erase them, so only a mended file is written over.
+void RefuseToWriteOverDamage(const std::string& path) {
+    if (!std::filesystem::exists(path)) return;
+    StringList onDisk;
+    onDisk.LoadFromFile(path);
+    const AccountLinesCheck check = CheckAccountLines(onDisk.Lines());
+    if (!check.Damage.empty())
+        throw AccountFileError(check.Damage + " The accounts are not saved over it until it is mended.");
+}
+
 // Writes the new lines, then puts them in force. The caller holds AccountListLock.
 void Replace(Lines lines) {
+    const std::string path = UserFolder + kAccountFileName;
+    RefuseToWriteOverDamage(path);
     StringList updated(std::move(lines));
-    updated.SaveToFile(UserFolder + kAccountFileName);
+    updated.SaveToFile(path);
     AccountList = std::move(updated);
 }
 
@@ -66,18 +102,13 @@ std::string LoadAccountList() {
     StringList loaded;
     const std::string path = UserFolder + kAccountFileName;
     if (std::filesystem::exists(path)) loaded.LoadFromFile(path);
+    const AccountLinesCheck check = CheckAccountLines(loaded.Lines());
+    if (!check.Damage.empty()) loaded.Lines().resize(check.SoundLines);
     LockGuard guard(AccountListLock);
     AccountList = std::move(loaded);
-    try {
-        TMailAccount scratch;
-        WalkAccountBlocks(Current(), [&](const AccountBlock& block) {
-            ReadAccountBlock(Current(), block, scratch);
-            return false;
-        });
-    } catch (const AccountFileError& e) {
-        return e.what();
-    }
-    return {};
+    if (check.Damage.empty()) return {};
+    return check.Damage + " Zora-Mail goes on with the accounts before it (" +
+           std::to_string(check.Accounts) + "); the file is left as it is until it is mended.";
 }
 
 void ParseAccountRecord(std::size_t start, TMailAccount& account) {

@@ -5,10 +5,12 @@
 // takes and releases AccountListLock itself, except ParseAccountRecord, whose
 // caller holds it. Where two blocks carry the same name, the first one counts.
 //
-// A damaged list (a truncated or hand-edited file) makes the operations that
-// reach the damage throw AccountFileError; an operation that changes the list
-// then changes nothing and writes nothing, so the file stays as it was until
-// it is mended by hand.
+// A damaged file (truncated or hand-edited) is read up to its first damaged
+// block: the program goes on with the accounts before it. The file itself is
+// never written over while it is damaged: an operation that changes the list
+// throws AccountFileError then, changing nothing, so the accounts after the
+// damage are still there to be mended by hand. A list put together in memory
+// with a damaged block makes the operations that reach it throw the same way.
 
 #include "core/string_list.h"
 #include "store/mail_records.h"
@@ -24,8 +26,9 @@ inline constexpr const char* NoAccountName = "&&NoAccount&&";
 
 // Loads UserFolder + "MailAccount.dat" whole into AccountList (an empty list
 // when the file does not exist) and checks every block. Returns why the file
-// is damaged, empty when it is sound; a damaged list is kept as it was read.
-// Throws FileError when the file cannot be read.
+// is damaged (the file, the block and its first wrong line), empty when it is
+// sound; of a damaged file, AccountList holds the blocks before the damaged
+// one. Throws FileError when the file cannot be read.
 [[nodiscard]] std::string LoadAccountList();
 
 // Fills the record from the block that starts at the line. The caller holds
@@ -61,8 +64,9 @@ bool IsAccountOutboxFolder(const std::string& path);
 bool IsAccountInboxFolder(const std::string& path);
 
 // The changes below write the whole list to UserFolder + "MailAccount.dat" by
-// a safe save. When the save fails they throw FileError and AccountList stays
-// as it was, so memory never holds what the file does not.
+// a safe save. When the save fails they throw FileError, and when the file is
+// damaged AccountFileError; AccountList then stays as it was, so memory never
+// holds what the file does not.
 
 // Removes the block named as the record (if any) and appends the record as a
 // new block at the end: an edited account moves to the end of the file.

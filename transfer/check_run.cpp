@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -189,6 +190,30 @@ void ChkMThread::CheckOneAccount() {
         SaveThreadsFinished = 0;
     }
     CheckLog("***** " + CurrentCheckAccount.Name + " *****");
+    // A failure raised by the server ends the run, but the account is closed
+    // as after a normal end: its save threads finish and their unread marks
+    // reach the file.
+    std::exception_ptr failure;
+    try {
+        CheckWithProtocol();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    CheckLog("");
+    {
+        // A stopped account's save threads still file their mails; the run
+        // ends only after them, so that the next run does not fetch a mail
+        // again while it is being filed.
+        std::unique_lock counting(SaveCountLock);
+        while (SaveThreadsFinished < SaversStarted)
+            SaveThreadFinished.wait_for(counting, kSaveWaitStep);
+        CheckRunStamp.clear();
+    }
+    SaveUnreadAfterAccount();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void ChkMThread::CheckWithProtocol() {
     AccountCheckSteps& steps = CheckSteps();
     switch (CurrentCheckAccount.Protocol) {
     case 0:
@@ -207,17 +232,6 @@ void ChkMThread::CheckOneAccount() {
     default:
         break;
     }
-    CheckLog("");
-    {
-        // A stopped account's save threads still file their mails; the run
-        // ends only after them, so that the next run does not fetch a mail
-        // again while it is being filed.
-        std::unique_lock counting(SaveCountLock);
-        while (SaveThreadsFinished < SaversStarted)
-            SaveThreadFinished.wait_for(counting, kSaveWaitStep);
-        CheckRunStamp.clear();
-    }
-    SaveUnreadAfterAccount();
 }
 
 void ChkMThread::EndSummary() {

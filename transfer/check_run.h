@@ -75,6 +75,7 @@ public:
 private:
     void InitCheckRun();
     void CheckOneAccount();
+    void CheckWithProtocol();
     void EndSummary();
 };
 

@@ -17,6 +17,7 @@
 #include "store/stored_message.h"
 #include "store/unread_list.h"
 #include "transfer/check_run.h"
+#include "transfer/receipt_file.h"
 #include "transfer/transfer_globals.h"
 
 #include <cstdlib>
@@ -177,7 +178,7 @@ void QueueReceiptRequest(const MailToFile& mail) {
     ReceiptList.Add(mail.ReceiptAddress);
     ReceiptList.Add(mail.Texts.SubjectText);
     ReceiptList.Add(mail.Record.ToAddress);
-    ReceiptList.SaveToFile(UserFolder + "ReceiptAddr.dat");
+    SaveReceiptList();
 }
 
 void AnnounceDownloadedMail(const MailToFile& mail, const AnnounceRules& rules) {

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/ticker_window.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
+#include "store/unread_list.h"
 
 #include <QTimer>
 #include <QTreeWidget>
@@ -36,6 +37,16 @@ void SaveCollectedAddresses() {
         SaveAddressList();
     } catch (const std::exception&) {
         // The old file stays; nothing else is lost.
+    }
+}
+
+// Marks that the file does not hold yet, say of a check that a server's
+// failure cut short.
+void SaveUnreadMarks() {
+    try {
+        SaveUnreadListWhenChanged();
+    } catch (const std::exception&) {
+        // The old file stays; the marks of this session are lost, not the earlier ones.
     }
 }
 
@@ -59,6 +70,7 @@ void Program::ShutDown() {
         Form1->RemoveTrayIcon();
         WaitForWorkersToEnd();
         SaveCollectedAddresses();
+        SaveUnreadMarks();
         CloseStore();
         FreeGlobalLists();
     } catch (const std::exception&) {
@@ -101,6 +113,7 @@ void Program::RunStartupAgain() {
     Form1->Timer5->stop();
     WaitForWorkersToEnd();
     SaveCollectedAddresses();
+    SaveUnreadMarks();
     CloseStore();
     EmptyProfileLists();
 

@@ -30,6 +30,7 @@
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
+#include "transfer/receipt_file.h"
 #include "transfer/store_account_hooks.h"
 
 #include <filesystem>
@@ -169,6 +170,7 @@ void Program::LoadDatabase() {
         if (const std::string damage = LoadAccountList(); !damage.empty())
             ShowMessage(QString::fromStdString(damage));
     };
+    loaders.ReceiptAddresses = LoadReceiptList;
     loaders.Addresses = LoadAddressList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);

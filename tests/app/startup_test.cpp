@@ -12,20 +12,35 @@
 #include "core/ui/radio_group.h"
 #include "core/version_check.h"
 #include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/ui/main_window.h"
+#include "store/folder_tree.h"
+#include "store/store_globals.h"
+#include "store/ui/folder_tree_view.h"
+#include "store/unread_list.h"
 #include "tests/app/program_folder.h"
 #include "tests/support/http_responder.h"
+#include "tests/support/scripted_pop3_peer.h"
+#include "transfer/account_file.h"
+#include "transfer/account_list.h"
+#include "transfer/transfer_globals.h"
 #include "transfer/ui/account_wizard.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +74,49 @@ private:
     Texts texts_;
     QtMessageHandler previous_;
 };
+
+// A POP3 account on a scripted server of the test, checked at start, its
+// mail filed into "Inbox\\".
+std::vector<std::string> AccountLines(int port, const std::string& name = "Home") {
+    TMailAccount a;
+    a.Name = name;
+    a.Address = "me@example.org";
+    a.Login = "u";
+    a.Password = "p";
+    a.SavePassword = true;
+    a.IncomingHost = "127.0.0.1";
+    a.IncomingPort = port;
+    a.LeaveOnServer = true;
+    a.AutoCheck = true;
+    a.IncomingFolder = "Inbox\\";
+    a.SpamFolder = "Inbox\\";
+    return AccountBlockLines(a);
+}
+
+// One folder, "Inbox\\", with the default settings.
+constexpr const char* kInboxSettings = "Inbox\\\r\n-1\r\n-1\r\n\r\nFalse\r\nFalse\r\nTrue\r\nTrue\r\n";
+
+// A server holding one mail, under its own id.
+std::map<std::string, std::string> OneMailServer(const std::string& uid, const std::string& mail) {
+    return {{"CAPA", "-ERR\r\n"},
+            {"USER", "+OK\r\n"},
+            {"PASS", "+OK\r\n"},
+            {"STAT", "+OK 1 " + std::to_string(mail.size()) + "\r\n"},
+            {"UIDL", "+OK\r\n1 " + uid + "\r\n.\r\n"},
+            {"LIST", "+OK\r\n1 " + std::to_string(mail.size()) + "\r\n.\r\n"},
+            {"RETR", "+OK\r\n" + mail + ".\r\n"}};
+}
+
+// Inside the message loop: until the check that the start began has ended.
+void WaitForTheCheck() {
+    QElapsedTimer waited;
+    waited.start();
+    while ((CheckRunning || RunningWorkerCount() > 0) && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(CheckRunning) << "the check did not end";
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -421,6 +479,88 @@ TEST_F(ProgramTest, AfterALogoutTheMessagesStayInTheChosenLanguage) {
               0);
     EXPECT_EQ(first, "Veraltet");
     EXPECT_EQ(second, "Veraltet");
+}
+
+TEST_F(ProgramTest, ReceiptRequestsOfEverySessionStayInTheFile) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice", [](Settings& s) { s.CheckMailAtStart = true; });
+    folder_.Write("alice/FolderSettings.dat", kInboxSettings);
+    for (const std::string session : {"1", "2"}) {
+        SCOPED_TRACE("session " + session);
+        test::ScriptedPop3Peer server(
+            OneMailServer("receipt-" + session,
+                          "From: ann@example.org\r\nTo: me@example.org\r\nSubject: session " + session +
+                              "\r\nDisposition-Notification-To: ann@example.org\r\n\r\nbody\r\n"));
+        folder_.Write("alice/MailAccount.dat", StringList(AccountLines(server.Port())).Text());
+        EXPECT_EQ(Run([] {
+                      WaitForTheCheck();
+                      Form1->close();
+                  }),
+                  0);
+    }
+    const std::vector<std::string> receipts = SplitLines(folder_.Read("alice/ReceiptAddr.dat"));
+    ASSERT_EQ(receipts.size(), 8u);
+    EXPECT_EQ(receipts[2], "session 1");
+    EXPECT_EQ(receipts[6], "session 2");
+    EXPECT_EQ(receipts[1], "ann@example.org");
+}
+
+TEST_F(ProgramTest, ADamagedAccountFileIsReportedOnceAndTheStartGoesOn) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice");
+    StringList setup;
+    setup.LoadFromFile(folder_.Program() + "alice/Setup.ini");
+    setup[33] = "Inbox\\"; // the folder open at the last end
+    setup.SaveToFile(folder_.Program() + "alice/Setup.ini");
+    folder_.Write("alice/FolderSettings.dat", kInboxSettings);
+    std::vector<std::string> lines = AccountLines(110, "Home");
+    const std::vector<std::string> work = AccountLines(110, "Work");
+    lines.insert(lines.end(), work.begin(), work.begin() + 20); // cut in the middle of "Work"
+    const std::string cut = StringList(lines).Text();
+    folder_.Write("alice/MailAccount.dat", cut);
+    QString openFolder;
+    bool treeShown = false, polling = false;
+    std::vector<std::string> names;
+    EXPECT_EQ(Run([&] {
+                  openFolder = Form1->Panel4->text();
+                  const FolderNode* inbox = FindFolderNode("Inbox\\");
+                  treeShown = inbox != nullptr && Form1->TreeView1->ItemOf(inbox) != nullptr;
+                  polling = Form1->Timer3->isActive() && Form1->Timer6->isActive();
+                  StringList listed; // the accounts a check walks
+                  EXPECT_NO_THROW(FillAccountNames(listed));
+                  names = listed.Lines();
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(openFolder, " Inbox\\");
+    EXPECT_TRUE(treeShown);
+    EXPECT_TRUE(polling);
+    EXPECT_TRUE(folder_.Exists("ZHandle.dat"));
+    EXPECT_EQ(names, std::vector<std::string>{"Home"});
+    const std::vector<QString> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"MailAccount.dat\" is damaged")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("(account block 2)")));
+    EXPECT_EQ(folder_.Read("alice/MailAccount.dat"), cut);
+}
+
+TEST_F(ProgramTest, UnreadMarksTheFileDoesNotHoldYetAreWrittenAtTheEnd) {
+    folder_.Users({"alice"});
+    folder_.Setup("alice");
+    TMailFile mail;
+    mail.Subject = "late";
+    mail.From = "ann@example.org";
+    mail.Id = "id-late";
+    EXPECT_EQ(Run([&] {
+                  AppendUnreadMark(mail); // as a save thread does, leaving the file to its check
+                  Form1->close();
+              }),
+              0);
+    ASSERT_TRUE(folder_.Exists("alice/UnRead.dat"));
+    const std::vector<std::string> unread = SplitLines(folder_.Read("alice/UnRead.dat"));
+    ASSERT_EQ(unread.size(), 4u);
+    EXPECT_EQ(unread[0], "late");
+    EXPECT_EQ(unread[3], "id-late");
 }
 
 } // namespace

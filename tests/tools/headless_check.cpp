@@ -16,6 +16,7 @@
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/check_run.h"
+#include "transfer/receipt_file.h"
 #include "transfer/store_account_hooks.h"
 #include "transfer/transfer_globals.h"
 
@@ -130,6 +131,7 @@ void OpenProfile(const std::string& programFolder, const std::string& profile) {
     loaders.MailAccounts = [&failures] {
         if (const std::string damage = LoadAccountList(); !damage.empty()) failures.ShowMessage(damage);
     };
+    loaders.ReceiptAddresses = LoadReceiptList;
     LoadDatabase(loaders, failures);
     if (!failures.failures.empty())
         throw std::runtime_error("cannot open " + UserFolder + ": " + failures.failures);

@@ -247,34 +247,58 @@ TEST_F(AccountListTest, AFolderRenameReachesEverySpecialFolderOfEveryAccount) {
     EXPECT_EQ(b.ReplyToAddress, "Old\\");
 }
 
-TEST_F(AccountListTest, ADamagedFileIsReportedKeptAndNeverWrittenOver) {
-    std::vector<std::string> lines = Joined({WorkBlock(), AccountBlockLines(SampleAccount("Cut"))});
+TEST_F(AccountListTest, ADamagedFileGivesTheAccountsBeforeTheDamageAndIsNeverWrittenOver) {
+    const std::vector<std::string> sound = WorkBlock();
+    std::vector<std::string> lines = Joined({sound, AccountBlockLines(SampleAccount("Cut"))});
     lines.resize(lines.size() - 1); // the last IMAP folder is missing
     WriteAccountFile(lines);
     const std::string original = AccountFileBytes();
 
-    EXPECT_THAT(LoadAccountList(), HasSubstr("\"MailAccount.dat\" is damaged: the account at line 44 ends at "
-                                             "line 85, inside its IMAP folders"));
-    EXPECT_EQ(AccountList.Text(), original);
-    EXPECT_EQ(DisplayNameOf("Work"), "Jane Doe") << "accounts before the damage still read";
+    const std::string damage = LoadAccountList();
+    EXPECT_THAT(damage, HasSubstr("\"MailAccount.dat\" is damaged: the account at line 44 ends at "
+                                  "line 85, inside its IMAP folders (account block 2)."));
+    EXPECT_THAT(damage, HasSubstr("goes on with the accounts before it (1)"));
+    EXPECT_EQ(AccountList.Lines(), sound);
+    EXPECT_EQ(DisplayNameOf("Work"), "Jane Doe");
+    EXPECT_EQ(AccountHighIndex(), 0);
+    EXPECT_EQ(DisplayNameOf("Nobody"), "") << "a look-up past the accounts finds none";
 
     const struct {
         const char* name;
         std::function<void()> action;
-    } kReachTheDamage[] = {
-        {"look-up of a missing name", [] { DisplayNameOf("Nobody"); }},
-        {"count", [] { AccountHighIndex(); }},
+    } kChanges[] = {
         {"store", [] { StoreAccount(SampleAccount("New")); }},
         {"store of an account before the damage", [] { StoreAccount(WorkAccount()); }},
-        {"delete", [] { DeleteAccountBlock("Nobody"); }},
+        {"delete", [] { DeleteAccountBlock("Work"); }},
         {"rename", [] { RenameFolderInAccounts("Work\\", "Job\\"); }},
     };
-    for (const auto& c : kReachTheDamage) {
+    for (const auto& c : kChanges) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(c.action(), AccountFileError);
-        EXPECT_EQ(AccountList.Text(), original);
+        try {
+            c.action();
+            ADD_FAILURE() << "saved over the damaged file";
+        } catch (const AccountFileError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("(account block 2)"));
+        }
+        EXPECT_EQ(AccountList.Lines(), sound);
         EXPECT_EQ(AccountFileBytes(), original);
     }
+
+    WriteAccountFile(sound); // mended by hand
+    StoreAccount(SampleAccount("New"));
+    ASSERT_EQ(LoadAccountList(), "");
+    EXPECT_THAT(Names(), ElementsAre("Work", "New"));
+}
+
+TEST_F(AccountListTest, AListWithADamagedBlockInMemoryChangesNothing) {
+    Load({SampleAccount("Alpha")});
+    const std::string original = AccountFileBytes();
+    AccountList[38] = "many";
+    const std::vector<std::string> damaged = AccountList.Lines();
+    EXPECT_THROW(AccountHighIndex(), AccountFileError);
+    EXPECT_THROW(StoreAccount(SampleAccount("New")), AccountFileError);
+    EXPECT_EQ(AccountList.Lines(), damaged);
+    EXPECT_EQ(AccountFileBytes(), original);
 }
 
 TEST_F(AccountListTest, ANumberThatIsNoNumberIsReportedAtLoad) {

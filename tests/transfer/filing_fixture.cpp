@@ -10,6 +10,7 @@
 #include "store/folder_tree.h"
 #include "store/message_index.h"
 #include "tests/transfer/retrieved_mail.h"
+#include "transfer/receipt_file.h"
 #include "transfer/save_thread.h"
 #include "transfer/transfer_globals.h"
 
@@ -58,6 +59,7 @@ void FilingTest::SetUp() {
     ApplyPostedFolderCaptionChanges(); // changes left by earlier tests reach no node
     SetMainThread();
     ResetCheckState();
+    LoadReceiptList(); // as the login does
     CheckRunStamp = "46012.5";
     LoadMailHeadList();
     OpenMailFileStream();

@@ -5,6 +5,7 @@
 #include "core/day_count.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
+#include "core/loaded_files.h"
 #include "core/settings_store.h"
 #include "maillib/message.h"
 #include "store/folder_settings.h"
@@ -17,6 +18,7 @@
 #include "tests/transfer/retrieved_mail.h"
 #include "transfer/check_questions.h"
 #include "transfer/leading_dots.h"
+#include "transfer/receipt_file.h"
 #include "transfer/save_thread.h"
 #include "transfer/synchronous_filing.h"
 #include "transfer/transfer_globals.h"
@@ -130,6 +132,36 @@ TEST_F(MessageFilingTest, AReceiptRequestIsQueuedAndSavedForAStoredMailOnly) {
     MailFileStream.Close(); // the mail cannot be stored
     FileOne(asking, "uid3");
     EXPECT_EQ(ReceiptList.Count(), 4u);
+}
+
+// Each login reads the file before its save threads add to it.
+TEST_F(MessageFilingTest, ReceiptRequestsOfEarlierSessionsStayInTheFile) {
+    const auto asking = [](const std::string& subject) {
+        return test::Mail("From: a@example.org\nSubject: " + subject +
+                          "\nDisposition-Notification-To: a@example.org\n");
+    };
+    const auto nextLogin = [](bool readsTheFile) {
+        ForgetLoadedFiles();
+        ReceiptList.Clear();
+        if (readsTheFile) LoadReceiptList();
+    };
+    const TMailFile first = FileOne(asking("first"));
+    nextLogin(true);
+    const TMailFile second = FileOne(asking("second"), "uid2");
+    EXPECT_THAT(SplitLines(profile_.read("ReceiptAddr.dat")),
+                ElementsAre(first.Id, "a@example.org", "first", "me@example.org", second.Id, "a@example.org",
+                            "second", "me@example.org"));
+
+    // A login whose loading stopped before the file keeps its requests in memory only.
+    const std::string saved = profile_.read("ReceiptAddr.dat");
+    nextLogin(false);
+    FileOne(asking("third"), "uid3");
+    EXPECT_EQ(ReceiptList.Count(), 4u);
+    EXPECT_EQ(profile_.read("ReceiptAddr.dat"), saved);
+
+    profile_.write("ReceiptAddr.dat", "id\r\naddress\r\nsubject\r\n"); // no whole record
+    nextLogin(true);
+    EXPECT_TRUE(ReceiptList.Empty());
 }
 
 TEST_F(MessageFilingTest, TheFolderIsChosenByProtocolAndBlackList) {

@@ -4,13 +4,16 @@
 // whole, and the server holds what the account says it should.
 
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
 #include "maillib/message.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "store/stored_message.h"
+#include "store/unread_list.h"
 #include "tests/support/peers.h"
+#include "tests/support/scripted_pop3_peer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/headless_check.h"
 #include "tests/tools/test_account.h"
@@ -197,6 +200,37 @@ TEST_F(Pop3FaultsTest, ACutConnectionIsMadeGoodByTheNextCheck) {
         EXPECT_FALSE(test::RunHeadlessCheck(account.Name).checkFailed);
         ExpectEachFiledOnce(account, Mails);
     }
+}
+
+// A server that refuses DELE ends the run with a failure; the mails filed
+// before it are still unread after the profile is read again.
+TEST_F(Pop3FaultsTest, MailsFiledBeforeARefusedDeleteStayUnreadAfterARestart) {
+    constexpr int Mails = 2;
+    test::ScriptedPop3Peer server({{"CAPA", "-ERR\r\n"},
+                                   {"USER", "+OK\r\n"},
+                                   {"PASS", "+OK\r\n"},
+                                   {"STAT", "+OK 2 2000\r\n"},
+                                   {"UIDL", "+OK\r\n1 refused-1\r\n2 refused-2\r\n.\r\n"},
+                                   {"LIST", "+OK\r\n1 1000\r\n2 1000\r\n.\r\n"},
+                                   {"RETR", "+OK\r\n" + MailBytes("refused", 1) + ".\r\n"},
+                                   {"DELE", "-ERR permission denied\r\n"}});
+    TMailAccount account = test::DovecotPop3Account("Refused", "u", "p", false);
+    account.IncomingHost = "127.0.0.1";
+    account.IncomingPort = server.Port();
+    account.LeaveOnServer = false; // every downloaded mail is deleted at the end
+    test::AddAccountWithFolders(account);
+
+    const test::HeadlessCheckResult check = test::RunHeadlessCheck(account.Name);
+    EXPECT_TRUE(check.checkFailed) << Describe(check);
+
+    Reopen();
+    std::vector<TMailFile> filed;
+    for (const auto& [id, mails] : Filed(account.Name)) // both numbers hold the same mail
+        filed.insert(filed.end(), mails.begin(), mails.end());
+    ASSERT_EQ(filed.size(), static_cast<std::size_t>(Mails)) << Describe(check);
+    for (const TMailFile& m : filed)
+        EXPECT_TRUE(FindUnread(m.Subject, m.From, FormatDayCount(m.Date), m.Id, false)) << m.ServerUid;
+    EXPECT_EQ(UnreadList.Count(), UnreadGroupLines * Mails);
 }
 
 // The program checking one account, started as a process of its own.
