@@ -5,6 +5,7 @@
 #include "core/locks.h"
 #include "core/text_helpers.h"
 #include "core/unicode.h"
+#include "store/body_store.h"
 #include "store/index_lines.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
@@ -118,7 +119,10 @@ int PriorityImageOf(long priority) {
 }
 
 std::string SizeTextOf(long long fullBlocks) {
-    return std::to_string(fullBlocks * 500 / 1024) + "kb";
+    // The count comes from the index as it stands, damaged or not.
+    const long long blocks =
+        std::clamp<long long>(fullBlocks, 0, MaxBodyFileSize / static_cast<long long>(BodyBlockSize));
+    return std::to_string(blocks * static_cast<long long>(BodyBlockSize) / 1024) + "kb";
 }
 
 std::string ShownDate(const MessageRow& row) {

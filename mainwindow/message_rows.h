@@ -39,7 +39,8 @@ struct MessageRow {
 
 // The image of priority 1..5: 17, 18, none (-1), 20, 21.
 int PriorityImageOf(long priority);
-// (FullBlocks x 500) div 1024 and "kb".
+// (FullBlocks x 500) div 1024 and "kb", the count bounded by the largest
+// body file (a damaged index may hold any number).
 std::string SizeTextOf(long long fullBlocks);
 // The shown date, in the user's date format.
 std::string ShownDate(const MessageRow& row);

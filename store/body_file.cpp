@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "store/store_errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,12 +21,14 @@ void BodyFile::Open(const std::string& path) {
     if (fd < 0) throw FileError(FileErrorText("Cannot open file", path, errno));
     fd_ = fd;
     path_ = path;
+    reserved_ = 0;
 }
 
 void BodyFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_.clear();
+    reserved_ = 0;
 }
 
 int BodyFile::Fd() const {
@@ -65,6 +68,14 @@ void BodyFile::ReadAt(std::int64_t pos, char* out, std::size_t n) const {
         n -= static_cast<std::size_t>(got);
         pos += got;
     }
+}
+
+void BodyFile::Reserve(std::int64_t end) {
+    reserved_ = std::max(reserved_, end);
+}
+
+std::int64_t BodyFile::AppendPosition() const {
+    return std::max(Size(), reserved_);
 }
 
 void BodyFile::Sync() {

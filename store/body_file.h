@@ -31,11 +31,18 @@ public:
     // Flushes what was written to the disk.
     void Sync();
 
+    // The bytes below `end` belong to copies that the index names, also where
+    // the file has lost them: appends go at or past it. Reset by Open.
+    void Reserve(std::int64_t end);
+    // Where the next copy goes: the end of the file or of the reserved bytes.
+    std::int64_t AppendPosition() const;
+
 private:
     int Fd() const;
 
     int fd_ = -1;
     std::string path_;
+    std::int64_t reserved_ = 0;
 };
 
 } // namespace zora

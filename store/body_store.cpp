@@ -6,7 +6,6 @@
 #include "store/store_globals.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zora {
 
@@ -26,8 +25,7 @@ void ShiftBlock(std::span<char> block, const BlockKey& key, Shift shift) {
 }
 
 std::string ReadCopy(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen) {
-    if (start < 0 || fullBlocks < 0 || lastLen < 0 || lastLen >= Block ||
-        fullBlocks > (std::numeric_limits<std::int64_t>::max() - 3 * Block - start) / Block)
+    if (StoredCopyEnd(start, fullBlocks, lastLen) < 0)
         throw StoreError("The mail's record holds impossible positions (start " + std::to_string(start) +
                          ", " + std::to_string(fullBlocks) + " blocks and " + std::to_string(lastLen) +
                          " bytes)");
@@ -60,6 +58,13 @@ std::string ReadCopy(std::int64_t start, std::int64_t fullBlocks, std::int64_t l
 
 } // namespace
 
+std::int64_t StoredCopyEnd(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen) {
+    if (start < 0 || start > MaxBodyFileSize || fullBlocks < 0 || lastLen < 0 || lastLen >= Block ||
+        fullBlocks > (MaxBodyFileSize - 3 * Block - start) / Block)
+        return -1;
+    return start + 2 * Block + fullBlocks * Block + lastLen;
+}
+
 BlockKey MakeBlockKey(std::string_view key) {
     BlockKey out{};
     if (key.empty()) return out;
@@ -85,10 +90,10 @@ void AppendToMailStore(TMailFile& record, std::string_view text) {
     const bool scramble = !LoginPassword.empty();
     const BlockKey key = MakeBlockKey(LoginPassword);
 
-    // Appends are serialised by the lock, so the size read under it is where
-    // this copy goes.
+    // Appends are serialised by the lock, so the position read under it is
+    // where this copy goes.
     LockGuard lock(MailFileLock);
-    const std::int64_t start = MailFileStream.Size();
+    const std::int64_t start = MailFileStream.AppendPosition();
     std::int64_t pos = start;
     MailFileStream.WriteAt(pos, std::string(BodyBlockSize, LeaderByte));
     pos += Block;

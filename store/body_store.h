@@ -17,6 +17,13 @@
 namespace zora {
 
 constexpr std::size_t BodyBlockSize = 500;
+// No body file grows this large: a record naming bytes beyond it holds a
+// damaged number, and keeping room for them would make every append fail.
+constexpr std::int64_t MaxBodyFileSize = std::int64_t{1} << 40;
+
+// Where a copy at `start` with this text length ends (after its trailer
+// block), or -1 for positions that no copy in a body file can have.
+std::int64_t StoredCopyEnd(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen);
 
 // The key laid over one block: byte k of a block goes with key[k mod L].
 using BlockKey = std::array<unsigned char, BodyBlockSize>;

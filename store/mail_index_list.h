@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zora {
@@ -50,17 +52,27 @@ public:
     // Splits at CR LF, LF or CR; a final line break adds no empty line.
     void SetText(std::string_view text);
 
-    // The record walk: from line 0, each record's next one starts 24 + N lines
-    // further (N from its line 19). A record starts only where 24 lines remain
-    // and its N reads as a count; the walk stops at the first that does not.
+    // The record walk. A record is 24 fixed lines whose number lines read as
+    // whole numbers, then the attachment names its line 19 counts. A count
+    // that does not read, or that reaches past the next record that reads, is
+    // bounded by that record (or by the end of the index). Lines that belong
+    // to no such record are damage: the walk goes on at the next record that
+    // reads and keeps those lines as they are (DamagedRanges).
     // Each returns the first line of a record, or npos when the walk has ended.
-    std::size_t FirstRecord() const { return Readable(0) ? 0 : npos; }
+    std::size_t FirstRecord() const;
     std::size_t NextRecord(std::size_t first) const;
     // The first lines of every record the walk meets, in walk order (the
     // topmost first), from the kept walk: no line is read again.
     std::vector<std::size_t> Records() const;
-    // The attachment count of a record that the walk reached.
+    // The number of attachment names of the record at `first`, bounded as
+    // above. Throws StoreError when the walk has no record there.
     std::int64_t AttachmentCountAt(std::size_t first) const;
+    // The runs of lines [first, end) that no record holds, the topmost first.
+    std::vector<std::pair<std::size_t, std::size_t>> DamagedRanges() const;
+    // True when a line of those runs is exactly `encoded`.
+    bool InDamagedLines(const std::string& encoded) const;
+    // 24 lines remain at `first` and its number lines read as whole numbers.
+    bool FixedPartReads(std::size_t first) const;
 
     // The records whose Id line is exactly `encodedId`, as the walk meets
     // them (the topmost first).
@@ -70,9 +82,12 @@ public:
 
 private:
     std::size_t Storage(std::size_t line) const { return lines_.size() - 1 - line; }
-    bool Readable(std::size_t first) const;
     bool ReadCount(std::size_t first, std::int64_t& count) const;
+    // The first line from `from` on at which a record reads, or Count().
+    std::size_t NextReadable(std::size_t from) const;
     void EnsureWalked() const;
+    // Whether setting the line at storage index s to `encoded` can change the walk.
+    bool MovesWalk(std::size_t s, const std::string& encoded) const;
 
     std::vector<std::string> lines_; // bottom first: line 0 is lines_.back()
 
@@ -86,8 +101,10 @@ private:
 
     // The walk as storage indices (stable while records are added at the top).
     mutable bool walked_ = false;
-    mutable std::vector<std::size_t> starts_; // ascending
-    mutable std::size_t walkedBottom_ = 0;    // lowest storage index inside a walked record
+    mutable std::vector<std::size_t> starts_;                          // ascending
+    mutable std::vector<std::size_t> names_;                           // attachment names of each start
+    mutable std::vector<std::pair<std::size_t, std::size_t>> damaged_; // [low, high] storage, ascending
+    mutable std::unordered_set<std::string> damagedLines_;
     using RecordMap = std::unordered_map<std::string, std::vector<std::size_t>>; // ascending storage indices
     std::vector<std::size_t> Found(const RecordMap& map, const std::string& key) const;
     mutable RecordMap byId_;

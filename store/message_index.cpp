@@ -50,17 +50,10 @@ std::size_t FindRecord(const std::string& id, double date, const std::string& fr
 // A key other than the one the index was scrambled with turns its number
 // lines into noise; the first record tells.
 void CheckStoreKey(const MailIndexList& list) {
-    if (list.Count() < L::FixedLines) return;
-    for (const std::size_t k :
-         {L::Spare, L::EndPos, L::StartPos, L::LastBlockLen, L::FullBlocks, L::Priority, L::ViewStartPos,
-          L::AttachmentCount, L::ViewFullBlocks, L::ViewLastBlockLen, L::SyncState}) {
-        std::int64_t value = 0;
-        if (!TryParseIndexNumber(DecodeStoreLine(list[k]), value))
-            throw StoreKeyError(
-                "The mail store of this profile cannot be read with this password: \"MailHead.dat\" "
-                "was scrambled with another password, or with none, or it is damaged. The store "
-                "was not opened and nothing in it was changed.");
-    }
+    if (list.Count() < L::FixedLines || list.FixedPartReads(0)) return;
+    throw StoreKeyError("The mail store of this profile cannot be read with this password: \"MailHead.dat\" "
+                        "was scrambled with another password, or with none, or it is damaged. The store "
+                        "was not opened and nothing in it was changed.");
 }
 
 } // namespace
@@ -74,7 +67,8 @@ void ReadMailHeadBrief(TMailFile& record, std::size_t first) {
     record.Account = Line(first, L::Account);
     record.Folder = Line(first, L::Folder);
     record.Id = Line(first, L::Id);
-    record.AttachmentCount = Number(first, L::AttachmentCount, "the attachment count");
+    // As many names as the walk found: a damaged count line is bounded by them.
+    record.AttachmentCount = MailHeadList.AttachmentCountAt(first);
 }
 
 void ReadMailHeadRest(TMailFile& record, std::size_t first) {
@@ -179,7 +173,7 @@ void MarkAnswered(const TMailFile& record) {
 
 void SaveMailHeadList() {
     LockGuard lock(MailHeadLock);
-    for (std::size_t r = MailHeadList.FirstRecord(); r != MailIndexList::npos; r = MailHeadList.NextRecord(r))
+    for (const std::size_t r : MailHeadList.Records())
         if (Flag(r, L::Deleted)) MailHeadList.SetLine(r + L::ServerUid, EncodeStoreLine(""));
     SafeSaveMailHead();
 }

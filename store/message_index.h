@@ -12,7 +12,8 @@
 
 namespace zora {
 
-// Lines 0 to 6 and the attachment count (line 19) of the record at `first`;
+// Lines 0 to 6 and the attachment count of the record at `first` (the
+// number of names the walk found: a damaged line 19 is bounded by them);
 // the other members stay as they are.
 void ReadMailHeadBrief(TMailFile& record, std::size_t first);
 // The other lines, and the attachment names in file order.

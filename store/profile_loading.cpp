@@ -8,6 +8,7 @@
 #include "store/folder_settings.h"
 #include "store/message_index.h"
 #include "store/server_deletions.h"
+#include "store/store_damage.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "store/unread_list.h"
@@ -106,6 +107,12 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
         setupFailure = std::string("Failure at ") + step;
     }
 
+    std::string damage;
+    const auto openMailFile = [&damage] {
+        const bool missing = !std::filesystem::exists(UserFolder + "Mail.dat");
+        OpenMailFileStream();
+        damage = CheckLoadedStore(missing);
+    };
     try {
         RunSteps({{"ServerDel.dat", LoadServerDelList},
                   {"Contact.dat", loaders.Contacts},
@@ -113,7 +120,7 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
                   {"UnRead.dat", LoadUnreadList},
                   {"Template.dat", loaders.Templates},
                   {"MailHead.dat", LoadMailHeadList},
-                  {"Mail.dat", OpenMailFileStream},
+                  {"Mail.dat", openMailFile},
                   {"Bayes.dat", loaders.Bayes},
                   {"RunCounter.dat", loaders.CountProgramStart}},
                  step);
@@ -122,6 +129,7 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
     } catch (const std::exception&) {
         ui.ShowMessage(std::string("Failure at ") + step);
     }
+    if (!damage.empty()) ui.ShowMessage(damage);
     if (!setupFailure.empty()) ui.ShowMessage(setupFailure);
 }
 

@@ -41,6 +41,8 @@ public:
 // A wrong password shows "Wrong password",
 // puts ExitMarker into LoginPassword, asks the application to end and loads
 // nothing more. A failing step shows "Failure at " and the step's name.
+// Damage found in the loaded index and body file is shown once, naming the
+// files and the records; the loading goes on.
 void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui);
 
 } // namespace zora

@@ -7,6 +7,7 @@
 #include "store/account_folders.h"
 #include "store/index_lines.h"
 #include "store/mail_index_list.h"
+#include "store/store_errors.h"
 #include "store/store_globals.h"
 
 #include <cmath>
@@ -34,6 +35,16 @@ void AddNumber(StringList& deletions, int messageNumber) {
 void AddNumberOnce(StringList& deletions, int messageNumber) {
     std::string number = std::to_string(messageNumber);
     if (deletions.IndexOf(number) < 0) deletions.Add(std::move(number));
+}
+
+// The record's date, unless its line is damaged. The caller holds MailHeadLock.
+bool ReadDate(std::size_t r, double& date) {
+    try {
+        date = ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date]));
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
 }
 
 // The stored mail was deleted here: it lies in a deleted-items folder or is
@@ -73,11 +84,14 @@ bool Collect(const std::string& uid, const TMailAccount& account, int messageNum
         if (MailHeadList[r + L::Account] != accountLine) continue;
         matched = true;
         if (!flaggedDeleted) MailHeadList.SetLine(r + L::SyncState, EncodeStoreLine("1"));
-        if (OlderThan(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date])), dayLimit))
-            AddNumber(deletions, messageNumber);
+        // A damaged date (reported at login) gives no age: the mail is kept.
+        double date = 0;
+        if (ReadDate(r, date) && OlderThan(date, dayLimit)) AddNumber(deletions, messageNumber);
         if (account.DeleteFromServer && DeletedHere(r)) AddNumberOnce(deletions, messageNumber);
         break;
     }
+    // A mail whose record damage hides may be stored all the same.
+    if (!matched && MailHeadList.InDamagedLines(uidLine)) return false;
     return !matched && !flaggedDeleted;
 }
 
@@ -91,9 +105,10 @@ std::size_t FindKnownMail(const std::string& messageId, const std::string& from,
         if (MailHeadList[r + L::From] != fromLine ||
             TextAfterDash(DecodeStoreLine(MailHeadList[r + L::Id])) != messageId)
             continue;
-        if (DecodeDayCount(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date]))) == when &&
-            DecodeStoreLine(MailHeadList[r + L::Account]) == accountName)
-            return r;
+        if (DecodeStoreLine(MailHeadList[r + L::Account]) != accountName) continue;
+        // The same sender and Message-ID under a damaged date: most likely the mail.
+        double stored = 0;
+        if (!ReadDate(r, stored) || DecodeDayCount(stored) == when) return r;
     }
     return MailIndexList::npos;
 }
@@ -115,6 +130,16 @@ bool CollectServerDeletions(const std::string& uid, const TMailAccount& account,
 bool CollectServerDeletions2(const std::string& uid, const TMailAccount& account, int messageNumber,
                              StringList& deletions, int dayLimit) {
     return Collect(uid, account, messageNumber, deletions, dayLimit, false);
+}
+
+bool HiddenByIndexDamage(const std::string& uid, const std::string& accountName) {
+    LockGuard lock(MailHeadLock);
+    const std::string uidLine = EncodeStoreLine(uid);
+    if (!MailHeadList.InDamagedLines(uidLine)) return false;
+    const std::string accountLine = EncodeStoreLine(accountName);
+    for (const std::size_t r : MailHeadList.RecordsWithUid(uidLine))
+        if (MailHeadList[r + L::Account] == accountLine) return false;
+    return true;
 }
 
 bool IsUnknownMail(const std::string& messageId, const std::string& from, const std::string& accountName,

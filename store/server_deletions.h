@@ -26,16 +26,22 @@ void LoadServerDelList();
 // account's DeleteFromServer, when the stored mail lies in a deleted-items
 // folder or was removed. Unless the server flags the message deleted, the
 // matching record's SyncState becomes 1. True when no record of the account
-// holds the UID (the message is to be downloaded); false for a message the
-// server flags deleted. Throws StoreError for a date line that does not read.
+// holds the UID (the message is to be downloaded) and no damaged lines of the
+// index hold it either; false for a message the server flags deleted. A
+// record whose date line does not read is known but never too old.
 bool CollectServerDeletions(const std::string& uid, const TMailAccount& account, int messageNumber,
                             StringList& deletions, int dayLimit, bool flaggedDeleted);
 // The same for a POP3 message, which has no flags.
 bool CollectServerDeletions2(const std::string& uid, const TMailAccount& account, int messageNumber,
                              StringList& deletions, int dayLimit);
 
+// True when the UID is known only from damaged lines of the index, which no
+// record holds: the mail may be stored, so it is neither
+// downloaded again nor, as a known mail, deleted on the server.
+bool HiddenByIndexDamage(const std::string& uid, const std::string& accountName);
+
 // For the server preview: true when no record of the account is the mail with
-// this Message-ID, from text and date (equal to the millisecond).
+// this Message-ID, from text and date (equal to the millisecond, or damaged).
 bool IsUnknownMail(const std::string& messageId, const std::string& from, const std::string& accountName,
                    double date);
 // For the httpmail check: the same test, which also adds the message number

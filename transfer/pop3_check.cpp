@@ -193,7 +193,8 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
             downloads.push_back(entry->Number);
             continue;
         }
-        if (deleteKnown) AddOnce(ServerDeleteList, entry->Number);
+        if (deleteKnown && !HiddenByIndexDamage(entry->Uid, account.Name))
+            AddOnce(ServerDeleteList, entry->Number);
     }
 
     run.ToDownload = static_cast<int>(downloads.size());

@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,17 @@ TEST_F(MessageRowsTest, FillListsTheFolderOldestFirstWithEveryColumn) {
     EXPECT_EQ(rows[1].ServerDeleteImage, -1);
     EXPECT_EQ(rows[2].Image, AnsweredImage);
     EXPECT_EQ(rows[2].PriorityImage, 21);
+}
+
+// The block count of a damaged record may be any number the line holds.
+TEST_F(MessageRowsTest, ASizeFromADamagedRecordIsBoundedBeforeItIsReckoned) {
+    Add("h@x", "Huge", "h@x", 3, 7, std::numeric_limits<long long>::max(), {}, false, "", "Acc");
+    Add("n@x", "Negative", "n@x", 3, 8, -4, {}, false, "", "Acc");
+    const auto rows = BuildMessageRows("\\Inbox\\", "");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3].SizeText, "1073741823kb"); // the largest body file
+    EXPECT_EQ(rows[4].SizeText, "0kb");
+    EXPECT_EQ(SizeTextOf(1 << 20), "512000kb");
 }
 
 TEST_F(MessageRowsTest, AnsweredWinsOverUnreadAndAPartialGroupDoesNotMark) {

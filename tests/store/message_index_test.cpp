@@ -1,11 +1,14 @@
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "core/keyed_scrambler.h"
 #include "core/string_list.h"
 #include "platform/md5.h"
+#include "store/body_store.h"
 #include "store/index_lines.h"
 #include "store/message_index.h"
+#include "store/profile_loading.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "tests/store/store_fixture.h"
@@ -13,8 +16,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace zora {
@@ -322,11 +327,18 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
         m.Id = randomId();
         AddMailRecord(m, false);
     };
+    // The kept walk and maps against a walk of the same lines from scratch.
     auto expectAgreement = [&](int step) {
+        std::string text;
+        MailHeadList.WriteText([&text](std::string_view piece) { text += piece; });
+        MailIndexList fresh;
+        fresh.SetText(text);
+        ASSERT_EQ(Walk(), fresh.Records()) << "step " << step;
+        ASSERT_EQ(MailHeadList.DamagedRanges(), fresh.DamagedRanges()) << "step " << step;
         for (const std::string& id : ids) {
             std::vector<std::size_t> walked;
-            for (std::size_t r : Walk())
-                if (DecodeStoreLine(MailHeadList[r + L::Id]) == id) walked.push_back(r);
+            for (std::size_t r : fresh.Records())
+                if (DecodeStoreLine(fresh[r + L::Id]) == id) walked.push_back(r);
             ASSERT_EQ(MailHeadList.RecordsWithId(EncodeKeyed(LoginPassword, id)), walked)
                 << "step " << step << " id '" << id << "'";
         }
@@ -337,7 +349,7 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
     for (int step = 0; step < 300; ++step) {
         const std::vector<std::size_t> starts = Walk();
         const std::size_t any = rng() % MailHeadList.Count();
-        switch (rng() % 6) {
+        switch (rng() % 7) {
         case 0:
             addRecord();
             break;
@@ -356,75 +368,201 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
         case 4:
             MailHeadList.SetLine(any, EncodeStoreLine(std::to_string(rng() % 3)));
             break;
-        case 5: // a garbled count stops the walk there; repairing it resumes it
+        case 5: // a garbled count is bounded by the next record that reads
             if (!starts.empty())
                 MailHeadList.SetLine(starts.back() + L::AttachmentCount, EncodeStoreLine("x"));
+            break;
+        case 6: // a number line that no longer reads makes its record damage
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::SyncState,
+                                     EncodeStoreLine(rng() % 2 ? "x" : "1"));
             break;
         }
         expectAgreement(step);
     }
-    // Garbling the count of the second record ends the walk after the first;
-    // repairing it lets the walk go on.
+    // Garbling the count of the second record keeps every record and its
+    // names; a number line that does not read hides the record, and
+    // repairing it brings it back.
     for (int i = 0; i < 5; ++i)
         addRecord();
-    const std::size_t second = Walk().at(1);
-    const std::string count = MailHeadList[second + L::AttachmentCount];
+    const std::vector<std::size_t> before = Walk();
+    const std::size_t second = before.at(1);
     MailHeadList.SetLine(second + L::AttachmentCount, EncodeStoreLine("x"));
-    ASSERT_EQ(Walk().size(), 1u);
+    ASSERT_EQ(Walk(), before);
     expectAgreement(1000);
-    MailHeadList.SetLine(second + L::AttachmentCount, count);
-    ASSERT_GE(Walk().size(), 5u);
+    const std::string spare = MailHeadList[second + L::Spare];
+    MailHeadList.SetLine(second + L::Spare, EncodeStoreLine("x"));
+    ASSERT_EQ(Walk().size(), before.size() - 1);
     expectAgreement(1001);
+    MailHeadList.SetLine(second + L::Spare, spare);
+    ASSERT_EQ(Walk(), before);
+    expectAgreement(1002);
 }
 
-// A good three-record index (0, 2 and 1 attachment names), plain.
-std::vector<std::string> GoodIndexLines() {
+class RecordingUi : public LoadDatabaseUi {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void Terminate() override {}
+    std::vector<std::string> messages;
+};
+
+// A good profile of three live mails with their texts in "Mail.dat", plain:
+// records at lines 0, 24 and 50 with 0, 2 and 1 attachment names, their
+// texts stored in the order 50, 24, 0.
+struct GoodProfile {
+    std::vector<std::string> lines;
+    std::string body;
+    std::vector<std::string> texts; // by record: 0, 24, 50
+};
+
+GoodProfile MakeGoodProfile() {
     std::filesystem::remove(UserFolder + "MailHead.dat");
+    std::filesystem::remove(UserFolder + "Mail.dat");
     LoadMailHeadList();
+    OpenMailFileStream();
+    GoodProfile good;
     for (int n : {1, 2, 0}) {
         TMailFile m = SampleRecord(n, n);
+        m.Deleted = false;
+        good.texts.insert(good.texts.begin(), "Subject: mail " + std::to_string(n) + "\r\n\r\n" +
+                                                  std::string(700 * n + 300, static_cast<char>('a' + n)));
+        AppendToMailStore(m, good.texts.front());
         AddMailRecord(m, false);
     }
-    std::vector<std::string> lines;
     for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
-        lines.push_back(MailHeadList[i]);
+        good.lines.push_back(MailHeadList[i]);
+    MailFileStream.Close();
     ClearMailHeadList();
-    return lines; // records at lines 0, 24 and 50
+    good.body = ReadFileToString(UserFolder + "Mail.dat");
+    return good;
 }
 
+// Each damaged profile loads at login as far as it reads, says once which
+// files and records are damaged, keeps the damaged lines, and stores new
+// mail behind every byte that the index names.
 TEST_F(MessageIndexTest, DamagedIndexFilesLoadWhatIsReadableAndReportTheRest) {
+    using Lines = std::vector<std::string>;
+    using Body = std::optional<std::string>; // none: "Mail.dat" is missing
     struct Case {
         const char* name;
-        std::function<void(std::vector<std::string>&)> damage;
+        std::function<void(Lines&, Body&)> damage;
         std::vector<std::size_t> walk;       // records the walk reaches
         std::vector<std::size_t> unreadable; // of those, records whose lines do not read
+        std::vector<std::string> reported;   // what the message at login says; none: no message
     };
+    const auto index = [](std::function<void(Lines&)> f) { return [f](Lines& l, Body&) { f(l); }; };
     const std::vector<Case> cases{
-        {"TruncatedInsideLastRecord", [](auto& l) { l.resize(60); }, {0, 24}, {}},
-        {"TruncatedInsideAttachmentNames", [](auto& l) { l.resize(74); }, {0, 24, 50}, {50}},
-        {"GarbledAttachmentCount", [](auto& l) { l[24 + L::AttachmentCount] = "two"; }, {0}, {}},
-        {"NegativeAttachmentCount", [](auto& l) { l[24 + L::AttachmentCount] = "-3"; }, {0}, {}},
+        {"Undamaged", index([](auto&) {}), {0, 24, 50}, {}, {}},
+        {"TruncatedInsideLastRecord",
+         index([](auto& l) { l.resize(60); }),
+         {0, 24},
+         {},
+         {"\"MailHead.dat\"", "lines 51 to 60 form no readable mail"}},
+        {"TruncatedInsideAttachmentNames",
+         index([](auto& l) { l.resize(74); }),
+         {0, 24, 50},
+         {},
+         {"line 51 (\"Subject 1", "attachment count '1' does not match the 0"}},
+        {"GarbledAttachmentCount",
+         index([](auto& l) { l[24 + L::AttachmentCount] = "two"; }),
+         {0, 24, 50},
+         {},
+         {"line 25 (\"Subject 2", "attachment count 'two' does not match the 2"}},
+        {"NegativeAttachmentCount",
+         index([](auto& l) { l[24 + L::AttachmentCount] = "-3"; }),
+         {0, 24, 50},
+         {},
+         {"line 25 (", "'-3'"}},
         {"HugeAttachmentCount",
-         [](auto& l) { l[50 + L::AttachmentCount] = "999999999999"; },
+         index([](auto& l) { l[24 + L::AttachmentCount] = "999999999"; }),
          {0, 24, 50},
-         {50}},
-        {"LettersInAPosition", [](auto& l) { l[24 + L::StartPos] = "12a"; }, {0, 24, 50}, {24}},
+         {},
+         {"\"MailHead.dat\"", "line 25 (\"Subject 2", "from \"Sender 2\" <from2@example.org>)",
+          "attachment count '999999999'"}},
+        {"HugeAttachmentCountInTheLastRecord",
+         index([](auto& l) { l[50 + L::AttachmentCount] = "999999999999"; }),
+         {0, 24, 50},
+         {},
+         {"line 51 (", "'999999999999' does not match the 1"}},
+        {"CutIndex", // eleven lines of the middle record lost
+         index([](auto& l) { l.erase(l.begin() + 30, l.begin() + 41); }),
+         {0, 39},
+         {},
+         {"\"MailHead.dat\"", "lines 25 to 39 form no readable mail"}},
+        {"LettersInAPosition",
+         index([](auto& l) { l[24 + L::StartPos] = "12a"; }),
+         {0, 50},
+         {},
+         {"lines 25 to 50 form no readable mail"}},
         {"PositionBeyond64Bits",
-         [](auto& l) { l[24 + L::EndPos] = "99999999999999999999"; },
+         index([](auto& l) { l[24 + L::EndPos] = "99999999999999999999"; }),
+         {0, 50},
+         {},
+         {"lines 25 to 50"}},
+        {"BadDate",
+         index([](auto& l) { l[24 + L::Date] = "40210.5q"; }),
          {0, 24, 50},
-         {24}},
-        {"GarbledDate", [](auto& l) { l[50 + L::Date] = "4.4.2009"; }, {0, 24, 50}, {50}},
-        {"DateAfterTheYear9999", [](auto& l) { l[50 + L::Date] = "1e300"; }, {0, 24, 50}, {50}},
-        {"DateBeforeTheYear1", [](auto& l) { l[24 + L::Date] = "-693594"; }, {0, 24, 50}, {24}},
-        {"PriorityBeyond32Bits", [](auto& l) { l[0 + L::Priority] = "4294967296"; }, {0, 24, 50}, {0}},
-        {"FewerLinesThanARecord", [](auto& l) { l.resize(10); }, {}, {}},
+         {24},
+         {"\"MailHead.dat\"", "line 25 (\"Subject 2", "'40210.5q' is not a valid date"}},
+        {"GarbledDateInTheLastRecord",
+         index([](auto& l) { l[50 + L::Date] = "4.4.2009"; }),
+         {0, 24, 50},
+         {50},
+         {"line 51 (", "'4.4.2009' is not a valid date"}},
+        {"DateAfterTheYear9999",
+         index([](auto& l) { l[50 + L::Date] = "1e300"; }),
+         {0, 24, 50},
+         {50},
+         {"line 51 (", "'1e300'"}},
+        {"DateBeforeTheYear1",
+         index([](auto& l) { l[24 + L::Date] = "-693594"; }),
+         {0, 24, 50},
+         {24},
+         {"line 25 (", "'-693594'"}},
+        {"PriorityBeyond32Bits",
+         index([](auto& l) { l[0 + L::Priority] = "4294967296"; }),
+         {0, 24, 50},
+         {0},
+         {"line 1 (", "out of range for the priority"}},
+        {"HugeBlockCount",
+         index([](auto& l) { l[24 + L::FullBlocks] = "999999999999999999"; }),
+         {0, 24, 50},
+         {},
+         {"\"Mail.dat\"", "line 25 (", "positions that no text"}},
+        {"FewerLinesThanARecord",
+         index([](auto& l) { l.resize(10); }),
+         {},
+         {},
+         {"lines 1 to 10 form no readable mail"}},
+        {"CutBodyFile", // inside the text of the mail stored last
+         [](Lines&, Body& b) { b->resize(b->size() - 600); },
+         {0, 24, 50},
+         {},
+         {"\"Mail.dat\"", "line 1 (\"Subject 0", "lies beyond the end of the file"}},
+        {"EmptiedBodyFile",
+         [](Lines&, Body& b) { b->clear(); },
+         {0, 24, 50},
+         {},
+         {"\"Mail.dat\"", "has 0 bytes", "line 1 (", "line 25 (", "line 51 ("}},
+        {"MissingBodyFile",
+         [](Lines&, Body& b) { b.reset(); },
+         {0, 24, 50},
+         {},
+         {"\"Mail.dat\"", "was missing", "line 1 (", "line 25 (", "line 51 ("}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = GoodIndexLines();
-        c.damage(lines);
+        const GoodProfile good = MakeGoodProfile();
+        Lines lines = good.lines;
+        Body body = good.body;
+        c.damage(lines, body);
         profile_.write("MailHead.dat", StringList(lines).Text());
-        ASSERT_NO_THROW(LoadMailHeadList());
+        std::filesystem::remove(profile_.file("Mail.dat"));
+        if (body) profile_.write("Mail.dat", *body);
+
+        RecordingUi ui;
+        LoadDatabase(ProfileLoaders{}, ui);
+        ASSERT_TRUE(MailHeadLoaded);
         EXPECT_EQ(Walk(), c.walk);
         for (std::size_t r : c.walk) {
             TMailFile read;
@@ -436,9 +574,44 @@ TEST_F(MessageIndexTest, DamagedIndexFilesLoadWhatIsReadableAndReportTheRest) {
         }
         TMailFile read;
         EXPECT_THROW(ReadMailHeadBrief(read, MailHeadList.Count()), StoreError);
+        if (c.reported.empty()) {
+            EXPECT_THAT(ui.messages, ::testing::IsEmpty());
+        } else {
+            ASSERT_THAT(ui.messages, ::testing::SizeIs(1)); // once, whatever the number of records
+            for (const std::string& part : c.reported)
+                EXPECT_THAT(ui.messages[0], ::testing::HasSubstr(part));
+        }
+
         // Saving keeps even the damaged lines: nothing is dropped behind the user's back.
         SafeSaveMailHead();
         EXPECT_EQ(FileLines(), lines);
+
+        // The texts that are there read as stored.
+        for (std::size_t r : Walk()) {
+            TMailFile stored;
+            try {
+                ReadMailHeadRecord(stored, r);
+            } catch (const StoreError&) {
+                continue;
+            }
+            const std::int64_t end = StoredCopyEnd(stored.StartPos, stored.FullBlocks, stored.LastBlockLen);
+            if (end < 0 || end > static_cast<std::int64_t>(body.value_or("").size())) continue;
+            const char n = stored.Subject.at(8); // "Subject <n> ..."; texts are kept by record
+            const std::size_t k = n == '0' ? 0 : n == '2' ? 1 : 2;
+            EXPECT_EQ(ReadFromMailStore(stored), good.texts[k]) << r;
+        }
+
+        // A new mail goes behind every text the index names, and no stored byte changes.
+        const std::string before = profile_.read("Mail.dat");
+        TMailFile m = SampleRecord(7, 0);
+        AppendToMailStore(m, "Subject: new\r\n\r\nnew");
+        AddMailRecord(m, true);
+        EXPECT_GE(m.StartPos, static_cast<std::int64_t>(good.body.size()));
+        const std::string after = profile_.read("Mail.dat");
+        EXPECT_TRUE(after.compare(0, before.size(), before) == 0);
+        EXPECT_EQ(ReadFromMailStore(m), "Subject: new\r\n\r\nnew");
+        ClearMailHeadList();
+        MailFileStream.Close();
     }
 }
 

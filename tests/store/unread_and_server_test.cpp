@@ -210,16 +210,41 @@ TEST_F(ServerDeletionsTest, TheUidLookUpFollowsEveryChangeOfTheIndex) {
     EXPECT_FALSE(CollectServerDeletions2("D", account, 1, deletions, -1));
 }
 
-TEST_F(ServerDeletionsTest, ABadDateLineOfTheMatchIsAnErrorAndReleasesTheLocks) {
+// A damaged date line is reported at login; the check goes on with the mail
+// known, never too old, and fetched no second time.
+TEST_F(ServerDeletionsTest, ABadDateLineLeavesTheMailKnownAndKept) {
     TMailFile m = Stored("U", "Inbox\\", 0);
     FileMails({m});
-    MailHeadList.SetLine(2, EncodeStoreLine("not a date"));
+    MailHeadList.SetLine(2, EncodeStoreLine("40210.5q"));
     TMailAccount account;
     account.Name = "Acc";
     StringList deletions;
-    EXPECT_THROW(CollectServerDeletions2("U", account, 1, deletions, 5), StoreError);
-    EXPECT_THROW(IsUnknownMail("<mail1@x>", "from1@x", "Acc", m.Date), StoreError);
-    std::thread([] { LockGuard lock(MailHeadLock); }).join(); // not left held
+    EXPECT_FALSE(CollectServerDeletions2("U", account, 1, deletions, 5));
+    EXPECT_FALSE(CollectServerDeletions("U", account, 1, deletions, 5, false));
+    EXPECT_TRUE(deletions.Empty());
+    EXPECT_EQ(DecodeStoreLine(MailHeadList[index_line::SyncState]), "1"); // seen on the server
+    EXPECT_FALSE(IsUnknownMail("<mail1@x>", "from1@x", "Acc", m.Date));
+    EXPECT_TRUE(IsUnknownMail("<mail1@x>", "from1@x", "Other", m.Date));
+}
+
+// A record that damage keeps from being read still holds its UID among the
+// damaged lines: the mail is not new, and not to be deleted as a known one.
+TEST_F(ServerDeletionsTest, AUidInDamagedLinesIsNeitherNewNorDeletable) {
+    FileMails({Stored("A", "Inbox\\", 0), Stored("B", "Inbox\\", 0), Stored("C", "Inbox\\", 0)});
+    const std::size_t middle = MailHeadList.Records().at(1);
+    MailHeadList.SetLine(middle + index_line::StartPos, EncodeStoreLine("12a"));
+    ASSERT_EQ(MailHeadList.Records().size(), 2u);
+    TMailAccount account;
+    account.Name = "Acc";
+    StringList deletions;
+    const std::string hidden = DecodeStoreLine(MailHeadList[middle + index_line::ServerUid]);
+    const std::string shown = hidden == "B" ? "A" : "B";
+    EXPECT_FALSE(CollectServerDeletions2(hidden, account, 1, deletions, -1));
+    EXPECT_TRUE(HiddenByIndexDamage(hidden, "Acc"));
+    EXPECT_FALSE(CollectServerDeletions2(shown, account, 1, deletions, -1));
+    EXPECT_FALSE(HiddenByIndexDamage(shown, "Acc"));
+    EXPECT_TRUE(CollectServerDeletions2("D", account, 1, deletions, -1));
+    EXPECT_FALSE(HiddenByIndexDamage("D", "Acc"));
 }
 
 TEST_F(ServerDeletionsTest, TheServerPreviewAndHttpmailKnowAMailByIdSenderDateAndAccount) {

@@ -10,8 +10,11 @@
 #include "maillib/pop3_client.h"
 #include "platform/socks.h"
 #include "store/body_store.h"
+#include "store/index_lines.h"
+#include "store/mail_index_list.h"
 #include "store/mail_moves.h"
 #include "store/message_index.h"
+#include "store/profile_loading.h"
 #include "store/store_globals.h"
 #include "store/stored_message.h"
 #include "tests/maillib/peer_client.h"
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -149,6 +153,98 @@ TEST_F(Pop3CheckPeerTest, AMailboxOfTheCorpusIsFiledWholeAndOnlyOnce) {
     EXPECT_THAT(RecordsOf("Corpus"), SizeIs(files.size()));
     EXPECT_EQ(std::filesystem::file_size(UserFolder + "Mail.dat"), bodyBytes);
     EXPECT_EQ(UnreadList.Count(), 4 * files.size());
+}
+
+class RecordingUi : public LoadDatabaseUi {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void Terminate() override {}
+    std::vector<std::string> messages;
+};
+
+// The server ids and subjects of the records the walk reaches, read line by
+// line, so that a record whose other lines are damaged counts as well.
+std::multiset<std::string> IndexedUids(std::vector<std::string>* subjects = nullptr) {
+    std::multiset<std::string> uids;
+    for (const std::size_t r : MailHeadList.Records()) {
+        uids.insert(DecodeStoreLine(MailHeadList[r + index_line::ServerUid]));
+        if (subjects) subjects->push_back(DecodeStoreLine(MailHeadList[r + index_line::Subject]));
+    }
+    return uids;
+}
+
+// A store damaged between two sessions: the login says so, and the next
+// check files only the new mail, behind every text the index names.
+TEST_F(Pop3CheckPeerTest, AfterDamageFoundAtLoginTheCheckFilesNoMailTwiceAndOverwritesNoText) {
+    using Lines = std::vector<std::string>;
+    using Body = std::optional<std::string>; // none: "Mail.dat" is missing
+    struct Case {
+        const char* name;
+        // The lines of the index, the first lines of its three records, the body file.
+        std::function<void(Lines&, const std::vector<std::size_t>&, Body&)> damage;
+    };
+    const std::vector<Case> cases{
+        {"CutBodyFile", [](auto&, auto&, Body& b) { b->resize(b->size() / 2); }},
+        {"EmptiedBodyFile", [](auto&, auto&, Body& b) { b->clear(); }},
+        {"MissingBodyFile", [](auto&, auto&, Body& b) { b.reset(); }},
+        {"HugeAttachmentCount",
+         [](Lines& l, auto& starts, auto&) { l[starts[1] + index_line::AttachmentCount] = "999999999"; }},
+        {"CutIndex", [](Lines& l, auto& starts,
+                        auto&) { l.erase(l.begin() + starts[1] + 6, l.begin() + starts[1] + 17); }},
+        {"BadDate", [](Lines& l, auto& starts, auto&) { l[starts[1] + index_line::Date] = "40210.5q"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMailHeadList();
+        MailFileStream.Close();
+        std::filesystem::remove(UserFolder + "MailHead.dat");
+        std::filesystem::remove(UserFolder + "Mail.dat");
+        LoadMailHeadList();
+        OpenMailFileStream();
+        const test::MailUser user = test::NewMailUser(std::string("pop3-damage-") + c.name);
+        for (const char* tag : {"one", "two", "three"})
+            test::DeliverMessage(user.maildir, test::SmallMessage(tag));
+        const TMailAccount account = PeerAccount(c.name, user);
+        RunCheck(account);
+        ASSERT_THAT(RecordsOf(c.name), SizeIs(3));
+        const std::multiset<std::string> known = IndexedUids();
+        const std::vector<std::size_t> starts = MailHeadList.Records();
+
+        // Logout, damage, login.
+        ClearMailHeadList();
+        MailFileStream.Close();
+        Lines lines = SplitLines(profile_.read("MailHead.dat"));
+        const std::string good = profile_.read("Mail.dat");
+        Body body = good;
+        c.damage(lines, starts, body);
+        profile_.write("MailHead.dat", StringList(lines).Text());
+        std::filesystem::remove(UserFolder + "Mail.dat");
+        if (body) profile_.write("Mail.dat", *body);
+        RecordingUi ui;
+        LoadDatabase(ProfileLoaders{}, ui);
+        ASSERT_THAT(ui.messages, SizeIs(1));
+        const std::string damagedBody = profile_.read("Mail.dat");
+
+        test::DeliverMessage(user.maildir, test::SmallMessage("four"));
+        RunCheck(account);
+        EXPECT_FALSE(CheckFailed);
+        std::vector<std::string> subjects;
+        const std::multiset<std::string> uids = IndexedUids(&subjects);
+        EXPECT_EQ(std::count(subjects.begin(), subjects.end(), "four"), 1);
+        for (const std::string& uid : uids)
+            EXPECT_EQ(uids.count(uid), 1u) << "filed twice: " << uid;
+        for (const std::string& uid : known)
+            if (uids.count(uid) == 0) EXPECT_TRUE(MailHeadList.InDamagedLines(EncodeStoreLine(uid))) << uid;
+        EXPECT_EQ(uids.size(), std::string(c.name) == "CutIndex" ? 3u : 4u);
+
+        // The new text lies behind the old ones, which stay as they were.
+        const std::string now = profile_.read("Mail.dat");
+        EXPECT_TRUE(now.compare(0, damagedBody.size(), damagedBody) == 0);
+        const std::size_t top = MailHeadList.Records().at(0);
+        ASSERT_EQ(DecodeStoreLine(MailHeadList[top + index_line::Subject]), "four");
+        EXPECT_GE(std::stoll(DecodeStoreLine(MailHeadList[top + index_line::StartPos])),
+                  static_cast<long long>(good.size()));
+    }
 }
 
 // The subjects of the messages in the maildir.

@@ -1,0 +1,19 @@
+#pragma once
+// What the login finds damaged in the store just loaded: index lines that
+// form no record, records whose lines do not read, and records whose text
+// lies beyond the end of "Mail.dat" (a body file cut short, emptied or lost).
+// Nothing is repaired or rewritten here; the damaged lines stay as they are.
+
+#include <string>
+
+namespace zora {
+
+// With the index loaded and "Mail.dat" open: reserves in the body file every
+// byte that a record names, so that no new text is written where an indexed
+// mail lies, and returns the report for the user, naming the files, the
+// records and what is wrong with them; empty when nothing is damaged.
+// `bodyFileWasMissing`: "Mail.dat" had to be created. Takes MailHeadLock and
+// MailFileLock.
+std::string CheckLoadedStore(bool bodyFileWasMissing);
+
+} // namespace zora
