@@ -8,5 +8,7 @@ namespace zora::test {
 std::string SourceDir();
 // The shared real-world corpora (messages, feeds); see shared/corpora/README.md.
 std::string CorporaDir();
+// The program folder the build fills: the resources and the drawn pictures.
+std::string ProgramDir();
 
 } // namespace zora::test
