@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
 #include "mainwindow/ui/date_column_delegate.h"
+#include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/named_widgets.h"
@@ -91,8 +92,7 @@ void TForm1::BuildPanes() {
     MessageList = new MessageListModel(ListView3);
     ListView3->setModel(MessageList);
     ListView3->setItemDelegateForColumn(list_column::Date, new DateColumnDelegate(ListView3));
-    // A column narrower than its caption shows where the caption goes on.
-    ListView3->header()->setTextElideMode(Qt::ElideRight);
+    ListView3->setHeader(new ElidingHeader(ListView3));
     ListView3->header()->setSectionsMovable(true);
     ListView3->header()->setSectionsClickable(true);
     connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);

@@ -6,6 +6,7 @@
 #include "mainwindow/message_rows.h"
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/date_column_delegate.h"
+#include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/list_handover.h"
@@ -121,7 +122,12 @@ TEST_F(MessageListTest, EmptyingTheSearchBoxShowsTheWholeFolderAtOnce) {
 }
 
 TEST_F(MessageListTest, NarrowColumnsElideTheirCaptionsAndTheDateKeepsItsTime) {
-    EXPECT_EQ(form_->ListView3->header()->textElideMode(), Qt::ElideRight);
+    const auto* header = dynamic_cast<const ElidingHeader*>(form_->ListView3->header());
+    ASSERT_NE(header, nullptr);
+    form_->ListView3->setColumnWidth(list_column::Read, 25); // the widths the layouts set
+    form_->ListView3->setColumnWidth(list_column::From, 200);
+    EXPECT_TRUE(header->ShownCaption(list_column::Read).endsWith(QChar(0x2026)));
+    EXPECT_EQ(header->ShownCaption(list_column::From), QStringLiteral("From"));
     ASSERT_NE(dynamic_cast<DateColumnDelegate*>(form_->ListView3->itemDelegateForColumn(list_column::Date)),
               nullptr);
     const QFontMetrics metrics(form_->ListView3->font());
