@@ -56,6 +56,16 @@ void Folder(QPainter& p, const QColor& c) {
     p.drawPolygon(QPolygonF({{1.5, 4}, {6, 4}, {7.5, 5.5}, {14.5, 5.5}, {14.5, 13.5}, {1.5, 13.5}}));
 }
 
+// A folder with a small sign in its lower right corner.
+void MarkedFolder(QPainter& p, const QColor& c, const std::function<void(QPainter&)>& sign) {
+    Folder(p, c);
+    p.save();
+    p.translate(7, 7);
+    p.scale(0.55, 0.55);
+    sign(p);
+    p.restore();
+}
+
 void Flag(QPainter& p, const QColor& c) {
     p.setPen(Pen(kInk));
     p.drawLine(QPointF(4, 2), QPointF(4, 14));
@@ -228,6 +238,11 @@ std::map<std::string, Glyph> Glyphs() {
         {"folder", [](QPainter& p) { Folder(p, kYellow); }},
         {"inbox", [](QPainter& p) { Folder(p, QColor(180, 210, 255)); }},
         {"outbox", [](QPainter& p) { Folder(p, QColor(200, 240, 200)); }},
+        {"incoming-folder",
+         [](QPainter& p) { MarkedFolder(p, QColor(180, 210, 255), [](QPainter& q) { Arrow(q, false); }); }},
+        {"sent-folder",
+         [](QPainter& p) { MarkedFolder(p, QColor(200, 240, 200), [](QPainter& q) { Arrow(q, true); }); }},
+        {"spam-folder", [](QPainter& p) { MarkedFolder(p, kYellow, [](QPainter& q) { Cross(q); }); }},
         {"server-delete",
          [](QPainter& p) {
              Envelope(p, kPaper, false);
@@ -260,6 +275,36 @@ std::map<std::string, Glyph> Glyphs() {
         {"bold-on", [](QPainter& p) { Letter(p, "B", kRed); }},
         {"underline", [](QPainter& p) { Letter(p, "U", kInk); }},
         {"underline-on", [](QPainter& p) { Letter(p, "U", kRed); }},
+        {"new-mail",
+         [](QPainter& p) {
+             Envelope(p, kYellow.lighter(120), false);
+             p.scale(0.6, 0.6);
+             p.translate(10, 10);
+             Plus(p);
+         }},
+        {"reply",
+         [](QPainter& p) {
+             Envelope(p, kPaper, false);
+             p.scale(0.6, 0.6);
+             p.translate(10, 10);
+             Arrow(p, false);
+         }},
+        {"reply-all",
+         [](QPainter& p) {
+             Envelope(p, kPaper, false);
+             p.scale(0.6, 0.6);
+             p.translate(6, 10);
+             Arrow(p, false);
+             p.translate(6, 0);
+             Arrow(p, false);
+         }},
+        {"forward",
+         [](QPainter& p) {
+             Envelope(p, kPaper, true);
+             p.scale(0.6, 0.6);
+             p.translate(10, 10);
+             Arrow(p, true);
+         }},
         {"send",
          [](QPainter& p) {
              Envelope(p, kPaper, false);
@@ -282,30 +327,36 @@ Strip Placed(std::size_t count, std::initializer_list<std::pair<std::size_t, con
 }
 
 Strip RowIcons() {
-    return Placed(32, {{0, "paperclip"},
-                       {1, "unread"},
-                       {2, "new"},
-                       {3, "read"},
-                       {4, "answered"},
-                       {5, "folder"},
-                       {6, "inbox"},
-                       {7, "star"},
-                       {8, "outbox"},
-                       {9, "trash"},
-                       {12, "server-delete"},
-                       {17, "flag1"},
-                       {18, "flag2"},
-                       {20, "flag4"},
-                       {21, "flag5"},
-                       {25, "ham"},
-                       {26, "spam"}});
+    return Placed(32, {{0, "paperclip"},    {1, "unread"},
+                       {2, "new"},          {3, "read"},
+                       {4, "answered"},     {5, "folder"},
+                       {6, "inbox"},        {7, "star"},
+                       {8, "outbox"},       {9, "trash"},
+                       {11, "spam-folder"}, {12, "server-delete"},
+                       {13, "sent-folder"}, {14, "incoming-folder"},
+                       {17, "flag1"},       {18, "flag2"},
+                       {20, "flag4"},       {21, "flag5"},
+                       {25, "ham"},         {26, "spam"}});
 }
 
+// At the places the main window's buttons name.
 Strip ToolbarIcons() {
-    Strip s = {"send",   "unread",   "answered", "answered", "right", "send",       "trash",  "printer",
-               "person", "calendar", "feed",     "search",   "gear",  "check-mail", "folder", "inbox",
-               "outbox", "star",     "plus",     "cross",    "check", "left",       "busy",   "cross"};
-    return s;
+    return Placed(28, {{4, "reply"},
+                       {10, "new-mail"},
+                       {11, "trash"},
+                       {12, "forward"},
+                       {13, "check-mail"},
+                       {16, "send"},
+                       {17, "printer"},
+                       {19, "reply-all"},
+                       {20, "send"},
+                       {21, "person"},
+                       {22, "busy"},
+                       {23, "feed"},
+                       {24, "calendar"},
+                       {25, "ham"},
+                       {26, "spam"},
+                       {27, "search"}});
 }
 
 Strip WindowIcons() {

@@ -26,6 +26,8 @@ void SetLogTextSink(std::function<void(const std::string&)> sink) {
 }
 
 void AddLogLine(const std::string& text) {
+    // The check run's blank separators would stand as bare times in the log.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
     std::string line = LongTime() + ": " + text;
     std::function<void(const std::string&)> sink;
     {

@@ -17,7 +17,8 @@ extern StringList SessionLog;
 void SetLogTextSink(std::function<void(const std::string&)> sink);
 
 // Appends the current time (long time format), ": " and the text to
-// SessionLog and hands the text to the sink. Any thread.
+// SessionLog and hands the text to the sink; a blank text adds nothing. Any
+// thread.
 void AddLogLine(const std::string& text);
 
 } // namespace zora

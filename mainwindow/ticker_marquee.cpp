@@ -22,19 +22,26 @@ MarqueeFrame MarqueeStep(const StringList& entries, const std::string& senderPre
         return frame;
     }
     frame.Shown = true;
+    // An empty subject is shown empty, as the list shows it, and gets no
+    // separator, so that no run of bare separators moves along.
+    const auto separated = [&](std::size_t entry) {
+        const std::u16string text = Utf8ToUtf16(entries[entry + 1]);
+        return text.empty() ? text : text + kSeparator;
+    };
     std::u16string text = Utf8ToUtf16(entries[TickerEntryIndex + 1]);
     if (count == kEntryLines && text.size() < kShortText) {
         TickerCharPos = 1;
         frame.StandStill = true;
     } else {
-        text += kSeparator;
+        text = separated(TickerEntryIndex);
     }
     std::u16string tail;
     for (std::size_t e = TickerEntryIndex + kEntryLines; e < count; e += kEntryLines)
-        tail += Utf8ToUtf16(entries[e + 1]) + kSeparator;
+        tail += separated(e);
     for (std::size_t e = 0; e < TickerEntryIndex; e += kEntryLines)
-        tail += Utf8ToUtf16(entries[e + 1]) + kSeparator;
-    frame.Sender = senderPrefix + entries[TickerEntryIndex + 2];
+        tail += separated(e);
+    const std::string& sender = entries[TickerEntryIndex + 2];
+    frame.Sender = sender.empty() ? std::string() : senderPrefix + sender; // no label without a sender
     // TickerCharPos counts from 1.
     const std::size_t start = std::min(TickerCharPos - 1, text.size());
     frame.Moving = Utf16ToUtf8(text.substr(start) + tail.substr(0, kTailLength) + text.substr(0, start));

@@ -107,6 +107,7 @@ void Program::CreateWindows() {
     LoadImageStrip(Form1->ImageList3, ProgramFolder + "IM3.bmp", 16, 16);
     LoadImageStrip(Form1->ImageList4, ProgramFolder + "IM4.bmp", 16, 16);
     LoadImageStrip(Form1->ToolbarImages, ProgramFolder + "IM6.bmp", 16, 16);
+    Form1->ShowToolbarImages();
     Form1->CheckRun->ShowCheckIdle(); // the check button's image came with the strip
 
     Create(Form24);

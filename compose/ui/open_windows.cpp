@@ -2,6 +2,7 @@
 
 #include "compose/ui/compose_window.h"
 #include "compose/ui/viewer_window.h"
+#include "core/ui/screen_fit.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
 
@@ -28,6 +29,7 @@ W* NewWindow(QWidget* owner, std::size_t slot) {
     window->setWindowFlag(Qt::Window); // a window of its own, owned by the main window
     window->SlotIndex = static_cast<int>(slot);
     window->resize(EditorWidth, EditorHeight);
+    KeepInsideScreen(*window);
     return window;
 }
 

@@ -47,11 +47,11 @@ bool TForm1::DoMessage(QObject* target, QEvent* event) {
             }
             return false;
         }
-        if (widget != ListView3) return false;
-        ListView3KeyDown(key);
-        // Space and Ctrl+A act on their release; the list's own press
-        // handling would first change the selection they start from.
-        return key == Qt::Key_Space || (key == Qt::Key_A && modifiers == Qt::ControlModifier);
+        const bool pane = Inside(widget, RichEdit1) || widget == ListView3 || widget == TreeView1 ||
+                          widget == ListView1 || widget == ListBox1;
+        if (!pane) return false;
+        if (!keyEvent->isAutoRepeat() && HandleMainChord(key, modifiers)) return true;
+        return widget == ListView3 && ListView3KeyDown(key, modifiers, keyEvent->isAutoRepeat());
     }
 
     if (keyEvent->isAutoRepeat()) return false;
@@ -83,27 +83,54 @@ bool TForm1::DoMessage(QObject* target, QEvent* event) {
     return false;
 }
 
-void TForm1::HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers) {
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    // Ctrl+E is the window's own shortcut: it starts the check on the key's press.
-    if (ctrl && key == Qt::Key_N) {
+bool TForm1::HandleMainChord(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers != Qt::ControlModifier) return false;
+    // Ctrl+E is the window's own shortcut.
+    if (key == Qt::Key_N) {
         ToolButton2Click();
-    } else if (ctrl && key == Qt::Key_R) {
+    } else if (key == Qt::Key_R) {
         ToolButton3Click();
-    } else if (ctrl && key == Qt::Key_F) {
+    } else if (key == Qt::Key_F) {
         ToolButton4Click();
-    } else if (key == Qt::Key_Space) {
-        if (ctrl)
-            SelectPreviousMail(false);
-        else
-            SelectNextMail(false);
+    } else {
+        return false;
     }
+    return true;
 }
 
-void TForm1::ListView3KeyDown(int key) {
-    if (!IsNavigationKey(key)) return;
-    selectItemAttached_ = false;
-    navigationKeyDown_ = true;
+void TForm1::HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    if (key != Qt::Key_Space) return;
+    if (modifiers == Qt::ControlModifier)
+        SelectPreviousMail(false);
+    else
+        SelectNextMail(false);
+}
+
+bool TForm1::ListView3KeyDown(int key, Qt::KeyboardModifiers modifiers, bool repeated) {
+    if (IsNavigationKey(key)) {
+        selectItemAttached_ = false;
+        navigationKeyDown_ = true;
+        return false;
+    }
+    if (key == Qt::Key_A && modifiers == Qt::ControlModifier) {
+        if (!repeated) {
+            selectItemAttached_ = false;
+            ListView3->selectAll();
+            selectItemAttached_ = true;
+        }
+        return true;
+    }
+    if (key == Qt::Key_Delete) {
+        if (repeated) return true; // a held key deletes once
+        if (modifiers & Qt::ShiftModifier)
+            DeleteListedMails(true);
+        else
+            ToolButton5Click();
+        return true;
+    }
+    // Space acts on its release; the list's own press handling would first
+    // change the selection it starts from.
+    return key == Qt::Key_Space;
 }
 
 void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
@@ -118,16 +145,6 @@ void TForm1::ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers) {
         }
     }
     HandleMainShortcut(key, modifiers);
-    if (key == Qt::Key_A && modifiers == Qt::ControlModifier) {
-        selectItemAttached_ = false;
-        ListView3->selectAll();
-        selectItemAttached_ = true;
-    } else if (key == Qt::Key_Delete) {
-        if (modifiers & Qt::ShiftModifier)
-            DeleteListedMails(true);
-        else
-            ToolButton5Click();
-    }
 }
 
 } // namespace zora

@@ -3,6 +3,8 @@
 #include "core/core_globals.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "mainwindow/ui/date_column_delegate.h"
+#include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/named_widgets.h"
@@ -11,6 +13,7 @@
 
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,16 +47,23 @@ void TForm1::BuildPanes() {
     ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), &TForm1::ToolButton5Click);
     TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
     TntEdit1->setClearButtonEnabled(true);
-    connect(TntEdit1, &QLineEdit::returnPressed, this, [this] {
+    const auto search = [this] {
         FillMessageList(CurrentSettings()->CurrentFolder, LowerCaseText(TntEdit1->text().toStdString()),
                         false);
+    };
+    connect(TntEdit1, &QLineEdit::returnPressed, this, search);
+    // A box emptied by its clear button or by hand ends the search at once.
+    connect(TntEdit1, &QLineEdit::textEdited, this, [search](const QString& text) {
+        if (text.isEmpty()) search();
     });
     Panel7 = Pane("Panel7", Panel6);
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
-    for (QToolButton* button : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5})
+    for (QToolButton* button : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) {
+        button->setIconSize(QSize(24, 24));
         tools->addWidget(button);
+    }
     tools->addStretch();
     tools->addWidget(TntEdit1);
     tools->addWidget(Panel7);
@@ -81,6 +91,8 @@ void TForm1::BuildPanes() {
     // The column IDs 0-9 are the positions of this design order.
     MessageList = new MessageListModel(ListView3);
     ListView3->setModel(MessageList);
+    ListView3->setItemDelegateForColumn(list_column::Date, new DateColumnDelegate(ListView3));
+    ListView3->setHeader(new ElidingHeader(ListView3));
     ListView3->header()->setSectionsMovable(true);
     ListView3->header()->setSectionsClickable(true);
     connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);
@@ -134,6 +146,14 @@ void TForm1::BuildPanes() {
         statusPanels_[i]->setMinimumWidth(widths[i]);
         StatusBar->addWidget(statusPanels_[i], i + 1 == statusPanels_.size() ? 1 : 0);
     }
+}
+
+void TForm1::ShowToolbarImages() {
+    // The check button's picture follows the check (CheckRunControls).
+    const std::pair<QToolButton*, int> pictures[] = {
+        {ToolButton2, 10}, {ToolButton3, 4}, {ToolButton4, 12}, {ToolButton5, 11}};
+    for (const auto& [button, image] : pictures)
+        button->setIcon(QIcon(ImageList2.value(image)));
 }
 
 void TForm1::BuildMenus() {

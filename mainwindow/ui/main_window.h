@@ -176,23 +176,28 @@ public:
     void SelectNextMail(bool show);
     void SelectPreviousMail(bool show);
 
-    // The shortcuts of the window's panes, on the key's release: Ctrl+N, R and
-    // F a new mail, a reply and a forward; Space the next mail, Ctrl+Space
-    // the previous one.
+    // The chords of the window's panes, on the key's press (a chord whose
+    // Ctrl is let go first releases the letter without it): Ctrl+N, R and F
+    // a new mail, a reply and a forward. True when the key was one of them.
+    bool HandleMainChord(int key, Qt::KeyboardModifiers modifiers);
+    // The panes' Space on its release: the next mail, Ctrl+Space the previous one.
     void HandleMainShortcut(int key, Qt::KeyboardModifiers modifiers);
 
     // Keys of the message list. On their press End, Home, Page Up and Page
     // Down quiet the selection's hand-over, so that a held key does not show
-    // every mail passed; their release hands over the row reached. On their
-    // release: the shortcuts; Ctrl+A selects every row; Shift+Delete removes
-    // the selected mails for good (after a question with AskBeforeDeleting),
-    // Delete moves them to the deleted-items folders.
-    void ListView3KeyDown(int key);
+    // every mail passed; their release hands over the row reached. On the
+    // press too: Ctrl+A selects every row; Shift+Delete removes the selected
+    // mails for good (after a question with AskBeforeDeleting), Delete moves
+    // them to the deleted-items folders. True when the list's own handling
+    // of the press must not run.
+    bool ListView3KeyDown(int key, Qt::KeyboardModifiers modifiers, bool repeated);
     void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
     // Every selected mail in a viewer window of its own.
     void ListView3DblClick();
     void Selectall1Click();
 
+    // The command buttons' pictures from ImageList2, once it is loaded.
+    void ShowToolbarImages();
     // The new-mail, reply and forward buttons: a compose window, for reply and
     // forward one for each selected row.
     void ToolButton2Click();

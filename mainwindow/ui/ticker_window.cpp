@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/locks.h"
+#include "core/ui/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -49,8 +50,7 @@ TMInfo::TMInfo(QWidget* parent)
 }
 
 void TMInfo::KeepInWorkArea() {
-    const QRect area = WorkArea();
-    move(std::min(x(), area.right() + 1 - width()), std::min(y(), area.bottom() + 1 - height()));
+    KeepInsideScreen(*this);
 }
 
 void TMInfo::closeEvent(QCloseEvent* event) {

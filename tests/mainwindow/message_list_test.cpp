@@ -9,6 +9,8 @@
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/message_rows.h"
 #include "mainwindow/session_log.h"
+#include "mainwindow/ui/date_column_delegate.h"
+#include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/ticker_window.h"
@@ -38,6 +40,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -110,6 +113,55 @@ TEST_F(MessageListTest, TheSearchBoxListsTheMatchingMailsOfTheOpenFolder) {
     form_->TntEdit1->clear();
     QTest::keyClick(form_->TntEdit1, Qt::Key_Return);
     EXPECT_EQ(form_->MessageList->rowCount(), 60);
+}
+
+TEST_F(MessageListTest, EmptyingTheSearchBoxShowsTheWholeFolderAtOnce) {
+    form_->FillMessageList("\\Inbox\\", "", false);
+    const std::function<void()> empty[] = {
+        [&] { // the clear button
+            for (QToolButton* b : form_->TntEdit1->findChildren<QToolButton*>())
+                if (b->isVisible()) QTest::mouseClick(b, Qt::LeftButton);
+        },
+        [&] {
+            QTest::keyClick(form_->TntEdit1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(form_->TntEdit1, Qt::Key_Backspace);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(empty); ++i) {
+        SCOPED_TRACE(i);
+        form_->TntEdit1->setText(QStringLiteral("s15"));
+        QTest::keyClick(form_->TntEdit1, Qt::Key_Return);
+        ASSERT_EQ(form_->MessageList->rowCount(), 10);
+        empty[i]();
+        // The clear button clears on a queued call.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form_->TntEdit1->text().isEmpty(); }, 1000));
+        EXPECT_EQ(form_->MessageList->rowCount(), 60);
+    }
+    // Typing goes on searching only on Enter.
+    QTest::keyClicks(form_->TntEdit1, QStringLiteral("s15"));
+    EXPECT_EQ(form_->MessageList->rowCount(), 60);
+}
+
+TEST_F(MessageListTest, NarrowColumnsElideTheirCaptionsAndTheDateKeepsItsTime) {
+    const auto* header = dynamic_cast<const ElidingHeader*>(form_->ListView3->header());
+    ASSERT_NE(header, nullptr);
+    form_->ListView3->setColumnWidth(list_column::Read, 25); // the widths the layouts set
+    form_->ListView3->setColumnWidth(list_column::From, 200);
+    EXPECT_TRUE(header->ShownCaption(list_column::Read).endsWith(QChar(0x2026)));
+    EXPECT_EQ(header->ShownCaption(list_column::From), QStringLiteral("From"));
+    ASSERT_NE(dynamic_cast<DateColumnDelegate*>(form_->ListView3->itemDelegateForColumn(list_column::Date)),
+              nullptr);
+    const QFontMetrics metrics(form_->ListView3->font());
+    const struct {
+        QString text, shorter;
+    } cases[] = {{QStringLiteral("01.08.2026, 08:05:09"), QStringLiteral("01.08.2026, 08:05")},
+                 {QStringLiteral("2026.01.08, 8:05:09 PM"), QStringLiteral("2026.01.08, 8:05 PM")},
+                 {QStringLiteral("01.08.2026"), QStringLiteral("01.08.2026")}};
+    for (const auto& c : cases) {
+        const int whole = metrics.horizontalAdvance(c.text);
+        EXPECT_EQ(DateColumnDelegate::FittedText(c.text, metrics, whole), c.text);
+        EXPECT_EQ(DateColumnDelegate::FittedText(c.text, metrics, whole - 1), c.shorter);
+    }
 }
 
 TEST_F(MessageListTest, HeaderClicksSortAndReverseKeepingTheSelection) {
@@ -370,13 +422,13 @@ TEST_F(MessageListTest, ShiftDeleteAsksFirstAndNoRemovesNothing) {
     AnsweredModalWindows& answers = Answers();
     form_->FillMessageList("\\Sent\\", "", false); // T0 selected
     answers.AnswerQuestion(false);
-    QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(form_->MessageList->rowCount(), 3);
     ASSERT_EQ(answers.Requests().size(), 1u);
     EXPECT_EQ(answers.Requests()[0].text.toStdString(), MessageTexts[28]);
 
     answers.AnswerQuestion(true);
-    QTest::keyRelease(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(form_->ListView3, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"T1", "T2"}));
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0})); // the row after the removed one
     form_->FillMessageList("\\Sent\\", "", false);

@@ -40,5 +40,22 @@ TEST(SessionLog, ConcurrentLinesAreAllKeptWhole) {
     EXPECT_EQ(texts.size(), static_cast<std::size_t>(threads * lines));
 }
 
+TEST(SessionLog, BlankTextsAddNoLineAndLeaveTheShownText) {
+    {
+        LockGuard lock(SessionLogLock);
+        SessionLog.Clear();
+    }
+    std::vector<std::string> shown;
+    SetLogTextSink([&](const std::string& text) { shown.push_back(text); });
+    for (const char* text : {"Connecting...", "", " ", "\r\n", "Finished."})
+        AddLogLine(text);
+    SetLogTextSink({});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Connecting...", "Finished."}));
+    LockGuard lock(SessionLogLock);
+    ASSERT_EQ(SessionLog.Count(), 2u);
+    EXPECT_NE(SessionLog[0].find(": Connecting..."), std::string::npos);
+    EXPECT_NE(SessionLog[1].find(": Finished."), std::string::npos);
+}
+
 } // namespace
 } // namespace zora

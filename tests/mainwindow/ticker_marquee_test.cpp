@@ -63,6 +63,29 @@ TEST_F(TickerMarqueeTest, TwoEntriesScrollOneAfterTheOther) {
     }
 }
 
+TEST_F(TickerMarqueeTest, EmptySubjectsAndSendersLeaveNoBareSeparatorOrLabel) {
+    const struct {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string sender, moving;
+    } cases[] = {
+        {{{"", "Carol"}}, "From: Carol", ""},
+        {{{"Report", ""}}, "", "Report"},
+        {{{"Lunch", "Bob"}, {"", "Carol"}, {"", "Dave"}, {"Report", ""}}, "From: Bob", "Lunch -- Report -- "},
+        {{{"", "Carol"}, {"Lunch", "Bob"}}, "From: Carol", "Lunch -- "},
+    };
+    for (const auto& c : cases) {
+        TickerEntryIndex = 0;
+        TickerCharPos = 1;
+        const MarqueeFrame frame = MarqueeStep(Entries(c.entries), "From: ");
+        EXPECT_TRUE(frame.Shown);
+        EXPECT_EQ(frame.Sender, c.sender) << c.moving;
+        EXPECT_EQ(frame.Moving, c.moving) << c.sender;
+    }
+    // An entry with nothing to scroll gives way at once.
+    EXPECT_EQ(TickerEntryIndex, 3u);
+    EXPECT_EQ(MarqueeStep(Entries({{"", "Carol"}, {"Lunch", "Bob"}}), "From: ").Sender, "From: Bob");
+}
+
 TEST_F(TickerMarqueeTest, PastTheLastEntryItStartsAgainFromTheFirst) {
     const StringList two = Entries({{"Hi", "Bob"}, {"Yo", "Amy"}});
     TickerEntryIndex = 6;

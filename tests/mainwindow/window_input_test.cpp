@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -71,7 +72,7 @@ TEST_F(WindowInputTest, CtrlNRAndFOpenComposeWindowsFromEveryPane) {
         Select(c.selected);
         auto* pane = form_->findChild<QWidget*>(QString::fromLatin1(c.pane));
         ASSERT_NE(pane, nullptr);
-        QTest::keyRelease(pane, static_cast<Qt::Key>(c.key), Qt::ControlModifier);
+        QTest::keyClick(pane, static_cast<Qt::Key>(c.key), Qt::ControlModifier);
         const std::vector<TZEditor*> open = OpenEditors();
         ASSERT_EQ(open.size(), c.opened.size());
         for (std::size_t i = 0; i < open.size(); ++i) {
@@ -83,9 +84,48 @@ TEST_F(WindowInputTest, CtrlNRAndFOpenComposeWindowsFromEveryPane) {
         CloseEditors();
     }
     // Only Ctrl alone: with Shift too, or the search box, nothing opens.
-    QTest::keyRelease(form_->ListView3, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyRelease(form_->TntEdit1, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(form_->ListView3, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(form_->TntEdit1, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(OpenEditors().empty());
+}
+
+TEST_F(WindowInputTest, ACtrlChordOpensOneComposeWindowWhicheverKeyIsLetGoFirst) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    // As X delivers them: each event carries the modifiers held before it.
+    struct Event {
+        bool press;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+    } chords[] = {
+        {"letter let go first",
+         {{true, Qt::Key_Control, none},
+          {true, Qt::Key_N, ctrl},
+          {false, Qt::Key_N, ctrl},
+          {false, Qt::Key_Control, ctrl}}},
+        {"Ctrl let go first",
+         {{true, Qt::Key_Control, none},
+          {true, Qt::Key_N, ctrl},
+          {false, Qt::Key_Control, ctrl},
+          {false, Qt::Key_N, none}}},
+    };
+    for (const char* pane : {"ListView3", "TreeView1", "RichEdit1"}) {
+        for (const auto& chord : chords) {
+            SCOPED_TRACE(std::string(pane) + ", " + chord.name);
+            form_->findChild<QWidget*>(QString::fromLatin1(pane))->setFocus();
+            for (const Event& e : chord.events)
+                QTest::simulateEvent(form_->windowHandle(), e.press, e.key, e.modifiers, QString(), false);
+            EXPECT_EQ(OpenEditors().size(), 1u);
+            CloseEditors();
+            form_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        }
+    }
 }
 
 TEST_F(WindowInputTest, AReplyToAMailGoneFromTheIndexOpensNothing) {
@@ -353,7 +393,8 @@ TEST_F(WindowInputTest, TheSizesOfTheOpenViewerAndComposeWindowAreKept) {
     form_->ToolButton2->click();
     ASSERT_EQ(OpenViewers().size(), 1u);
     ASSERT_EQ(OpenEditors().size(), 1u);
-    EXPECT_EQ(OpenEditors()[0]->size(), QSize(EditorWidth, EditorHeight));
+    const QSize screen = form_->screen()->availableGeometry().size();
+    EXPECT_EQ(OpenEditors()[0]->size(), QSize(EditorWidth, EditorHeight).boundedTo(screen));
     OpenViewers()[0]->resize(333, 444);
     OpenEditors()[0]->resize(555, 666);
     form_->StoreWindowProperties(p);
@@ -367,6 +408,25 @@ TEST_F(WindowInputTest, TheSizesOfTheOpenViewerAndComposeWindowAreKept) {
     form_->ToolButton2->click();
     ASSERT_EQ(OpenEditors().size(), 1u);
     EXPECT_EQ(OpenEditors()[0]->size(), QSize(555, 666));
+    CloseEditors();
+    OpenViewers()[0]->close();
+    EditorWidth = width;
+    EditorHeight = height;
+}
+
+TEST_F(WindowInputTest, NewComposeAndViewerWindowsStayInsideTheScreen) {
+    const QRect area = form_->screen()->availableGeometry();
+    const int width = EditorWidth, height = EditorHeight;
+    EditorWidth = area.width() / 2;
+    EditorHeight = area.height() + 190; // a size kept on a taller screen
+    form_->ToolButton2->click();
+    form_->ListView3DblClick();
+    ASSERT_EQ(OpenEditors().size(), 1u);
+    ASSERT_EQ(OpenViewers().size(), 1u);
+    for (QWidget* w : {static_cast<QWidget*>(OpenEditors()[0]), static_cast<QWidget*>(OpenViewers()[0])}) {
+        EXPECT_LE(w->frameGeometry().height(), area.height());
+        EXPECT_EQ(w->width(), area.width() / 2); // what fits is kept
+    }
     CloseEditors();
     OpenViewers()[0]->close();
     EditorWidth = width;

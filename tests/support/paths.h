@@ -8,5 +8,7 @@ namespace zora::test {
 std::string SourceDir();
 // The real-world messages copied into tests/data/corpora (see its README.md).
 std::string CorporaDir();
+// The program folder the build fills: the resources and the drawn pictures.
+std::string ProgramDir();
 
 } // namespace zora::test
