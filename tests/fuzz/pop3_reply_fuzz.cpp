@@ -9,8 +9,8 @@
 #include "tests/fuzz/replay_transport.h"
 
 #include <cstdint>
-#include <map>
 #include <sstream>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (client.CanPipeline() && count > 0) client.PlanRetrievals({1, 2}, options / 2 % 2 + 1);
     });
     zora::fuzz::Step([&] {
-        std::map<int, std::int64_t> sizes;
-        client.RetrieveMsgSizes(sizes);
+        std::vector<std::int64_t> sizes;
+        client.RetrieveMsgSizes({1, 2, 3}, sizes);
     });
     zora::fuzz::Step([&] { (void)client.RetrieveMsgSize(1); });
     zora::fuzz::Step([&] {
-        zora::StringList ids;
+        zora::CapturedLines ids;
         client.UIDL(ids);
         client.UIDL(ids, 1);
     });
