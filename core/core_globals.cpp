@@ -3,9 +3,20 @@
 #include "core/locks.h"
 #include "core/message_tables.h"
 
+#include <filesystem>
+
 namespace zora {
 
 std::string ProgramFolder;
+std::string InstallFolder;
+
+std::string ResourceFolder(const std::string& entry) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ProgramFolder + entry, ec) && !InstallFolder.empty() &&
+        std::filesystem::exists(InstallFolder + entry, ec))
+        return InstallFolder;
+    return ProgramFolder;
+}
 std::string UserFolder;
 std::string LoginPassword;
 std::string TypedPassword;
