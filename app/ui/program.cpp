@@ -190,6 +190,11 @@ int Program::Run() {
         code = 1;
     } else if (!terminateRequested_) {
         Form1->show();
+        // The account wizard of a profile without accounts opened during the start: it stays in front.
+        if (Form29->isVisible()) {
+            Form29->raise();
+            Form29->activateWindow();
+        }
         if (options_.afterStart) QTimer::singleShot(0, Form1, options_.afterStart);
         code = QApplication::exec();
     }

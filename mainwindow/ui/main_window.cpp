@@ -192,8 +192,8 @@ void TForm1::ServeWaitingHandOvers() {
 }
 
 void TForm1::WMCopyData(const std::string& text) {
-    // A later start of a program whose window is in the tray, or was closed to it, brings it back.
-    if (isHidden()) Show1Click();
+    // A later start brings back a window that is in the tray or minimized.
+    if (isHidden() || isMinimized()) Show1Click();
     const std::vector<std::string> arguments = SplitHandOverText(text);
     LogArguments("hand-over:", arguments);
     CommandLineActions actions;

@@ -139,15 +139,19 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
         tips.reject();
     });
     bool wizardShown = false;
+    bool wizardInFront = false;
     EXPECT_EQ(Run([&] {
                   EXPECT_TRUE(Form1->isVisible());
                   EXPECT_EQ(Form1->StatusText(2), "alice");
                   wizardShown = Form29->isVisible();
+                  wizardInFront =
+                      QTest::qWaitFor([] { return QApplication::activeWindow() == Form29; }, 1000);
                   Form1->close();
               }),
               0);
     EXPECT_TRUE(ran_);
     EXPECT_TRUE(wizardShown);
+    EXPECT_TRUE(wizardInFront); // not behind the main window shown after it
     EXPECT_FALSE(tip.isEmpty());
     EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm", "InputQuery", "Form2", "Form21"}));
     EXPECT_EQ(answers_->Waiting(), 0u);

@@ -143,6 +143,14 @@ TEST_F(Form1Test, AMaximizedWindowComesBackFromTheTrayMaximized) {
         EXPECT_TRUE(form_->isVisible());
         EXPECT_TRUE(form_->isMaximized());
     }
+    // Without a tray the window is only minimized; a later start brings it back too.
+    form_->TrayAvailable = [] { return false; };
+    form_->showMinimized();
+    QTest::qWait(20);
+    ASSERT_TRUE(form_->isMinimized());
+    form_->WMCopyData("prog|");
+    EXPECT_FALSE(form_->isMinimized());
+    EXPECT_TRUE(form_->isMaximized());
 }
 
 // These build their own windows.
