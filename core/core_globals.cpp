@@ -9,14 +9,6 @@ namespace zora {
 
 std::string ProgramFolder;
 std::string InstallFolder;
-
-std::string ResourceFolder(const std::string& entry) {
-    std::error_code ec;
-    if (!std::filesystem::exists(ProgramFolder + entry, ec) && !InstallFolder.empty() &&
-        std::filesystem::exists(InstallFolder + entry, ec))
-        return InstallFolder;
-    return ProgramFolder;
-}
 std::string UserFolder;
 std::string LoginPassword;
 std::string TypedPassword;
@@ -121,6 +113,14 @@ void FreeGlobalLists() {
     Renew(SendFolderPairs, SendFolderPairsLock);
     Renew(TempFoldersList);
     Renew(AccountCheckTimers);
+}
+
+std::string ResourceFolder(const std::string& entry) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ProgramFolder + entry, ec) && !InstallFolder.empty() &&
+        std::filesystem::exists(InstallFolder + entry, ec))
+        return InstallFolder;
+    return ProgramFolder;
 }
 
 } // namespace zora
