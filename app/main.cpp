@@ -10,13 +10,13 @@
 #include "app/ui/program.h"
 #include "core/command_line.h"
 #include "core/file_helpers.h"
+#include "core/file_names.h"
 #include "core/scrambler_keys.h"
 #include "core/ui/main_thread_waker.h"
 #include "core/ui/modal_script.h"
 #include "core/ui/modal_windows.h"
 #include "platform/single_instance.h"
 
-#include <filesystem>
 #include <memory>
 
 #include <QApplication>
@@ -27,25 +27,26 @@ namespace {
 // The hand-over waits for the running instance to act on it, but not forever.
 constexpr std::chrono::seconds kHandOverWait{30};
 
-std::string ProgramFolderOf() {
-    const QByteArray chosen = qgetenv("ZORA_PROGRAM_FOLDER");
-    std::string folder = chosen.isEmpty()
-                             ? QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()
-                             : chosen.toStdString();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
+std::string ExecutableFolder() {
+    return zora::WithTrailingSlash(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 }
 
-// A later start: its arguments go to the running instance.
-void ForwardToFirstInstance(const std::string& programFolder, const std::vector<std::string>& arguments) {
-    const std::string handle = programFolder + "ZHandle.dat";
+std::string ProgramFolderOf() {
+    const QByteArray chosen = qgetenv("ZORA_PROGRAM_FOLDER");
+    return chosen.isEmpty() ? ExecutableFolder() : zora::WithTrailingSlash(chosen.toStdString());
+}
+
+// A later start: its arguments go to the running instance. False when the
+// hand-over file is missing or names a socket nobody listens on any more.
+bool ForwardToFirstInstance(const std::string& programFolder, const std::vector<std::string>& arguments) {
     std::string path;
     try {
-        path = zora::ReadFileToString(handle);
+        path = zora::ReadFileToString(programFolder + "ZHandle.dat");
     } catch (const std::exception&) {
-        return;
+        return false;
     }
-    zora::SendHandOver(path, zora::JoinParameters(arguments), kHandOverWait);
+    return zora::SendHandOver(path, zora::JoinParameters(arguments), kHandOverWait) !=
+           zora::HandOverResult::NoListener;
 }
 
 } // namespace
@@ -77,9 +78,7 @@ int main(int argc, char** argv) {
         qWarning("Single instance: %s", e.what());
     }
     if (lock && !lock->Held()) {
-        if (std::filesystem::exists(programFolder + "ZHandle.dat"))
-            ForwardToFirstInstance(programFolder, arguments);
-        else
+        if (!ForwardToFirstInstance(programFolder, arguments))
             zora::ShowMessage(QStringLiteral("Program is already running."));
         return 0;
     }
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    zora::ProgramOptions options{programFolder, arguments, {}};
+    zora::ProgramOptions options{programFolder, arguments, {}, ExecutableFolder()};
     if (!mainActions.empty()) {
         options.afterStart = [mainActions] {
             for (const zora::WidgetActions& actions : mainActions) {

@@ -3,9 +3,12 @@
 #include "core/locks.h"
 #include "core/message_tables.h"
 
+#include <filesystem>
+
 namespace zora {
 
 std::string ProgramFolder;
+std::string InstallFolder;
 std::string UserFolder;
 std::string LoginPassword;
 std::string TypedPassword;
@@ -112,6 +115,14 @@ void FreeGlobalLists() {
     Renew(SendFolderPairs, SendFolderPairsLock);
     Renew(TempFoldersList);
     Renew(AccountCheckTimers);
+}
+
+std::string ResourceFolder(const std::string& entry) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ProgramFolder + entry, ec) && !InstallFolder.empty() &&
+        std::filesystem::exists(InstallFolder + entry, ec))
+        return InstallFolder;
+    return ProgramFolder;
 }
 
 } // namespace zora

@@ -19,10 +19,20 @@
 
 namespace zora {
 
-// The folder of the program file, ending in "/": the user list, the
-// automatic-login file, the hand-over file, the language files and the icon
-// strips live there, and every profile is one of its sub-folders.
+// The program folder, ending in "/": the user list, the automatic-login
+// file and the hand-over file live there, and every profile is one of its
+// sub-folders. The folder of the program file unless ZORA_PROGRAM_FOLDER
+// names another.
 extern std::string ProgramFolder;
+
+// The folder of the program file, ending in "/"; empty when not known.
+extern std::string InstallFolder;
+
+// The folder that holds a read-only file of the installation (the language
+// files, the icon strips, the splash, the window icon): the program folder
+// when it has the entry, else InstallFolder when that has it, else the
+// program folder.
+std::string ResourceFolder(const std::string& entry);
 
 // The open profile's data folder, ending in "/"; every data file name is
 // relative to it. Holds the program folder until a profile is chosen.

@@ -159,13 +159,19 @@ bool IsHandOverPath(std::string_view path) {
     return name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
-bool SendHandOver(const std::string& path, std::string_view text, std::chrono::milliseconds timeout) {
+HandOverResult SendHandOver(const std::string& path, std::string_view text,
+                            std::chrono::milliseconds timeout) {
     sockaddr_un address{};
-    if (!IsHandOverPath(path) || !SocketAddress(path, address)) return false;
+    if (!IsHandOverPath(path) || !SocketAddress(path, address)) return HandOverResult::NoListener;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return HandOverResult::NoAnswer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const bool nobody = errno == ECONNREFUSED || errno == ENOENT;
+        CloseQuietly(fd);
+        return nobody ? HandOverResult::NoListener : HandOverResult::NoAnswer;
+    }
     bool done = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && SameUser(fd)) {
+    if (SameUser(fd)) {
         std::string message(text);
         message += '\0';
         std::size_t sent = 0;
@@ -179,7 +185,7 @@ bool SendHandOver(const std::string& path, std::string_view text, std::chrono::m
                ::recv(fd, &answer, 1, 0) == 1;
     }
     CloseQuietly(fd);
-    return done;
+    return done ? HandOverResult::Done : HandOverResult::NoAnswer;
 }
 
 } // namespace zora

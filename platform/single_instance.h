@@ -84,9 +84,14 @@ inline constexpr std::size_t kMaxHandOverBytes = 1 << 20;
 // would use: a direct entry of the instance folder.
 bool IsHandOverPath(std::string_view path);
 
-// Sends the text with a NUL after it and waits until the receiver has acted
-// on it. False when the path is not a hand-over path, nobody listens there,
-// the listener runs as another user, or no answer comes within the time.
-bool SendHandOver(const std::string& path, std::string_view text, std::chrono::milliseconds timeout);
+enum class HandOverResult {
+    Done,       // the receiver has acted on the text
+    NoListener, // no running instance there: not a hand-over path, or a socket left by an ended one
+    NoAnswer,   // a listener of another user, or no answer within the time
+};
+
+// Sends the text with a NUL after it and waits until the receiver has acted on it.
+HandOverResult SendHandOver(const std::string& path, std::string_view text,
+                            std::chrono::milliseconds timeout);
 
 } // namespace zora

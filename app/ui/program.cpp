@@ -57,6 +57,12 @@ int RunMainRoutine(const ProgramOptions& options) {
     return Program(options).Run();
 }
 
+namespace {
+std::string Resource(const std::string& name) {
+    return ResourceFolder(name) + name;
+}
+} // namespace
+
 template <typename T>
 void Program::Create(T*& global) {
     global = new T;
@@ -88,6 +94,7 @@ void Program::RunStage(void (Program::*stage)()) {
 void Program::CreateWindows() {
     Create(Form1);
     Form1->SetHost(this);
+    ListenForLaterStarts();
     Create(Form22);
     Create(Form30);
     Create(Form29);
@@ -96,17 +103,17 @@ void Program::CreateWindows() {
     Create(Form28);
 
     Form3 = new TForm3;
-    const std::string splash = ProgramFolder + "SplashScreen.jpg";
+    const std::string splash = Resource("SplashScreen.jpg");
     if (std::filesystem::exists(splash)) Form3->LoadPicture(splash);
     Form3->ShowAndPaint();
 
-    LoadImageStrip(Form1->ImageList1, ProgramFolder + "IM1.bmp", 16, 16);
+    LoadImageStrip(Form1->ImageList1, Resource("IM1.bmp"), 16, 16);
     Form1->MessageList->SetImages(Form1->ImageList1);
     Form1->TreeView1->SetImages(Form1->ImageList1);
-    LoadImageStrip(Form1->ImageList2, ProgramFolder + "IM2.bmp", 24, 24);
-    LoadImageStrip(Form1->ImageList3, ProgramFolder + "IM3.bmp", 16, 16);
-    LoadImageStrip(Form1->ImageList4, ProgramFolder + "IM4.bmp", 16, 16);
-    LoadImageStrip(Form1->ToolbarImages, ProgramFolder + "IM6.bmp", 16, 16);
+    LoadImageStrip(Form1->ImageList2, Resource("IM2.bmp"), 24, 24);
+    LoadImageStrip(Form1->ImageList3, Resource("IM3.bmp"), 16, 16);
+    LoadImageStrip(Form1->ImageList4, Resource("IM4.bmp"), 16, 16);
+    LoadImageStrip(Form1->ToolbarImages, Resource("IM6.bmp"), 16, 16);
     Form1->ShowToolbarImages();
     Form1->CheckRun->ShowCheckIdle(); // the check button's image came with the strip
 
@@ -148,6 +155,7 @@ void Program::CreateWindows() {
     RunStage(&Program::StartupPart2);
     // The first pass is over also when stage two ended early: a logout then shows the login window.
     FirstStart = false;
+    Form1->HoldHandOvers(false);
 }
 
 void Program::DestroyWindows() {
@@ -158,12 +166,13 @@ void Program::DestroyWindows() {
 
 int Program::Run() {
     ProgramFolder = options_.programFolder;
+    InstallFolder = options_.installFolder;
     UserFolder = ProgramFolder;
     FirstStart = true;
     SplashStepsShown = false;
     LoginPassword.clear();
     QApplication::setQuitOnLastWindowClosed(false);
-    const QString icon = QString::fromStdString(ProgramFolder + "ZoraMail.png");
+    const QString icon = QString::fromStdString(Resource("ZoraMail.png"));
     if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
 
     std::string failure;
@@ -182,9 +191,15 @@ int Program::Run() {
         code = 1;
     } else if (!terminateRequested_) {
         Form1->show();
+        // The account wizard of a profile without accounts opened during the start: it stays in front.
+        if (Form29->isVisible()) {
+            Form29->raise();
+            Form29->activateWindow();
+        }
         if (options_.afterStart) QTimer::singleShot(0, Form1, options_.afterStart);
         code = QApplication::exec();
     }
+    RemoveHandOverFile();
     DestroyWindows();
     return code;
 }

@@ -18,6 +18,8 @@ struct ProgramOptions {
     std::vector<std::string> arguments; // argument 0 is the program path
     // Runs once the message loop runs (a run without a person).
     std::function<void()> afterStart;
+    // The executable's folder, ending in "/": the read-only files the program folder lacks.
+    std::string installFolder;
 };
 
 // Needs a QApplication. Returns the process's exit code: 0 also after a
@@ -44,6 +46,8 @@ private:
     void Terminate();
     void LoadDatabase();
     void LoadSounds();
+    void ListenForLaterStarts();
+    void RemoveHandOverFile();
     void StartupParameters();
     void UpdateCheck();
     void EmptyProfileLists();
@@ -52,6 +56,7 @@ private:
     std::vector<std::function<void()>> destroyers_; // in creation order
     bool terminateRequested_ = false;
     bool profileOpened_ = false; // stage one got as far as the profile's folder
+    std::string handOverPath_;   // the socket named in "ZHandle.dat"
 };
 
 } // namespace zora

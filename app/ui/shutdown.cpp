@@ -13,7 +13,6 @@
 #include "core/ui/modal_windows.h"
 #include "core/ui/settings_saving.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/ticker_window.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
@@ -99,8 +98,8 @@ void Program::EmptyProfileLists() {
 }
 
 void Program::RunStartupAgain() {
+    Form1->HoldHandOvers(true); // until the next profile is open
     MInfo->hide();
-    Form1->MessageList->Clear();
     DeleteTempFiles(UserFolder);
     Form1->RemoveTrayIcon();
     StopRequested = true;
@@ -116,10 +115,16 @@ void Program::RunStartupAgain() {
     SaveUnreadMarks();
     CloseStore();
     EmptyProfileLists();
+    Form1->ClearProfileView();
+    // A profile without a window file starts from the design, not from the old profile's.
+    CurrentWindowProperties = WindowProperties{};
 
     UserFolder = ProgramFolder;
     RunStage(&Program::StartupPart1);
-    if (LoginPassword != ExitMarker) RunStage(&Program::StartupPart2);
+    if (LoginPassword != ExitMarker) {
+        RunStage(&Program::StartupPart2);
+        Form1->HoldHandOvers(false);
+    }
 }
 
 } // namespace zora

@@ -69,7 +69,7 @@ void Program::StartupPart1() {
     SplashStepsShown = false;
     if (Form3 != nullptr && FirstStart) {
         SplashStepsShown = true;
-        Form3->repaint();
+        Form3->ShowAndPaint(); // back after the login window
     }
     if (LoginPassword == ExitMarker) {
         Terminate();
@@ -189,15 +189,33 @@ void Program::LoadSounds() {
     });
 }
 
-void Program::StartupParameters() {
+// From the first window on, so that a later start during the login is kept
+// until the main window can serve it.
+void Program::ListenForLaterStarts() {
     try {
         auto server = std::make_unique<HandOverServer>();
         WriteStringToFile(server->Path(), ProgramFolder + "ZHandle.dat");
+        handOverPath_ = server->Path();
         Form1->ListenForHandOver(std::move(server));
+        Form1->HoldHandOvers(true);
     } catch (const std::exception& e) {
         // Later starts then end with "Program is already running."
         qCWarning(lcStartup) << "No hand-over for later starts:" << e.what();
     }
+}
+
+// Only the own file: it names a socket that goes with this process.
+void Program::RemoveHandOverFile() {
+    if (handOverPath_.empty()) return;
+    const std::string file = ProgramFolder + "ZHandle.dat";
+    try {
+        if (ReadFileToString(file) == handOverPath_) std::filesystem::remove(file);
+    } catch (const std::exception&) {
+        // Gone already, or unreadable: a later start treats it as stale either way.
+    }
+}
+
+void Program::StartupParameters() {
     LogArguments("own start:", options_.arguments);
     CommandLineActions actions;
     HandleParameters(options_.arguments, actions);

@@ -6,6 +6,7 @@
 #include "core/ui/input_box.h"
 #include "core/ui/main_input_box.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/splash_window.h"
 #include "core/user_profiles.h"
 
 #include <filesystem>
@@ -42,6 +43,15 @@ bool AskPasswordAndCheck(const std::string& verifier) {
     box.TntEdit1->clear();
     box.TntEdit1->setEchoMode(QLineEdit::Normal);
     return !box.InputCancelled && CheckPasswordVerifier(verifier, typed);
+}
+
+const QString kCreateUserFirst =
+    QStringLiteral("Please create a user first, by pressing Create new User. After this press Login to enter "
+                   "Zora-Mail");
+
+// The splash stays above every other window: it goes while the user is asked.
+void HideSplash() {
+    if (Form3 != nullptr) Form3->hide();
 }
 
 } // namespace
@@ -171,9 +181,8 @@ std::string LoginUser() {
     if (std::filesystem::exists(listPath, ec)) {
         users = LoadUserList(ProgramFolder);
     } else {
-        ShowMessage(
-            QStringLiteral("Please create a user first, by pressing Create new User. After this press "
-                           "Login to enter Zora-Mail"));
+        HideSplash();
+        ShowMessage(kCreateUserFirst);
     }
     TLoginForm form(ProgramFolder, std::move(users));
 
@@ -184,11 +193,16 @@ std::string LoginUser() {
     while (!form.SelectedName() && !automatic) {
         if (!form.Users().Empty()) form.SelectName(0);
         form.LoginCancelled = true;
+        HideSplash();
         Modal().Exec(form);
         if (form.LoginCancelled) {
             LoginPassword = ExitMarker;
             return {};
         }
+        if (!form.SelectedName())
+            ShowMessage(form.Users().Empty()
+                            ? kCreateUserFirst
+                            : QStringLiteral("Please select a user in the list, then press Login."));
     }
     const std::string name = *form.SelectedName();
     TypedPassword = form.Edit1->text().toStdString();

@@ -64,7 +64,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm2::FillLanguageList() {
-    std::vector<std::string> names = ListFileTitles(ProgramFolder + "Languages").Lines();
+    std::vector<std::string> names = ListFileTitles(ResourceFolder("Languages") + "Languages").Lines();
     std::sort(names.begin(), names.end());
     QStringList items;
     for (const std::string& name : names)
@@ -85,7 +85,7 @@ void TForm2::RadioGroup1Click(int index) {
     const std::string name = RadioGroup1->Items()[index].toStdString();
     ChangeSettings([&](Settings& s) { s.LanguageName = name; });
     try {
-        LoadLanguage(ProgramFolder, name);
+        LoadLanguage(ResourceFolder("Languages"), name);
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }

@@ -24,8 +24,8 @@ public:
     RadioGroup* RadioGroup1; // one item per language file
     QPushButton* BitBtn22;   // "Save and Close"
 
-    // The language list: the names of the files of ProgramFolder +
-    // "Languages/" without extension, sorted.
+    // The language list: the names of the files of "Languages/" (in the
+    // folder ResourceFolder gives) without extension, sorted.
     void FillLanguageList();
     // Selects the item of the language name, or "English" when there is none;
     // a different item loads and applies that language.

@@ -29,7 +29,9 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::Show1Click() {
-    showNormal();
+    // Back in the state it went to the tray in: a maximized window stays maximized.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }

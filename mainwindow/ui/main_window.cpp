@@ -12,11 +12,10 @@
 #include "mainwindow/ui/log_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/named_widgets.h"
-#include "platform/single_instance.h"
+#include "store/folder_tree.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
-
 
 #include <QApplication>
 #include <QFileInfo>
@@ -79,6 +78,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer7 = Timer("Timer7", 1000, this);
     Timer8 = Timer("Timer8", 250, this);
     Timer10 = Timer("Timer10", 1000, this);
+    paneSizesWait_ = Timer("PaneSizesWait", 1000, this);
+    paneSizesWait_->setSingleShot(true);
+    connect(paneSizesWait_, &QTimer::timeout, this, &TForm1::PaneSizesWaitEnded);
     connect(Timer1, &QTimer::timeout, this, &QWidget::hide);
     connect(Timer4, &QTimer::timeout, this, &TForm1::ShowClock);
     CheckRun = new CheckRunControls(this);
@@ -124,7 +126,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // Without English texts the program still starts, with empty captions.
     try {
         LanguageTexts.Assign({});
-        LoadEnglishTexts(ProgramFolder);
+        LoadEnglishTexts(ResourceFolder("Languages"));
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }
@@ -164,17 +166,34 @@ void TForm1::ListenForHandOver(std::unique_ptr<HandOverServer> server) {
     delete handOverNotifier_;
     handOver_ = std::move(server);
     handOverNotifier_ = new QSocketNotifier(handOver_->Descriptor(), QSocketNotifier::Read, this);
-    connect(handOverNotifier_, &QSocketNotifier::activated, this, &TForm1::ServeHandOvers);
+    connect(handOverNotifier_, &QSocketNotifier::activated, this, &TForm1::ReceiveHandOvers);
 }
 
-void TForm1::ServeHandOvers() {
-    while (auto connection = handOver_->Accept()) {
-        WMCopyData(connection->Text());
-        connection->Acknowledge();
+void TForm1::HoldHandOvers(bool hold) {
+    handOversHeld_ = hold;
+    if (!hold) QMetaObject::invokeMethod(this, &TForm1::ServeWaitingHandOvers, Qt::QueuedConnection);
+}
+
+void TForm1::ReceiveHandOvers() {
+    while (auto connection = handOver_->Accept())
+        waitingHandOvers_.push_back(std::move(*connection));
+    ServeWaitingHandOvers();
+}
+
+// The sender waits for the answer until its time runs out; a hand-over held
+// longer is still served.
+void TForm1::ServeWaitingHandOvers() {
+    while (!handOversHeld_ && !waitingHandOvers_.empty()) {
+        HandOverConnection connection = std::move(waitingHandOvers_.front());
+        waitingHandOvers_.pop_front();
+        WMCopyData(connection.Text());
+        connection.Acknowledge();
     }
 }
 
 void TForm1::WMCopyData(const std::string& text) {
+    // A later start brings back a window that is in the tray or minimized.
+    if (isHidden() || isMinimized()) Show1Click();
     const std::vector<std::string> arguments = SplitHandOverText(text);
     LogArguments("hand-over:", arguments);
     CommandLineActions actions;
@@ -241,8 +260,19 @@ void TForm1::SaveSessionState() {
     }
 }
 
+void TForm1::ClearProfileView() {
+    MessageList->Clear();
+    BlankPreview();
+    FolderTreeNodes.Clear();
+    TreeView1->TreeRebuilt();
+    ListBox1->clear();
+    Panel4->setText(QStringLiteral("Folders"));
+    for (int panel : {0, 2, 3})
+        SetStatusText(panel, {});
+}
+
 bool TForm1::FormCloseQuery() {
-    if (CurrentSettings()->CloseToTray && !WindowsEnding) {
+    if (CurrentSettings()->CloseToTray && !WindowsEnding && TrayAvailable()) {
         hide();
         return false;
     }
@@ -281,6 +311,7 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (maximizePending_) paneSizesWait_->start();
     ApplyPaneSizes();
     if (firstShow_) {
         firstShow_ = false;
@@ -308,7 +339,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && CurrentSettings()->MinimizeToTray)
+    // Without a tray a hidden window could not be brought back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && CurrentSettings()->MinimizeToTray &&
+        TrayAvailable())
         QTimer::singleShot(0, this, &QWidget::hide);
 }
 

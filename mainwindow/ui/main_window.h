@@ -7,10 +7,12 @@
 #include "core/string_list.h"
 #include "mainwindow/message_rows.h"
 #include "mainwindow/window_files.h"
+#include "platform/single_instance.h"
 #include "store/store_window.h"
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QSystemTrayIcon>
 
 class QAction;
 class QCalendarWidget;
@@ -32,7 +35,6 @@ class QSocketNotifier;
 class QSoundEffect;
 class QSplitter;
 class QStatusBar;
-class QSystemTrayIcon;
 class QTextBrowser;
 class QTimer;
 class QToolButton;
@@ -46,7 +48,6 @@ class FolderTreeView;
 enum class AnswerMode;
 class CheckRunControls;
 struct MessageRowFields;
-class HandOverServer;
 class MessageListModel;
 class PasswordPrompt;
 class ServerPreview;
@@ -153,11 +154,17 @@ public:
 
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // Minimize and close go to the tray only while the desktop has one; the
+    // system's answer unless a test sets its own.
+    std::function<bool()> TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // Status bar panel 1: the current time without seconds and the date.
     void ShowClock();
 
     // Receives hand-overs of later starts from now on.
     void ListenForHandOver(std::unique_ptr<HandOverServer> server);
+    // While held (during a login), received hand-overs wait; released, the
+    // waiting ones are served once the message loop runs again.
+    void HoldHandOvers(bool hold);
     // A received hand-over text: its arguments are acted on as a command line.
     void WMCopyData(const std::string& text);
 
@@ -282,6 +289,9 @@ public:
     void LoadListColumnsFile();
     void OpenStartFolder();
     void SaveSessionState();
+    // Logout: nothing of the old profile stays in sight behind the login
+    // window (folder tree, list, preview, counters, user name, open folder).
+    void ClearProfileView();
 
     void Logout1Click();
     void Exit1Click();
@@ -297,11 +307,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildPanes();
     void BuildMenus();
-    void ServeHandOvers();
+    void ReceiveHandOvers();
+    void ServeWaitingHandOvers();
     void SelectRow(int row);
     void ShowFilteredRows(std::vector<MessageRow> rows);
     void ListView3SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
@@ -324,16 +336,23 @@ private:
     // the first row with the Id; -1 for none.
     int SelectedMailRow() const;
     // The saved pane sizes; a hidden window's splitters have no size yet to
-    // divide, so they wait for the show.
+    // divide, so they wait for the show, and a window being maximized waits
+    // for its maximized size (or for paneSizesWait_ when none comes).
     void ApplyPaneSizes();
+    void PaneSizesWaitEnded();
 
     StartupHost* host_ = nullptr;
     struct PaneSizes {
         int listHeight = 0, treeHeight = 0, leftWidth = 0;
     };
     std::optional<PaneSizes> pendingPanes_;
+    bool maximizePending_ = false;
+    QSize sizeBeforeMaximize_;
+    QTimer* paneSizesWait_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
+    std::deque<HandOverConnection> waitingHandOvers_;
+    bool handOversHeld_ = false;
     QSocketNotifier* handOverNotifier_ = nullptr;
     PasswordPrompt* passwordPrompt_ = nullptr;
     ServerPreview* serverPreview_ = nullptr;

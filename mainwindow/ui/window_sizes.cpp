@@ -9,9 +9,10 @@
 #include "mainwindow/ui/main_window.h"
 #include "store/ui/folder_tree_view.h"
 
-
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QTimer>
 
 namespace zora {
 
@@ -20,7 +21,8 @@ void TForm1::LoadWindowSizes() {
 }
 
 void TForm1::ApplyPaneSizes() {
-    if (!pendingPanes_) return;
+    // Sizes applied before a maximize would be stretched by it.
+    if (!pendingPanes_ || !isVisible() || maximizePending_) return;
     const PaneSizes panes = *std::exchange(pendingPanes_, std::nullopt);
     const auto split = [](QSplitter* splitter, int first) {
         const QList<int> sizes = splitter->sizes();
@@ -38,7 +40,12 @@ void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines)
         resize(p.Sizes[L::Width], p.Sizes[L::Height]);
     pendingPanes_ = PaneSizes{p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight],
                               p.Sizes[L::TreeHeight], p.Sizes[L::LeftPanelWidth]};
-    if (isVisible()) ApplyPaneSizes();
+    if (p.Maximized && !isMaximized()) {
+        maximizePending_ = true;
+        sizeBeforeMaximize_ = size();
+        if (isVisible()) paneSizesWait_->start();
+    }
+    ApplyPaneSizes();
     if (!p.CurrentFolder.empty()) ChangeSettings([&](Settings& s) { s.CurrentFolder = p.CurrentFolder; });
     // A file cut short leaves the sort as the settings made it.
     if (lines > window_line::SortToggle) SortToggle = p.SortToggle;
@@ -69,6 +76,21 @@ const QWidget* SizeSource(const std::vector<QPointer<W>>& windows, const W* atSt
     return atStart;
 }
 } // namespace
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (maximizePending_ && isMaximized() && event->size() != sizeBeforeMaximize_) {
+        maximizePending_ = false;
+        paneSizesWait_->stop();
+        ApplyPaneSizes();
+    }
+}
+
+// No maximized size came (no window manager, or the screen is the normal size).
+void TForm1::PaneSizesWaitEnded() {
+    maximizePending_ = false;
+    ApplyPaneSizes();
+}
 
 void TForm1::StoreWindowProperties(WindowProperties& p) const {
     namespace L = window_line;

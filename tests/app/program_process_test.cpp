@@ -120,20 +120,58 @@ TEST_F(ProgramProcessTest, ALaterStartHandsItsArgumentsToTheRunningOneAndEnds) {
                                         "new mail for [mailto:ann@example.com?subject=Hi there a b ]"}));
 }
 
-TEST_F(ProgramProcessTest, ALaterStartWithoutTheHandOverFileSaysTheProgramRuns) {
+// A later start while the first one still waits in its login window is kept
+// and served once the main window runs; the end takes the hand-over file away.
+TEST_F(ProgramProcessTest, ALaterStartDuringTheLoginIsServedAfterIt) {
+    folder_.Users({"alice", "bob"});
+    folder_.Setup("bob");
+    const std::string login = folder_.Dir().file("login");
+    const std::string done = folder_.Dir().file("done");
+    auto first = Start("dialog waitfor " + login + "; row ListBox1 1; click BitBtn1\nmain waitfor " + done +
+                       "; close\n");
+    WaitForFile("ZHandle.dat");
+    auto second = Start("", {QStringLiteral("mailto:ann@example.com")});
+    QTest::qWait(500); // the second start waits for the first one's answer
+    EXPECT_EQ(second->state(), QProcess::Running);
+    folder_.Dir().write("login", "");
+    const auto secondLines = Finish(*second);
+    EXPECT_TRUE(Only(secondLines, "zora.modal: ").empty()); // no "Program is already running."
+    folder_.Dir().write("done", "");
+    const auto handed = Only(Finish(*first), "zora.handover: ");
+    const auto own = std::find(handed.begin(), handed.end(), "own start: 1 arguments");
+    const auto later = std::find(handed.begin(), handed.end(), "new mail for [mailto:ann@example.com]");
+    EXPECT_LT(own, later) << ::testing::PrintToString(handed); // after the login, not lost
+    EXPECT_NE(later, handed.end());
+    EXPECT_FALSE(folder_.Exists("ZHandle.dat"));
+}
+
+// "ZHandle.dat" of an instance that was killed names a socket nobody
+// listens on: a later start treats it as missing.
+TEST_F(ProgramProcessTest, AStaleHandOverFileIsTakenAsNone) {
     folder_.Users({"alice", "bob"});
     const std::string done = folder_.Dir().file("done");
-    auto first = Start("dialog waitfor " + done + "; reject\n"); // waits in its login window
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder_.Runtime() + "/zora-mail/instance.lock"); },
-                                kStartMs));
-    QTest::qWait(500); // the lock is taken before the login window opens
+    auto first = Start("dialog waitfor " + done + "; reject\n");
+    WaitForFile("ZHandle.dat");
+    const std::string live = folder_.Read("ZHandle.dat");
+    folder_.Write("ZHandle.dat", folder_.Runtime() + "/zora-mail/hand-over-1.sock");
     auto second = Start("ok\n");
-    const auto lines = Finish(*second);
-    EXPECT_EQ(Only(lines, "zora.modal: "),
+    EXPECT_EQ(Only(Finish(*second), "zora.modal: "),
               (std::vector<std::string>{"message answered: Zora-Mail | Program is already running."}));
+    folder_.Write("ZHandle.dat", live);
     folder_.Dir().write("done", "");
     Finish(*first);
     EXPECT_FALSE(folder_.Exists("ZHandle.dat"));
+}
+
+// A program folder of its own with only the users in it: the language texts
+// come from beside the executable, so no start-up error is shown.
+TEST_F(ProgramProcessTest, AProgramFolderWithoutLanguagesTakesThemFromBesideTheProgram) {
+    fs::remove_all(folder_.Program() + "Languages");
+    folder_.Users({"bob"});
+    folder_.Setup("bob");
+    const auto lines = Finish(*Start("main close\n"));
+    EXPECT_TRUE(Only(lines, "zora.modal: ").empty()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Only(lines, "zora.startup: "), test::kStartupSteps);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "core/ui/login_form.h"
 #include "core/ui/options_dialog.h"
 #include "core/ui/radio_group.h"
+#include "core/ui/splash_window.h"
 #include "core/version_check.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/message_list_model.h"
 #include "store/folder_tree.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
@@ -27,12 +29,15 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +46,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -189,15 +195,19 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
         tips.reject();
     });
     bool wizardShown = false;
+    bool wizardInFront = false;
     EXPECT_EQ(Run([&] {
                   EXPECT_TRUE(Form1->isVisible());
                   EXPECT_EQ(Form1->StatusText(2), "alice");
                   wizardShown = Form29->isVisible();
+                  wizardInFront =
+                      QTest::qWaitFor([] { return QApplication::activeWindow() == Form29; }, 1000);
                   Form1->close();
               }),
               0);
     EXPECT_TRUE(ran_);
     EXPECT_TRUE(wizardShown);
+    EXPECT_TRUE(wizardInFront); // not behind the main window shown after it
     EXPECT_FALSE(tip.isEmpty());
     EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm", "InputQuery", "Form2", "Form21"}));
     EXPECT_EQ(answers_->Waiting(), 0u);
@@ -205,7 +215,7 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
                                                            "a\0l\0i\0c\0e\0\r\0\n\0",
                                                            16));
     EXPECT_EQ(SplitLines(folder_.Read("alice/Setup.ini")).size(), 162u);
-    EXPECT_TRUE(folder_.Exists("ZHandle.dat"));
+    EXPECT_FALSE(folder_.Exists("ZHandle.dat")); // it named a socket of this process
     EXPECT_TRUE(folder_.Exists("alice/temp"));
     EXPECT_TRUE(folder_.Exists("alice/Attachments"));
     EXPECT_EQ(log.Steps(), kStartupSteps);
@@ -312,6 +322,7 @@ TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
     folder_.Write("alice/temp/page.html", "x");
     StepLog log;
     std::string handle;
+    std::string handleAfterLogout;
     Login(1);
     QString user;
     EXPECT_EQ(Run([&] {
@@ -319,6 +330,7 @@ TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
                   ChangeSettings([](Settings& s) { s.AutoCheckInterval = "9"; });
                   Form1->Logout1->trigger();
                   user = Form1->StatusText(2);
+                  handleAfterLogout = folder_.Read("ZHandle.dat");
                   Form1->close();
               }),
               0);
@@ -327,7 +339,7 @@ TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
     EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm"}));      // no automatic login after a logout
     EXPECT_EQ(SplitLines(folder_.Read("alice/Setup.ini"))[3], "9"); // the logout saved alice's settings
     EXPECT_FALSE(folder_.Exists("alice/temp/page.html"));
-    EXPECT_EQ(folder_.Read("ZHandle.dat"), handle);
+    EXPECT_EQ(handleAfterLogout, handle);
     EXPECT_EQ(log.Steps(), kStartupSteps); // the steps of the first pass only
 }
 
@@ -561,6 +573,92 @@ TEST_F(ProgramTest, UnreadMarksTheFileDoesNotHoldYetAreWrittenAtTheEnd) {
     ASSERT_EQ(unread.size(), 4u);
     EXPECT_EQ(unread[0], "late");
     EXPECT_EQ(unread[3], "id-late");
+}
+
+TEST_F(ProgramTest, LogoutLeavesNothingOfTheOldProfileInSight) {
+    folder_.Users({"alice", "bob"});
+    folder_.Setup("alice");
+    folder_.Setup("bob");
+    Login(0);
+    struct Seen {
+        int rows = -1, folders = -1;
+        QString count, user, caption;
+    };
+    const auto look = [] {
+        return Seen{Form1->MessageList->rowCount(), Form1->TreeView1->topLevelItemCount(),
+                    Form1->StatusText(0), Form1->StatusText(2), Form1->Panel4->text()};
+    };
+    Seen before, behindLogin, after;
+    OnLogin([&](TLoginForm& form) {
+        behindLogin = look();
+        form.SelectName(1);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(Run([&] {
+                  Form1->FillMessageList("\\Inbox\\", "", false);
+                  Form1->MessageList->SetRows({MessageRow{}});
+                  Form1->ShowRowCount();
+                  before = look();
+                  Form1->Logout1->trigger();
+                  after = look();
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(before.rows, 1);
+    EXPECT_EQ(before.folders, 1);
+    EXPECT_EQ(before.user, "alice");
+    EXPECT_EQ(before.caption, " \\Inbox\\");
+    EXPECT_EQ(behindLogin.rows, 0);
+    EXPECT_EQ(behindLogin.folders, 0);
+    EXPECT_EQ(behindLogin.count, "");
+    EXPECT_EQ(behindLogin.user, "");
+    EXPECT_EQ(behindLogin.caption, "Folders");
+    EXPECT_EQ(after.user, "bob");
+    EXPECT_EQ(after.folders, 1); // bob's own tree
+    EXPECT_EQ(after.caption, "Folders");
+}
+
+TEST_F(ProgramTest, TheSplashMakesWayForTheLoginWindow) {
+    folder_.Users({"alice", "bob"});
+    folder_.Setup("alice");
+    QImage picture(377, 215, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder_.Program() + "SplashScreen.jpg")));
+    bool splashShown = true;
+    OnLogin([&](TLoginForm& form) {
+        splashShown = Form3 != nullptr && Form3->isVisible();
+        form.SelectName(0);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(ran_);
+    EXPECT_FALSE(splashShown);
+}
+
+// ZORA_PROGRAM_FOLDER may name a folder with only the users in it.
+TEST_F(ProgramTest, WhatTheProgramFolderLacksComesFromBesideTheExecutable) {
+    std::filesystem::remove_all(folder_.Program() + "Languages");
+    folder_.Users({"alice"});
+    folder_.Setup("alice");
+    const std::string install = std::filesystem::path(ZORA_EXECUTABLE).parent_path().string() + "/";
+    std::string caption;
+    qsizetype images = 0;
+    QStringList languages;
+    EXPECT_EQ(RunMainRoutine({folder_.Program(),
+                              {install + "zora-mail"},
+                              [&] {
+                                  caption = LanguageTexts[kQuestionCaptionEntry];
+                                  images = Form1->ImageList1.size();
+                                  languages = Form2->RadioGroup1->Items();
+                                  Form1->close();
+                              },
+                              install}),
+              0);
+    EXPECT_EQ(caption, "Zora-Mail");
+    EXPECT_GT(images, 0);
+    EXPECT_TRUE(languages.contains(QStringLiteral("English")));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_TRUE(Messages().empty());
 }
 
 } // namespace

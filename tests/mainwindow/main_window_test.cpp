@@ -14,8 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,6 +28,11 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The window has its maximized size, frame included.
+bool FillsTheScreen(const QWidget& window) {
+    return window.frameGeometry().size() == window.screen()->availableGeometry().size();
+}
 
 class Form1Test : public test::WindowTest {
 protected:
@@ -58,6 +65,7 @@ TEST_F(Form1Test, CreationLoadsTheEnglishTexts) {
 
 TEST_F(Form1Test, CloseToTrayOnlyHidesUntilExitIsChosen) {
     Set(true, true);
+    form_->TrayAvailable = [] { return true; };
     EXPECT_FALSE(form_->close());
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(host_.shutDowns, 0);
@@ -87,14 +95,62 @@ TEST_F(Form1Test, NoCloseWhileTheMessageIndexIsBeingReplaced) {
     EXPECT_EQ(host_.shutDowns, 1);
 }
 
-TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTray) {
-    for (const bool toTray : {false, true}) {
-        Set(false, toTray);
+TEST_F(Form1Test, MinimiseHidesOnlyWithMinimizeToTrayAndATray) {
+    struct Case {
+        bool toTray, trayThere, hidden;
+    };
+    for (const Case c : {Case{false, true, false}, Case{true, true, true}, Case{true, false, false}}) {
+        Set(false, c.toTray);
+        form_->TrayAvailable = [&] { return c.trayThere; };
         form_->showNormal();
         form_->setWindowState(Qt::WindowMinimized);
         QTest::qWait(20);
-        EXPECT_EQ(form_->isVisible(), !toTray) << toTray;
+        EXPECT_EQ(form_->isVisible(), !c.hidden) << c.toTray << c.trayThere;
     }
+}
+
+// The default asks the desktop, and the offscreen one has no tray: a window
+// minimized there stays where the user can bring it back.
+TEST_F(Form1Test, WithoutATrayMinimiseAndCloseKeepTheWindowReachable) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    Set(true, true);
+    form_->setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(host_.shutDowns, 1);
+}
+
+// From the tray, by its menu or by a later start, the window comes back as it went.
+TEST_F(Form1Test, AMaximizedWindowComesBackFromTheTrayMaximized) {
+    Set(true, true);
+    form_->TrayAvailable = [] { return true; };
+    const std::function<void()> ways[] = {[&] { form_->Show1->trigger(); },
+                                          [&] { form_->WMCopyData("prog|"); }};
+    for (const auto& bringBack : ways) {
+        form_->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FillsTheScreen(*form_); }, 3000));
+        form_->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isHidden(); }, 3000));
+        bringBack();
+        EXPECT_TRUE(form_->isVisible());
+        EXPECT_TRUE(form_->isMaximized());
+        QTest::qWait(50);
+        EXPECT_TRUE(FillsTheScreen(*form_));
+        form_->close(); // to the tray again
+        ASSERT_TRUE(form_->isHidden());
+        bringBack();
+        EXPECT_TRUE(form_->isVisible());
+        EXPECT_TRUE(form_->isMaximized());
+    }
+    // Without a tray the window is only minimized; a later start brings it back too.
+    form_->TrayAvailable = [] { return false; };
+    form_->showMinimized();
+    QTest::qWait(20);
+    ASSERT_TRUE(form_->isMinimized());
+    form_->WMCopyData("prog|");
+    EXPECT_FALSE(form_->isMinimized());
+    EXPECT_TRUE(form_->isMaximized());
 }
 
 // These build their own windows.
@@ -161,6 +217,41 @@ TEST_F(Form1PaneSizes, ASessionEndsWithThePaneSizesItStartedWith) {
     CurrentWindowProperties = WindowProperties{};
 }
 
+// The saved sizes come from the maximized window, so they must be applied to
+// the maximized window and not to the normal one the maximize then stretches.
+TEST_F(Form1PaneSizes, AMaximizedWindowStartsWithThePaneSizesItEndedWith) {
+    test::TempDir profile;
+    UserFolder = profile.path() + "/";
+    CurrentWindowProperties = WindowProperties{};
+    const auto session = [](const std::function<void(TForm1&)>& use) {
+        TForm1 form;
+        form.SetLayout(10);
+        form.LoadWindowSizes();
+        use(form);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isMaximized() && FillsTheScreen(form); }, 3000));
+        QTest::qWait(50);
+        const int folderWidth = form.Splitter1->sizes()[0];
+        const int listHeight = form.Splitter2->sizes()[0];
+        form.SaveSessionState();
+        return std::pair{folderWidth, listHeight};
+    };
+    const auto first = session([](TForm1& form) {
+        form.showMaximized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }, 3000));
+        QTest::qWait(50);
+        for (auto [splitter, first] : {std::pair{form.Splitter1, 180}, std::pair{form.Splitter2, 150}}) {
+            const QList<int> sizes = splitter->sizes();
+            splitter->setSizes({first, sizes[0] + sizes[1] - first});
+        }
+    });
+    EXPECT_EQ(first, (std::pair{180, 150}));
+    for (int restart = 1; restart <= 3; ++restart)
+        EXPECT_EQ(session([](TForm1& form) { form.show(); }), first) << "restart " << restart;
+    UserFolder.clear();
+    CurrentWindowProperties = WindowProperties{};
+}
+
 TEST_F(Form1Test, LogoutAsksTheHostToStartAgain) {
     form_->Logout1->trigger();
     EXPECT_EQ(host_.logouts, 1);
@@ -172,9 +263,26 @@ TEST_F(Form1Test, HandOversAreServedWhileTheWindowRuns) {
     auto server = std::make_unique<HandOverServer>();
     const std::string path = server->Path();
     form_->ListenForHandOver(std::move(server));
-    auto sent = std::async(std::launch::async, [&] { return SendHandOver(path, "prog|mailto:a@b|", 5s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.wait_for(0ms) == std::future_status::ready; }, 5000));
-    EXPECT_TRUE(sent.get());
+    const auto send = [&] {
+        return std::async(std::launch::async, [&] { return SendHandOver(path, "prog|mailto:a@b|", 5s); });
+    };
+    const auto answered = [](std::future<HandOverResult>& sent, int ms) {
+        return QTest::qWaitFor([&] { return sent.wait_for(0ms) == std::future_status::ready; }, ms);
+    };
+    auto sent = send();
+    ASSERT_TRUE(answered(sent, 5000));
+    EXPECT_EQ(sent.get(), HandOverResult::Done);
+
+    // During a login the hand-over waits, and is served once the window can.
+    form_->HoldHandOvers(true);
+    form_->hide();
+    sent = send();
+    EXPECT_FALSE(answered(sent, 500));
+    EXPECT_TRUE(form_->isHidden());
+    form_->HoldHandOvers(false);
+    ASSERT_TRUE(answered(sent, 5000));
+    EXPECT_EQ(sent.get(), HandOverResult::Done);
+    EXPECT_TRUE(form_->isVisible());
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 

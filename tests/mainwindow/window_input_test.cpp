@@ -311,6 +311,7 @@ TEST_F(WindowInputTest, TheTrayMenu) {
 
     // Minimised to the tray, Show brings the window back.
     ChangeSettings([](Settings& s) { s.MinimizeToTray = true; });
+    form_->TrayAvailable = [] { return true; };
     form_->setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 1000));
     form_->Show1->trigger();

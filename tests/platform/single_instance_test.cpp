@@ -2,10 +2,14 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -82,14 +86,14 @@ TEST_F(SingleInstanceTest, TheTextArrivesWholeAndTheSenderWaitsForTheAnswer) {
     std::string text = "/usr/bin/zora-mail|/home/u/a \xC3\xA4.eml|mailto:x@y|";
     text += std::string(200000, 'z'); // more than one read
     auto received = ReceiveOne(server);
-    EXPECT_TRUE(SendHandOver(server.Path(), text, 5s));
+    EXPECT_EQ(SendHandOver(server.Path(), text, 5s), HandOverResult::Done);
     EXPECT_EQ(received.get(), text);
 }
 
 TEST_F(SingleInstanceTest, NoAnswerInTimeIsAFailedHandOver) {
     HandOverServer server;
     auto received = ReceiveOne(server, false);
-    EXPECT_FALSE(SendHandOver(server.Path(), "prog|", 200ms));
+    EXPECT_EQ(SendHandOver(server.Path(), "prog|", 200ms), HandOverResult::NoAnswer);
     EXPECT_EQ(received.get(), "prog|");
 }
 
@@ -100,10 +104,25 @@ TEST_F(SingleInstanceTest, OnlySocketsOfTheInstanceFolderAreSentTo) {
         path = server.Path();
     }
     EXPECT_FALSE(fs::exists(path)); // an ended instance leaves no socket
-    EXPECT_FALSE(SendHandOver(path, "prog|", 1s));
+    EXPECT_EQ(SendHandOver(path, "prog|", 1s), HandOverResult::NoListener);
     for (const std::string& other : {std::string("/tmp/elsewhere.sock"), InstanceFolder() + "/../x.sock",
-                                     InstanceFolder() + "/", std::string("12345")})
+                                     InstanceFolder() + "/", std::string("12345")}) {
         EXPECT_FALSE(IsHandOverPath(other)) << other;
+        EXPECT_EQ(SendHandOver(other, "prog|", 1s), HandOverResult::NoListener) << other;
+    }
+}
+
+// A killed instance leaves its socket file; nobody listens on it any more.
+TEST_F(SingleInstanceTest, ASocketLeftByAnEndedInstanceHasNoListener) {
+    const std::string path = InstanceFolder() + "/hand-over-1.sock";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(SendHandOver(path, "prog|", 1s), HandOverResult::NoListener);
 }
 
 } // namespace

@@ -95,13 +95,33 @@ TEST_F(LoginTest, WithoutProfilesTheWindowAsksForOneAndTheNewUserLogsIn) {
     EXPECT_EQ(LoginPassword, "");
 }
 
-TEST_F(LoginTest, LoginWithNoUserShowsTheWindowAgain) {
-    answers_->AnswerMessage();
-    OnLogin([](TLoginForm& form) { form.BitBtn1->click(); });
-    OnLogin([](TLoginForm& form) { form.reject(); });
-    EXPECT_EQ(LoginUser(), "");
-    EXPECT_EQ(answers_->Requests().size(), 3u);
-    EXPECT_EQ(LoginPassword, ExitMarker);
+TEST_F(LoginTest, LoginWithNoUserSaysWhyAndShowsTheWindowAgain) {
+    const QString select = QStringLiteral("Please select a user in the list, then press Login.");
+    struct Case {
+        std::vector<const char*> users;
+        std::vector<QString> messages;
+    };
+    for (const Case& c : {Case{{}, {kCreateFirst, kCreateFirst}}, Case{{"ann", "bob"}, {select}}}) {
+        auto fresh = std::make_unique<AnsweredModalWindows>();
+        answers_ = fresh.get();
+        SetModalWindows(std::move(fresh));
+        if (c.users.empty()) {
+            fs::remove(ProgramFolder + "UserAccount.dat");
+            answers_->AnswerMessage();
+        } else {
+            Users({c.users[0], c.users[1]});
+        }
+        OnLogin([](TLoginForm& form) {
+            form.ListBox1->clearSelection();
+            form.BitBtn1->click();
+        });
+        answers_->AnswerMessage();
+        OnLogin([](TLoginForm& form) { form.reject(); });
+        EXPECT_EQ(LoginUser(), "");
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(answers_->Waiting(), 0u);
+        EXPECT_EQ(LoginPassword, ExitMarker);
+    }
 }
 
 TEST_F(LoginTest, NamesThatAreTakenOrCannotBeFoldersAreRefused) {
