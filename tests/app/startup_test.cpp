@@ -531,10 +531,11 @@ TEST_F(ProgramTest, ADamagedAccountFileIsReportedOnceAndTheStartGoesOn) {
     const std::string cut = StringList(lines).Text();
     folder_.Write("alice/MailAccount.dat", cut);
     QString openFolder;
-    bool treeShown = false, polling = false;
+    bool treeShown = false, polling = false, handOverFile = false;
     std::vector<std::string> names;
     EXPECT_EQ(Run([&] {
                   openFolder = Form1->Panel4->text();
+                  handOverFile = folder_.Exists("ZHandle.dat");
                   const FolderNode* inbox = FindFolderNode("Inbox\\");
                   treeShown = inbox != nullptr && Form1->TreeView1->ItemOf(inbox) != nullptr;
                   polling = Form1->Timer3->isActive() && Form1->Timer6->isActive();
@@ -547,7 +548,7 @@ TEST_F(ProgramTest, ADamagedAccountFileIsReportedOnceAndTheStartGoesOn) {
     EXPECT_EQ(openFolder, " Inbox\\");
     EXPECT_TRUE(treeShown);
     EXPECT_TRUE(polling);
-    EXPECT_TRUE(folder_.Exists("ZHandle.dat"));
+    EXPECT_TRUE(handOverFile);
     EXPECT_EQ(names, std::vector<std::string>{"Home"});
     const std::vector<QString> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
