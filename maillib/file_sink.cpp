@@ -19,6 +19,13 @@ void FileSink::OpenExisting(const std::string& path) {
     path_ = path;
 }
 
+void FileSink::CreateNew(const std::string& path) {
+    if (fd_ >= 0) Close();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw FileError(FileErrorText("Cannot create file", path, errno));
+    path_ = path;
+}
+
 void FileSink::Append(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

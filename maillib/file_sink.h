@@ -17,6 +17,8 @@ public:
     // Opens an existing file for writing from its start, emptying it; never
     // follows a symbolic link. Throws FileError.
     void OpenExisting(const std::string& path);
+    // Creates the file, which must not exist yet (mode 0600). Throws FileError.
+    void CreateNew(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Throws FileError when a write fails (a full disk).
     void Append(std::string_view bytes) override;

@@ -1,6 +1,7 @@
 #include "maillib/mail_files.h"
 
 #include "core/errors.h"
+#include "maillib/file_sink.h"
 
 #include <cerrno>
 #include <chrono>
@@ -63,6 +64,23 @@ std::int64_t FileSizeByName(const std::string& fileName) {
     ::close(fd);
     if (rc != 0) throw FileError(FileErrorText("Cannot open file", fileName, err));
     return static_cast<std::int64_t>(st.st_size);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+    FileSink sink;
+    try {
+        sink.CreateNew(path);
+    } catch (const FileError&) {
+        return false; // it exists, or cannot be made: nothing of ours to remove
+    }
+    try {
+        sink.Append(bytes);
+        sink.Close();
+        return true;
+    } catch (const FileError&) {
+        ::unlink(path.c_str());
+        return false;
+    }
 }
 
 bool CopyFileTo(const std::string& source, const std::string& dest) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zora {
 
@@ -24,5 +25,8 @@ std::int64_t FileSizeByName(const std::string& fileName);
 
 // Copies source to dest; false on failure, also when dest exists.
 bool CopyFileTo(const std::string& source, const std::string& dest);
+// Writes the bytes into a new file; false on failure, also when path exists.
+// A file left half written is removed.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
 
 } // namespace zora

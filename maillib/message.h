@@ -131,6 +131,9 @@ public:
     bool SavingToFile = false;
     bool IsMsgSinglePartMime = false;
     bool ExceptionOnBlockedAttachments = false;
+    // Attachment contents read beyond this size go to temporary files in
+    // AttachmentTempDirectory; smaller ones stay in memory. Tests lower it.
+    std::size_t AttachmentMemoryBound = kMaxAttachmentBytesInMemory;
 
 protected:
     virtual void DoInitializeISO(TTransfer& transfer, char& letter, std::string& charset);

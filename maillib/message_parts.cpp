@@ -85,10 +85,19 @@ TIdAttachmentFile::TIdAttachmentFile(TIdMessageParts& parts, const std::string& 
 }
 
 TIdAttachmentFile::~TIdAttachmentFile() {
+    RemoveTempFile();
+}
+
+void TIdAttachmentFile::RemoveTempFile() {
     if (FileIsTempFile && !StoredPathName.empty()) ::unlink(StoredPathName.c_str());
+    FileIsTempFile = false;
 }
 
 std::istream& TIdAttachmentFile::OpenLoadStream() {
+    if (inMemory_) {
+        memoryStream_.Reset(content_);
+        return memoryStream_;
+    }
     loadStream_.close();
     loadStream_.clear();
     loadStream_.open(StoredPathName, std::ios::binary);
@@ -100,15 +109,37 @@ void TIdAttachmentFile::CloseLoadStream() {
 }
 
 ByteSink& TIdAttachmentFile::PrepareTempStream() {
-    if (FileIsTempFile && !StoredPathName.empty()) ::unlink(StoredPathName.c_str());
-    FileIsTempFile = false;
+    RemoveTempFile();
+    StoredPathName.clear();
+    content_.clear();
+    inMemory_ = true;
+    return contentSink_;
+}
+
+void TIdAttachmentFile::ContentSink::Append(std::string_view bytes) {
+    if (part_.inMemory_ &&
+        part_.content_.size() + bytes.size() > part_.Collection().OwnerMessage().AttachmentMemoryBound)
+        part_.MoveContentToTempFile();
+    if (part_.inMemory_)
+        part_.content_.append(bytes);
+    else
+        part_.tempFileStream_.Append(bytes);
+}
+
+void TIdAttachmentFile::MoveContentToTempFile() {
     StoredPathName = MakeTempFilename(Collection().OwnerMessage().AttachmentTempDirectory());
     FileIsTempFile = true;
+    inMemory_ = false;
     tempFileStream_.OpenExisting(StoredPathName);
-    return tempFileStream_;
+    tempFileStream_.Append(content_);
+    std::string().swap(content_); // its memory goes back now, not with the part
 }
 
 void TIdAttachmentFile::FinishTempStream() {
+    if (inMemory_) {
+        AttachmentBlocked = false; // nothing outside can take it from memory
+        return;
+    }
     tempFileStream_.Close();
     std::error_code ec;
     AttachmentBlocked = !std::filesystem::exists(StoredPathName, ec);
@@ -117,7 +148,8 @@ void TIdAttachmentFile::FinishTempStream() {
 }
 
 void TIdAttachmentFile::SaveToFile(const std::string& fileName) {
-    if (!CopyFileTo(StoredPathName, fileName)) throw EIdException("Error saving attachment.");
+    const bool saved = inMemory_ ? WriteNewFile(fileName, content_) : CopyFileTo(StoredPathName, fileName);
+    if (!saved) throw EIdException("Error saving attachment.");
 }
 
 void TIdMessageParts::Delete(std::size_t index) {

@@ -1,11 +1,12 @@
 #pragma once
 // The MIME parts of a message: text parts with their lines, attachments with
-// their content in a file.
+// their content in memory or in a file.
 
 #include "core/string_list.h"
 #include "maillib/coders/coder.h"
 #include "maillib/file_sink.h"
 #include "maillib/header_list.h"
+#include "maillib/view_stream.h"
 
 #include <fstream>
 #include <memory>
@@ -19,6 +20,11 @@ class TIdMessage;
 class TIdMessageParts;
 
 enum class TIdMessagePartType { mptText, mptAttachment };
+
+// The content of an attachment being read stays in memory up to this size and
+// goes to a temporary file beyond it: a file per part costs more than reading
+// the part, yet a huge attachment should not take the memory.
+inline constexpr std::size_t kMaxAttachmentBytesInMemory = 16u << 20;
 
 // A part's content headers live in its Headers: reading and setting
 // ContentType, ContentTransfer and the others go through them.
@@ -110,8 +116,9 @@ protected:
     using TIdMessagePart::TIdMessagePart;
 };
 
-// An attachment whose content is a file: one given by the caller, or a
-// temporary file made while a message is read (deleted with the part).
+// An attachment whose content is a file given by the caller, or the content
+// read with a message: in memory, or beyond the message's
+// AttachmentMemoryBound in a temporary file (deleted with the part).
 class TIdAttachmentFile final : public TIdAttachment {
 public:
     explicit TIdAttachmentFile(TIdMessageParts& parts, const std::string& path = {});
@@ -120,20 +127,41 @@ public:
     std::istream& OpenLoadStream() override;
     void CloseLoadStream() override;
     ByteSink& PrepareTempStream() override;
-    // Marks the attachment blocked when its file vanished (a virus scanner
-    // took it); throws EIdMessageCannotLoad then if the message asks for it.
+    // Marks the attachment blocked when its temporary file vanished (a virus
+    // scanner took it); throws EIdMessageCannotLoad then if the message asks
+    // for it.
     void FinishTempStream() override;
     // Copies the content; throws EIdException "Error saving attachment." on
     // failure, also when fileName exists.
     void SaveToFile(const std::string& fileName) override;
 
-    std::string StoredPathName;
+    // True while the content is held in memory rather than in StoredPathName.
+    bool InMemory() const { return inMemory_; }
+
+    std::string StoredPathName; // empty while the content is in memory
     bool FileIsTempFile = false;
     bool AttachmentBlocked = false;
 
 private:
+    // Takes the content being read, moving it to a file once it outgrows the bound.
+    class ContentSink final : public ByteSink {
+    public:
+        explicit ContentSink(TIdAttachmentFile& part) : part_(part) {}
+        void Append(std::string_view bytes) override;
+
+    private:
+        TIdAttachmentFile& part_;
+    };
+
+    void MoveContentToTempFile();
+    void RemoveTempFile();
+
+    bool inMemory_ = false;
+    std::string content_;
+    ContentSink contentSink_{*this};
     FileSink tempFileStream_;
     std::ifstream loadStream_;
+    ViewStream memoryStream_;
 };
 
 class TIdMessageParts {

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         zora::TIdMessage message;
         message.SetAttachmentTempDirectory(TempFolder());
+        message.AttachmentMemoryBound = 64; // so that parts also take the way through a file
         std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
         try {
             message.LoadFromStream(in);

@@ -1,4 +1,5 @@
 #include "core/file_helpers.h"
+#include "maillib/coders/base64.h"
 #include "maillib/mail_errors.h"
 #include "maillib/message.h"
 #include "maillib/message_decoders.h"
@@ -358,6 +359,46 @@ TEST(MessageReader, HostileInputIsBounded) {
     TIdMessage parts;
     Load(parts, many);
     EXPECT_EQ(parts.MessageParts.Count(), kMaxMessageParts);
+}
+
+TEST(MessageReader, AnAttachmentOverTheMemoryBoundGoesToATemporaryFile) {
+    std::string content;
+    for (int i = 0; i < 3000; ++i)
+        content += static_cast<char>(i * 7 % 256);
+    std::string encoded = TIdEncoderMIME().EncodeString(content);
+    std::string mail = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
+                       "--B\r\nContent-Type: text/plain\r\n\r\nsee the file\r\n"
+                       "--B\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+                       "Content-Transfer-Encoding: base64\r\n\r\n";
+    for (std::size_t i = 0; i < encoded.size(); i += 76)
+        mail += encoded.substr(i, 76) + "\r\n";
+    mail += "--B--\r\n.\r\n";
+
+    std::vector<std::string> written; // the message written again, for each bound
+    for (const std::size_t bound : {std::size_t{1000}, content.size(), kMaxAttachmentBytesInMemory}) {
+        SCOPED_TRACE(bound);
+        const bool inFile = bound < content.size();
+        test::TempDir temp;
+        {
+            TIdMessage m;
+            m.SetAttachmentTempDirectory(temp.path());
+            m.AttachmentMemoryBound = bound;
+            Load(m, mail);
+            ASSERT_EQ(m.MessageParts.Count(), 2u);
+            auto& file = static_cast<TIdAttachmentFile&>(m.MessageParts[1]);
+            EXPECT_EQ(file.InMemory(), !inFile);
+            EXPECT_EQ(test::FolderEntries(temp.path()).size(), inFile ? 1u : 0u);
+            if (inFile) EXPECT_EQ(temp.read(std::filesystem::path(file.StoredPathName).filename()), content);
+            EXPECT_EQ(Content(file), content);
+            std::ostringstream out;
+            m.SaveToStream(out);
+            written.push_back(out.str());
+        }
+        EXPECT_TRUE(test::FolderEntries(temp.path()).empty()) << "a temporary file outlived its message";
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_EQ(written[0], written[2]);
+    EXPECT_NE(written[0].find(encoded.substr(0, 76)), std::string::npos);
 }
 
 TEST(MessageReader, LoadFromFile) {

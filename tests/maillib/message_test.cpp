@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -214,38 +215,60 @@ TEST(MessageParts, DeletingAPartKeepsEveryOtherPartInItsContainer) {
     EXPECT_EQ(parents(), (std::vector<int>{-1, 0, 0}));
 }
 
-TEST(MessageParts, TemporaryContentFiles) {
-    test::TempDir dir;
-    std::string path;
-    {
-        TIdMessage m;
-        m.SetAttachmentTempDirectory(dir.path() + "/");
-        TIdAttachment& part = m.DoCreateAttachment(StringList());
-        ByteSink& sink = part.PrepareTempStream();
-        sink.Append("content ");
-        sink.Append("bytes");
-        part.FinishTempStream();
-        auto& file = static_cast<TIdAttachmentFile&>(part);
-        path = file.StoredPathName;
-        EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir.path()));
-        EXPECT_FALSE(file.AttachmentBlocked);
-        EXPECT_EQ(dir.read(fs::path(path).filename()), "content bytes");
+TEST(MessageParts, ContentInMemoryOrInATemporaryFile) {
+    // "content " fits every bound but the first; "bytes" then crosses the second.
+    const struct {
+        std::size_t bound;
+        bool inFile;
+    } cases[] = {{0, true}, {10, true}, {13, false}, {kMaxAttachmentBytesInMemory, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        test::TempDir dir;
+        {
+            TIdMessage m;
+            m.SetAttachmentTempDirectory(dir.path() + "/");
+            m.AttachmentMemoryBound = c.bound;
+            TIdAttachment& part = m.DoCreateAttachment(StringList());
+            ByteSink& sink = part.PrepareTempStream();
+            sink.Append("content ");
+            sink.Append("bytes");
+            part.FinishTempStream();
+            auto& file = static_cast<TIdAttachmentFile&>(part);
+            EXPECT_EQ(file.InMemory(), !c.inFile);
+            EXPECT_FALSE(file.AttachmentBlocked);
+            if (c.inFile) {
+                EXPECT_EQ(fs::path(file.StoredPathName).parent_path(), fs::path(dir.path()));
+                EXPECT_EQ(dir.read(fs::path(file.StoredPathName).filename()), "content bytes");
+            } else {
+                EXPECT_EQ(file.StoredPathName, "");
+                EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
+            }
 
-        std::string copy;
-        StringSink copySink(copy);
-        part.SaveToStream(copySink);
-        EXPECT_EQ(copy, "content bytes");
-        part.SaveToFile(dir.file("saved.txt"));
-        EXPECT_EQ(dir.read("saved.txt"), "content bytes");
-        try {
+            for (int round = 0; round < 2; ++round) { // the content can be read again
+                std::string copy;
+                StringSink copySink(copy);
+                part.SaveToStream(copySink);
+                EXPECT_EQ(copy, "content bytes");
+            }
+            std::istream& in = part.OpenLoadStream(); // the encoders seek to its start
+            in.ignore(8);
+            in.seekg(0);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "content bytes");
+            part.CloseLoadStream();
+
             part.SaveToFile(dir.file("saved.txt"));
-            FAIL() << "overwrote a file";
-        } catch (const EIdException& e) {
-            EXPECT_STREQ(e.what(), "Error saving attachment.");
+            EXPECT_EQ(dir.read("saved.txt"), "content bytes");
+            try {
+                part.SaveToFile(dir.file("saved.txt"));
+                FAIL() << "overwrote a file";
+            } catch (const EIdException& e) {
+                EXPECT_STREQ(e.what(), "Error saving attachment.");
+            }
+            EXPECT_EQ(dir.read("saved.txt"), "content bytes");
         }
+        EXPECT_EQ(test::FolderEntries(dir.path()), (std::vector<std::string>{"saved.txt"}))
+            << "a temporary file outlived its part";
     }
-    EXPECT_FALSE(fs::exists(path)) << "the temporary file outlived its part";
-    EXPECT_TRUE(fs::exists(dir.file("saved.txt")));
 }
 
 TEST(MessageParts, AnAttachmentWhoseFileVanishedIsBlocked) {
@@ -254,6 +277,7 @@ TEST(MessageParts, AnAttachmentWhoseFileVanishedIsBlocked) {
         TIdMessage m;
         m.SetAttachmentTempDirectory(dir.path());
         m.ExceptionOnBlockedAttachments = raise;
+        m.AttachmentMemoryBound = 0; // only a file can vanish
         auto& file = static_cast<TIdAttachmentFile&>(m.DoCreateAttachment(StringList()));
         file.PrepareTempStream().Append("virus?");
         fs::remove(file.StoredPathName); // a scanner took it
