@@ -1,6 +1,8 @@
 // The message reader over an mbox made from the shared corpus (its messages
 // repeated until the file holds 4 MiB), parsing every message and decoding
-// every leaf, beside GMime 3 doing the same work on the same bytes.
+// every leaf, beside GMime 3 doing the same work on the same bytes. Timed by
+// the wall clock, so that waiting for the disk counts; bench/reader_bench.sh
+// runs both with the temporary folder on a disk and adds their peak memory.
 #include "core/ascii.h"
 #include "core/file_helpers.h"
 #include "maillib/message.h"
@@ -52,9 +54,10 @@ const std::string& Mbox() {
     return mbox;
 }
 
-// The temporary files of attachments go to memory where the system has it.
+// The folder for attachments too large to keep in memory: the system's
+// temporary folder (TMPDIR), as the program's would be on a disk.
 std::string TempFolder() {
-    return fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+    return fs::temp_directory_path().string();
 }
 
 // The messages of the mbox, each without its "From " line.
@@ -90,7 +93,7 @@ void BM_ZoraReader(benchmark::State& state) {
             message.SetAttachmentTempDirectory(temp);
             std::istringstream in(std::move(stored));
             message.LoadFromStream(in);
-            // Text parts are decoded while reading, attachments into their files: read those back.
+            // Text parts are decoded while reading, attachments into memory or their files: read those back.
             for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
                 zora::TIdMessagePart& part = message.MessageParts[i];
                 if (zora::AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/"))
@@ -143,7 +146,7 @@ void BM_GMime(benchmark::State& state) {
     state.counters["parts"] = static_cast<double>(leaves) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_ZoraReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GMime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoraReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GMime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
