@@ -1,11 +1,15 @@
 // Throughput of the Base64 and quoted-printable coders on 64 MiB, beside a
-// plain memcpy of the same bytes. Bytes per second count the coder's input;
-// decoders write into a buffer that keeps the output, one variant Base64 into
-// a sink that drops it.
+// plain memcpy of the same bytes, and Base64 beside GMime 3 on the same input.
+// Bytes per second count the coder's input; decoders write into a buffer that
+// keeps the output, one variant Base64 into a sink that drops it. Compare ours
+// and GMime's in one run, with interleaved rounds and their medians:
+//   zora_bench --benchmark_filter=Base64 --benchmark_repetitions=9
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "maillib/coders/base64.h"
 #include "maillib/coders/quoted_printable.h"
 
 #include <cstring>
+#include <gmime/gmime.h>
 #include <random>
 #include <string>
 
@@ -103,9 +107,88 @@ void BM_Memcpy64MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+const std::string& EncodeInput(const benchmark::State& state) {
+    return state.range(0) == 0 ? Binary() : Text();
+}
+
+// The message writer's form: lines of 76 characters ending in CR LF, the
+// output kept in one buffer.
 void BM_Base64Encode(benchmark::State& state) {
+    const std::string& input = EncodeInput(state);
     zora::TIdEncoderMIME encoder(76);
-    Run(state, Binary(), encoder);
+    BufferSink sink(input.size() / 57 * 78 + 78);
+    for (auto _ : state) {
+        sink.Clear();
+        encoder.EncodeBegin(sink);
+        encoder.Encode(input);
+        encoder.EncodeEnd();
+        benchmark::DoNotOptimize(sink.Result());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+// GMime's encoder on the same bytes into one buffer. Its lines end in LF
+// alone: one byte a line less than ours.
+void BM_GMimeBase64EncodeStep(benchmark::State& state) {
+    const std::string& input = EncodeInput(state);
+    std::string out(GMIME_BASE64_ENCODE_LEN(input.size()), '\0');
+    for (auto _ : state) {
+        int codeState = 0;
+        guint32 save = 0;
+        auto* o = reinterpret_cast<unsigned char*>(out.data());
+        const std::size_t n = g_mime_encoding_base64_encode_close(
+            reinterpret_cast<const unsigned char*>(input.data()), input.size(), o, &codeState, &save);
+        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+constexpr std::size_t kPiece = 65536; // what the message writer reads at a time
+
+// The writer's form again, fed in its pieces into a sink that drops the output.
+void BM_Base64EncodeInPieces(benchmark::State& state) {
+    const std::string& input = EncodeInput(state);
+    zora::TIdEncoderMIME encoder(76);
+    for (auto _ : state) {
+        NullSink sink;
+        encoder.EncodeBegin(sink);
+        for (std::size_t at = 0; at < input.size(); at += kPiece)
+            encoder.Encode(std::string_view(input).substr(at, kPiece));
+        encoder.EncodeEnd();
+        benchmark::DoNotOptimize(sink.Result());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+// GMime's filters as a stream uses them, giving the same CR LF lines: Base64,
+// then LF to CR LF, in the same pieces, the output dropped.
+void BM_GMimeBase64Filter(benchmark::State& state) {
+    const std::string& input = EncodeInput(state);
+    g_mime_init();
+    for (auto _ : state) {
+        GMimeFilter* base64 = g_mime_filter_basic_new(GMIME_CONTENT_ENCODING_BASE64, TRUE);
+        GMimeFilter* crlf = g_mime_filter_unix2dos_new(FALSE);
+        std::size_t total = 0;
+        // The filters only read their input.
+        char* const data = const_cast<char*>(input.data());
+        for (std::size_t at = 0; at <= input.size(); at += kPiece) {
+            const std::size_t n = std::min(kPiece, input.size() - at);
+            const bool last = at + kPiece > input.size();
+            char* encoded;
+            char* lines;
+            std::size_t encodedSize, linesSize, prespace;
+            (last ? g_mime_filter_complete : g_mime_filter_filter)(base64, data + at, n, 0, &encoded,
+                                                                   &encodedSize, &prespace);
+            (last ? g_mime_filter_complete : g_mime_filter_filter)(crlf, encoded, encodedSize, prespace,
+                                                                   &lines, &linesSize, &prespace);
+            total += linesSize;
+        }
+        benchmark::DoNotOptimize(total);
+        g_object_unref(crlf);
+        g_object_unref(base64);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
 const std::string& Base64Text() {
@@ -117,6 +200,21 @@ const std::string& Base64Text() {
 void BM_Base64Decode(benchmark::State& state) {
     zora::TIdDecoderMIME decoder;
     RunDecoder<BufferSink>(state, Base64Text(), decoder);
+}
+
+void BM_GMimeBase64DecodeStep(benchmark::State& state) {
+    const std::string& input = Base64Text();
+    std::string out(input.size() / 4 * 3 + 3, '\0');
+    for (auto _ : state) {
+        int codeState = 0;
+        guint32 save = 0;
+        const std::size_t n = g_mime_encoding_base64_decode_step(
+            reinterpret_cast<const unsigned char*>(input.data()), input.size(),
+            reinterpret_cast<unsigned char*>(out.data()), &codeState, &save);
+        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
 void BM_Base64DecodeToNullSink(benchmark::State& state) {
@@ -137,8 +235,13 @@ void BM_QuotedPrintableDecode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Memcpy64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond);
+// Argument 0: random bytes, 1: text.
+BENCHMARK(BM_Base64Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GMimeBase64EncodeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64EncodeInPieces)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GMimeBase64Filter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GMimeBase64DecodeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64DecodeToNullSink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuotedPrintableEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuotedPrintableDecode)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 
 #include "maillib/coders/alphabet.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -143,6 +145,42 @@ std::size_t DecodeFast(const unsigned char* in, std::size_t size, SinkBuffer& ou
     return DecodeGroups<false>(in, size, out);
 }
 
+// The two characters of every 12 bits of input, so that a group takes two
+// look-ups instead of four.
+constexpr std::array<std::array<char, 2>, 4096> MakePairs() {
+    std::array<std::array<char, 2>, 4096> t{};
+    for (unsigned v = 0; v < 4096; ++v)
+        t[v] = {kBase64Alphabet.Char(v >> 6), kBase64Alphabet.Char(v)};
+    return t;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = MakePairs();
+
+// Output groups per reservation, with room for a CR LF after them.
+constexpr std::size_t kEncodeBatchGroups = (16384 - 2) / 4;
+
+void PutPair(char* out, std::uint64_t twelveBits) {
+    std::memcpy(out, kPairs[twelveBits & 0xFFF].data(), 2);
+}
+
+// Encodes whole groups of three bytes. Two groups at a time come from one
+// 8-byte load, which stays inside the input while a third group follows.
+void EncodeGroups(const unsigned char* in, std::size_t groups, char* out) {
+    for (; groups >= 3; groups -= 2, in += 6, out += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in, 8);
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        PutPair(out, w >> 52);
+        PutPair(out + 2, w >> 40);
+        PutPair(out + 4, w >> 28);
+        PutPair(out + 6, w >> 16);
+    }
+    for (; groups > 0; --groups, in += 3, out += 4) {
+        const std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+        PutPair(out, v >> 12);
+        PutPair(out + 2, v);
+    }
+}
+
 } // namespace
 
 void TIdDecoderMIME::Reset() {
@@ -206,18 +244,24 @@ void TIdEncoderMIME::Reset() {
     heldCount_ = 0;
 }
 
-void TIdEncoderMIME::PutGroup(SinkBuffer& out, const unsigned char* group) {
-    char* o = out.Reserve(6);
-    EncodeGroup(kBase64Alphabet, group, o);
-    std::size_t n = 4;
-    column_ += 4;
-    if (lineLength_ != 0 && column_ >= lineLength_) {
-        o[4] = '\r';
-        o[5] = '\n';
-        n = 6;
-        column_ = 0;
+void TIdEncoderMIME::PutGroups(SinkBuffer& out, const unsigned char* in, std::size_t groups) {
+    // Up to the end of the line (or a batch) at a time.
+    while (groups > 0) {
+        std::size_t now = std::min(groups, kEncodeBatchGroups);
+        if (lineLength_ != 0) now = std::min(now, (lineLength_ - column_ + 3) / 4);
+        char* const o = out.Reserve(now * 4 + 2);
+        EncodeGroups(in, now, o);
+        std::size_t n = now * 4;
+        column_ += n;
+        if (lineLength_ != 0 && column_ >= lineLength_) {
+            o[n++] = '\r';
+            o[n++] = '\n';
+            column_ = 0;
+        }
+        out.Commit(n);
+        in += now * 3;
+        groups -= now;
     }
-    out.Commit(n);
 }
 
 void TIdEncoderMIME::Encode(std::string_view input) {
@@ -229,12 +273,12 @@ void TIdEncoderMIME::Encode(std::string_view input) {
         --size;
     }
     if (heldCount_ == 3) {
-        PutGroup(out, held_);
+        PutGroups(out, held_, 1);
         heldCount_ = 0;
     }
-    for (; size >= 3; in += 3, size -= 3)
-        PutGroup(out, in);
-    for (; size > 0; --size)
+    const std::size_t whole = size / 3 * 3;
+    PutGroups(out, in, whole / 3);
+    for (in += whole, size -= whole; size > 0; --size)
         held_[heldCount_++] = *in++;
     out.Flush();
 }

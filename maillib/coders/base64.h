@@ -38,7 +38,7 @@ protected:
     void Reset() override;
 
 private:
-    void PutGroup(SinkBuffer& out, const unsigned char* group);
+    void PutGroups(SinkBuffer& out, const unsigned char* in, std::size_t groups);
 
     std::size_t lineLength_;
     std::size_t column_ = 0;

@@ -1,5 +1,7 @@
 // libFuzzer target for the content decoders: the first byte picks the decoder
 // and how the rest is cut into pieces. Cutting must never change the result.
+// The rest is also Base64 encoded whole and in those pieces, which must give
+// the same text, and that text must decode back to it.
 #include "maillib/coders/base64.h"
 #include "maillib/coders/binhex.h"
 #include "maillib/coders/quoted_printable.h"
@@ -49,6 +51,25 @@ Result Decode(zora::TIdDecoder& decoder, std::string_view input, std::size_t pie
     return r;
 }
 
+std::string Encode(zora::TIdEncoder& encoder, std::string_view input, std::size_t piece) {
+    std::string out;
+    zora::StringSink sink(out);
+    encoder.EncodeBegin(sink);
+    for (std::size_t i = 0; i < input.size(); i += piece)
+        encoder.Encode(input.substr(i, piece));
+    encoder.EncodeEnd();
+    return out;
+}
+
+void CheckBase64Encoder(std::string_view input, std::size_t piece) {
+    zora::TIdEncoderMIME encoder(76);
+    const std::string whole = Encode(encoder, input, input.size() + 1);
+    zora::TIdDecoderMIME decoder;
+    if (Encode(encoder, input, piece) != whole || decoder.DecodeString(whole) != input ||
+        decoder.ErrorPosition() != zora::TIdDecoder::npos)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole.output != cut.output || whole.errorPosition != cut.errorPosition ||
         whole.missingColon != cut.missingColon)
         std::abort();
+    CheckBase64Encoder(input, 1 + data[0] / 5 % 7);
     return 0;
 }

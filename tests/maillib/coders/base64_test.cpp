@@ -75,6 +75,14 @@ std::string Repeat(std::string_view piece, int times) {
     return out;
 }
 
+// Cuts text into lines of length characters, each ended with CR LF.
+std::string InLines(std::string_view text, std::size_t length) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += length)
+        out.append(text.substr(at, length)).append("\r\n");
+    return out;
+}
+
 TEST(Base64Encoder, Table) {
     struct Case {
         std::string input;
@@ -82,6 +90,10 @@ TEST(Base64Encoder, Table) {
         std::string output;
     };
     const std::string bytes57(57, '\xAB'); // "q6ur" per three bytes
+    // Two different groups in turn, long enough for several output blocks:
+    // a group lost, doubled or swapped anywhere shows.
+    const std::string pairs = Repeat(std::string_view("\x00\x10\x83\x10\x51\x87", 6), 4100);
+    const std::string pairsText = Repeat("ABCDEFGH", 4100);
     const Case cases[] = {
         {"", 0, ""},
         {"A", 0, "QQ=="},
@@ -92,9 +104,11 @@ TEST(Base64Encoder, Table) {
         {"A", 76, "QQ==\r\n"},
         {bytes57, 76, Repeat("q6ur", 19) + "\r\n"},
         {bytes57 + "A", 76, Repeat("q6ur", 19) + "\r\nQQ==\r\n"},
+        {pairs, 0, pairsText},
+        {pairs + "AB", 76, InLines(pairsText + "QUI=", 76)},
     };
     for (const Case& c : cases) {
-        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
             TIdEncoderMIME encoder(c.lineLength);
             EXPECT_EQ(test::EncodeInPieces(encoder, c.input, piece), c.output)
                 << "input of " << c.input.size() << " bytes in pieces of " << piece;
