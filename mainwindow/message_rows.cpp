@@ -130,6 +130,17 @@ std::string ShownDate(const MessageRow& row) {
 }
 
 std::string LowerCaseText(const std::string& utf8) {
+    // ASCII, the usual case, needs no trip through UTF-16; the same rule.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lower(utf8);
+        bool ascii = true;
+        for (char& c : lower) {
+            const wint_t l = std::towlower(static_cast<wint_t>(static_cast<unsigned char>(c)));
+            ascii = ascii && l < 0x80;
+            c = static_cast<char>(l);
+        }
+        if (ascii) return lower;
+    }
     std::u16string wide = Utf8ToUtf16(utf8);
     for (char16_t& c : wide)
         if (c < 0xD800 || c > 0xDFFF) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));

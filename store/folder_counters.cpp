@@ -35,7 +35,7 @@ bool CountsAsNew(const std::string& folder, bool unread) {
 }
 
 FolderCountResult CountFolderMails(const StringList& unread) {
-    std::unordered_map<std::string, std::vector<UnreadMark>> marks; // by encoded Id
+    TextMap<std::vector<UnreadMark>> marks; // by encoded Id
     for (std::size_t g = 0; g + UnreadGroupLines <= unread.Count(); g += UnreadGroupLines)
         marks[EncodeStoreLine(unread[g + 3])].push_back({&unread[g], &unread[g + 1], &unread[g + 2], g});
 
@@ -45,7 +45,7 @@ FolderCountResult CountFolderMails(const StringList& unread) {
         FolderCounts Counts;
         bool AlwaysNew = false; // every mail counts as new there
     };
-    std::unordered_map<std::string, Folder> folders;
+    TextMap<Folder> folders;
     const std::string tombstone = EncodeStoreLine("1");
     for (const std::size_t r : MailHeadList.Records()) {
         if (MailHeadList[r + L::Deleted] == tombstone) continue;
@@ -62,10 +62,10 @@ FolderCountResult CountFolderMails(const StringList& unread) {
                 break;
             }
         }
-        const std::string& line = MailHeadList[r + L::Folder];
+        const std::string_view line = MailHeadList[r + L::Folder];
         auto folder = folders.find(line);
         if (folder == folders.end())
-            folder = folders.emplace(line, Folder{{}, CountsAsNew(DecodeStoreLine(line), false)}).first;
+            folder = folders.emplace(std::string(line), Folder{{}, CountsAsNew(DecodeStoreLine(line), false)}).first;
         ++folder->second.Counts.Total;
         if (isUnread || folder->second.AlwaysNew) ++folder->second.Counts.New;
     }

@@ -155,7 +155,7 @@ TEST_P(IndexSavedBytes, StayAsTheyWereWhateverWasSavedBefore) {
     const auto joined = [] {
         std::string text;
         for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
-            text += MailHeadList[i] + "\r\n";
+            text.append(MailHeadList[i]).append("\r\n");
         return text;
     };
     // Saved now and then, and after each of the last mails, as a check does.
@@ -390,7 +390,7 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
     MailHeadList.SetLine(second + L::AttachmentCount, EncodeStoreLine("x"));
     ASSERT_EQ(Walk(), before);
     expectAgreement(1000);
-    const std::string spare = MailHeadList[second + L::Spare];
+    const std::string spare(MailHeadList[second + L::Spare]);
     MailHeadList.SetLine(second + L::Spare, EncodeStoreLine("x"));
     ASSERT_EQ(Walk().size(), before.size() - 1);
     expectAgreement(1001);
@@ -430,7 +430,7 @@ GoodProfile MakeGoodProfile() {
         AddMailRecord(m, false);
     }
     for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
-        good.lines.push_back(MailHeadList[i]);
+        good.lines.emplace_back(MailHeadList[i]);
     MailFileStream.Close();
     ClearMailHeadList();
     good.body = ReadFileToString(UserFolder + "Mail.dat");
