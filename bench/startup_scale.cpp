@@ -26,9 +26,9 @@
 #include "core/ui/answered_modal_windows.h"
 #include "core/ui/login_form.h"
 #include "core/user_profiles.h"
+#include "maillib/message.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
-#include "maillib/message.h"
 #include "store/body_store.h"
 #include "store/folder_settings.h"
 #include "store/folder_tree.h"
@@ -84,7 +84,8 @@ std::vector<TMailFile> StoreCorpus() {
     account.IncomingFolder = Inbox;
     std::vector<TMailFile> records;
     for (const auto& e : fs::recursive_directory_iterator(ZORA_CORPORA_DIR "/mime")) {
-        if (!e.is_regular_file() || (e.path().extension() != ".msg" && e.path().extension() != ".txt")) continue;
+        if (!e.is_regular_file() || (e.path().extension() != ".msg" && e.path().extension() != ".txt"))
+            continue;
         const std::string text = ReadFileToString(e.path().string());
         TIdMessage message;
         std::istringstream in(text);
@@ -103,7 +104,8 @@ std::vector<TMailFile> StoreCorpus() {
 std::string FolderOf(long n) {
     if (n % 2 == 0) return Inbox;
     const long f = (n / 2) % OtherFolders;
-    return f < 10 ? "Archive\\" + std::to_string(2010 + f) + "\\" : "Projects\\Project " + std::to_string(f) + "\\";
+    return f < 10 ? "Archive\\" + std::to_string(2010 + f) + "\\"
+                  : "Projects\\Project " + std::to_string(f) + "\\";
 }
 
 void MakeProfile(long mails, bool key) {
@@ -138,7 +140,8 @@ void MakeProfile(long mails, bool key) {
     LockGuard lock(MailHeadLock);
     for (long n = 0; n < mails; ++n) {
         TMailFile m = corpus[static_cast<std::size_t>(n) % corpus.size()];
-        m.Id = FormatDayCount(45000 + static_cast<double>(n) / 86400.0) + "-" + m.Id.substr(m.Id.find('-') + 1);
+        m.Id =
+            FormatDayCount(45000 + static_cast<double>(n) / 86400.0) + "-" + m.Id.substr(m.Id.find('-') + 1);
         m.ServerUid = "UID" + std::to_string(n) + "-" + std::to_string(n * 7919 % 100003);
         m.Folder = FolderOf(n);
         m.Deleted = n % 50 == 49;
@@ -171,7 +174,8 @@ void NoteStep(QtMsgType type, const QMessageLogContext& context, const QString& 
 
 double StepTime(const std::string& name) {
     for (std::size_t i = 0; i + 1 < Steps.size(); ++i)
-        if (Steps[i].first == name) return std::chrono::duration<double>(Steps[i + 1].second - Steps[i].second).count();
+        if (Steps[i].first == name)
+            return std::chrono::duration<double>(Steps[i + 1].second - Steps[i].second).count();
     return -1;
 }
 
@@ -202,7 +206,9 @@ int MeasureStart(long mails, bool key, int argc, char** argv) {
     SetModalWindows(std::move(answers));
 
     Figures f;
-    const int code = RunMainRoutine({root + "prog/", {root + "prog/zora-mail"}, [&] {
+    const int code = RunMainRoutine({root + "prog/",
+                                     {root + "prog/zora-mail"},
+                                     [&] {
                                          f.shown = Seconds(start);
                                          f.peakMiB = PeakMiB();
                                          f.startLoad = StepTime("Load and check database");
@@ -240,9 +246,9 @@ bool RunChild(const char* self, long mails, bool key, Figures& f) {
         std::string(self) + " --measure " + std::to_string(mails) + (key ? " key" : " plain");
     FILE* out = ::popen(command.c_str(), "r");
     if (!out) return false;
-    const int read = std::fscanf(out, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld", &f.shown, &f.startLoad,
-                                 &f.startTree, &f.startFill, &f.load, &f.tree, &f.fill, &f.search,
-                                 &f.peakMiB, &f.rows, &f.found);
+    const int read =
+        std::fscanf(out, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld", &f.shown, &f.startLoad, &f.startTree,
+                    &f.startFill, &f.load, &f.tree, &f.fill, &f.search, &f.peakMiB, &f.rows, &f.found);
     return ::pclose(out) == 0 && read == 11;
 }
 
@@ -291,8 +297,9 @@ int main(int argc, char** argv) {
                 runs[{mails, key}].push_back(f);
             }
     std::printf("medians of %d rounds; times in seconds\n", rounds);
-    std::printf("%9s %5s | %6s | start-up: %6s %6s %6s | again: %6s %6s %6s %6s | %8s %8s %7s %7s\n", "mails", "key",
-                "shown", "load", "tree", "fill", "load", "tree", "fill", "search", "peak MiB", "B/mail", "index", "rows");
+    std::printf("%9s %5s | %6s | start-up: %6s %6s %6s | again: %6s %6s %6s %6s | %8s %8s %7s %7s\n", "mails",
+                "key", "shown", "load", "tree", "fill", "load", "tree", "fill", "search", "peak MiB",
+                "B/mail", "index", "rows");
     std::map<bool, double> basePeak;
     for (const long mails : sizes)
         for (const bool key : {false, true}) {
@@ -307,14 +314,17 @@ int main(int argc, char** argv) {
             if (mails == 0) basePeak[key] = peak;
             const double indexBytes = static_cast<double>(
                 fs::file_size(ProfileRoot(mails, key) + "prog/" + std::string("bench/MailHead.dat")));
-            const double perMail = mails ? (peak - basePeak[key]) * 1048576.0 / static_cast<double>(mails) : 0;
-            std::printf("%9ld %5s | %6.3f | start-up: %6.3f %6.3f %6.3f | again: %6.3f %6.3f %6.3f %6.3f | %8.0f "
-                        "%8.0f %7.0f %7ld\n",
-                        mails, key ? "yes" : "no", med(&Figures::shown), med(&Figures::startLoad),
-                        med(&Figures::startTree), med(&Figures::startFill), med(&Figures::load), med(&Figures::tree),
-                        med(&Figures::fill), med(&Figures::search), peak, perMail,
-                        mails ? indexBytes / static_cast<double>(mails) : 0, v.front().rows);
+            const double perMail =
+                mails ? (peak - basePeak[key]) * 1048576.0 / static_cast<double>(mails) : 0;
+            std::printf(
+                "%9ld %5s | %6.3f | start-up: %6.3f %6.3f %6.3f | again: %6.3f %6.3f %6.3f %6.3f | %8.0f "
+                "%8.0f %7.0f %7ld\n",
+                mails, key ? "yes" : "no", med(&Figures::shown), med(&Figures::startLoad),
+                med(&Figures::startTree), med(&Figures::startFill), med(&Figures::load), med(&Figures::tree),
+                med(&Figures::fill), med(&Figures::search), peak, perMail,
+                mails ? indexBytes / static_cast<double>(mails) : 0, v.front().rows);
         }
-    std::printf("B/mail: peak memory above the empty profile's, per mail; index: \"MailHead.dat\" bytes per mail\n");
+    std::printf(
+        "B/mail: peak memory above the empty profile's, per mail; index: \"MailHead.dat\" bytes per mail\n");
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "store/store_errors.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace zora {
@@ -53,8 +52,8 @@ MailIndexList::Piece MailIndexList::Keep(std::string_view encoded) {
         blocks_.emplace_back().reserve(std::max(BlockSize, encoded.size() + 2));
     }
     std::string& block = blocks_.back();
-    const Piece piece{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(block.size()),
-                      static_cast<std::uint32_t>(encoded.size())};
+    const Piece piece{static_cast<std::uint32_t>(blocks_.size() - 1),
+                      static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(encoded.size())};
     const std::size_t at = block.size();
     block.append(encoded);
     // A line break inside a line would split it on disk and shift every later record.
@@ -243,8 +242,8 @@ std::size_t MailIndexList::NextRecord(std::size_t first) const {
 
 std::int64_t MailIndexList::AttachmentCountAt(std::size_t first) const {
     EnsureWalked();
-    const auto it = first < Count() ? std::lower_bound(starts_.begin(), starts_.end(), Storage(first))
-                                    : starts_.end();
+    const auto it =
+        first < Count() ? std::lower_bound(starts_.begin(), starts_.end(), Storage(first)) : starts_.end();
     if (it == starts_.end() || *it != Storage(first))
         throw StoreError("No record of the index starts at line " + std::to_string(first + 1));
     return static_cast<std::int64_t>(names_[static_cast<std::size_t>(it - starts_.begin())]);

@@ -236,7 +236,8 @@ TEST(MailIndexListText, LinesReadAndSaveAsTheirOwnAfterChangesAnywhere) {
         // Out of order, backwards and forwards, as readers of a record go.
         for (std::size_t i = want.size(); i-- > 0;)
             EXPECT_EQ(list[i], want[i]) << i;
-        for (const std::size_t i : {std::size_t{9}, std::size_t{2}, std::size_t{7}, std::size_t{0}, std::size_t{5}})
+        for (const std::size_t i :
+             {std::size_t{9}, std::size_t{2}, std::size_t{7}, std::size_t{0}, std::size_t{5}})
             if (i < want.size()) EXPECT_EQ(list[i], want[i]) << i;
         if (want.size() > 9) {
             for (const std::size_t i : {std::size_t{0}, std::size_t{4}, std::size_t{9}}) {
