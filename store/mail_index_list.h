@@ -137,7 +137,8 @@ private:
     // Records by the text of one of their fixed lines: open addressing over
     // the positions in starts_ (plus one; 0 is a free slot).
     struct RecordTable {
-        std::size_t line = 0; // the fixed line the table is keyed by
+        explicit RecordTable(std::size_t keyLine) : line(keyLine) {}
+        std::size_t line; // the fixed line the table is keyed by
         bool made = false;
         std::size_t used = 0;
         std::vector<std::uint32_t> cells;
