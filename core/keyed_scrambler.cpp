@@ -13,21 +13,36 @@ bool Shifted(int c) {
 
 // Applies shift(byte, key byte) at every position, the key cycled over the text.
 template <typename Shift>
-std::string CycleKey(std::string_view key, std::string_view text, Shift shift) {
-    std::string out(text);
-    if (key.empty()) return out;
+void CycleKeyInto(std::string_view key, std::string_view text, Shift shift, std::string& out) {
+    out.assign(text);
+    if (key.empty()) return;
     std::size_t p = 0;
     for (char& ch : out) {
         ch = static_cast<char>(shift(static_cast<unsigned char>(ch), static_cast<unsigned char>(key[p])));
         if (++p == key.size()) p = 0;
     }
+}
+
+template <typename Shift>
+std::string CycleKey(std::string_view key, std::string_view text, Shift shift) {
+    std::string out;
+    CycleKeyInto(key, text, shift, out);
     return out;
+}
+
+// The key advances over every byte, shifted or not.
+template <typename Shift>
+auto ShiftedOnly(Shift shift) {
+    return [shift](int c, int k) { return Shifted(c) ? shift(c, k) : c; };
 }
 
 template <typename Shift>
 std::string Walk(std::string_view key, std::string_view text, Shift shift) {
-    // The key advances over every byte, shifted or not.
-    return CycleKey(key, text, [&](int c, int k) { return Shifted(c) ? shift(c, k) : c; });
+    return CycleKey(key, text, ShiftedOnly(shift));
+}
+
+int DecodeShift(int c, int k) {
+    return PositiveMod(c - k, 95) + 32;
 }
 
 } // namespace
@@ -37,7 +52,11 @@ std::string EncodeKeyed(std::string_view key, std::string_view text) {
 }
 
 std::string DecodeKeyed(std::string_view key, std::string_view text) {
-    return Walk(key, text, [](int c, int k) { return PositiveMod(c - k, 95) + 32; });
+    return Walk(key, text, DecodeShift);
+}
+
+void DecodeKeyedInto(std::string_view key, std::string_view text, std::string& out) {
+    CycleKeyInto(key, text, ShiftedOnly(DecodeShift), out);
 }
 
 std::string AddKeyBytes(std::string_view text) {

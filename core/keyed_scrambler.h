@@ -22,6 +22,8 @@ constexpr int PositiveMod(int value, int divisor) {
 // An empty key or text is returned unchanged.
 std::string EncodeKeyed(std::string_view key, std::string_view text);
 std::string DecodeKeyed(std::string_view key, std::string_view text);
+// DecodeKeyed into `out`, whose room is used again: for loops over many lines.
+void DecodeKeyedInto(std::string_view key, std::string_view text, std::string& out);
 
 // Adds (subtracts) the proxy key of ScramblerKeys() byte by byte, modulo 256,
 // the key cycled. With a key of lowercase letters a printable text becomes

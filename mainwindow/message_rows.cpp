@@ -130,6 +130,17 @@ std::string ShownDate(const MessageRow& row) {
 }
 
 std::string LowerCaseText(const std::string& utf8) {
+    // ASCII, the usual case, needs no trip through UTF-16; the same rule.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lower(utf8);
+        bool ascii = true;
+        for (char& c : lower) {
+            const wint_t l = std::towlower(static_cast<wint_t>(static_cast<unsigned char>(c)));
+            ascii = ascii && l < 0x80;
+            c = static_cast<char>(l);
+        }
+        if (ascii) return lower;
+    }
     std::u16string wide = Utf8ToUtf16(utf8);
     for (char16_t& c : wide)
         if (c < 0xD800 || c > 0xDFFF) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
@@ -142,11 +153,18 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
     LockGuard lock(MailHeadLock);
     const std::string encodedFolder = EncodeStoreLine(folder);
     const std::string tombstone = EncodeStoreLine("1");
+    const auto listed = [&](std::size_t r) {
+        return MailHeadList[r + index_line::Folder] == encodedFolder &&
+               MailHeadList[r + index_line::Deleted] != tombstone;
+    };
+    // Counted first, so a large folder's rows are never moved to a larger
+    // list (a search lists few).
+    const std::vector<std::size_t> records = MailHeadList.Records();
+    if (searchText.empty())
+        rows.reserve(static_cast<std::size_t>(std::count_if(records.begin(), records.end(), listed)));
     TMailFile m;
-    for (auto r = MailHeadList.FirstRecord(); r != MailIndexList::npos; r = MailHeadList.NextRecord(r)) {
-        if (MailHeadList[r + index_line::Folder] != encodedFolder ||
-            MailHeadList[r + index_line::Deleted] == tombstone)
-            continue;
+    for (const std::size_t r : records) {
+        if (!listed(r)) continue;
         try {
             ReadMailHeadRecord(m, r);
         } catch (const StoreError&) {
@@ -192,11 +210,22 @@ std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int co
 }
 
 void SortMessageRows(std::vector<MessageRow>& rows, int column, bool ascending) {
-    std::vector<MessageRow> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : SortedOrder(rows, column, ascending))
-        sorted.push_back(std::move(rows[i]));
-    rows = std::move(sorted);
+    // In place, cycle by cycle: a second list of a large folder's rows would
+    // double what the fill holds at its peak.
+    std::vector<std::size_t> order = SortedOrder(rows, column, ascending);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        MessageRow held = std::move(rows[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at] = at;
+    }
 }
 
 std::size_t MergePosition(const std::vector<MessageRow>& rows, const MessageRow& row, int column,

@@ -10,6 +10,7 @@
 #include "store/unread_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace zora {
@@ -35,9 +36,15 @@ bool CountsAsNew(const std::string& folder, bool unread) {
 }
 
 FolderCountResult CountFolderMails(const StringList& unread) {
-    std::unordered_map<std::string, std::vector<UnreadMark>> marks; // by encoded Id
+    TextMap<std::vector<UnreadMark>> marks; // by encoded Id
     for (std::size_t g = 0; g + UnreadGroupLines <= unread.Count(); g += UnreadGroupLines)
         marks[EncodeStoreLine(unread[g + 3])].push_back({&unread[g], &unread[g + 1], &unread[g + 2], g});
+    // A bit per hash, small enough to stay in the cache: most mails are read,
+    // and their look-up in the large table of marks would wait for memory.
+    std::vector<bool> maybeMarked(std::bit_ceil(marks.size() * 16 + 64));
+    const std::size_t bitMask = maybeMarked.size() - 1;
+    for (const auto& [id, list] : marks)
+        maybeMarked[TextHash{}(id)&bitMask] = true;
 
     // By the folder line as stored (the scrambling maps texts one to one), so
     // a folder is decoded and its rule asked once, not once a mail.
@@ -45,12 +52,14 @@ FolderCountResult CountFolderMails(const StringList& unread) {
         FolderCounts Counts;
         bool AlwaysNew = false; // every mail counts as new there
     };
-    std::unordered_map<std::string, Folder> folders;
+    TextMap<Folder> folders;
     const std::string tombstone = EncodeStoreLine("1");
     for (const std::size_t r : MailHeadList.Records()) {
         if (MailHeadList[r + L::Deleted] == tombstone) continue;
         bool isUnread = false;
-        if (const auto it = marks.find(MailHeadList[r + L::Id]); it != marks.end()) {
+        const std::string_view id = MailHeadList[r + L::Id];
+        const auto it = maybeMarked[TextHash{}(id)&bitMask] ? marks.find(id) : marks.end();
+        if (it != marks.end()) {
             const std::string subject = DecodeStoreLine(MailHeadList[r + L::Subject]);
             const std::string from = DecodeStoreLine(MailHeadList[r + L::From]);
             const std::string date =
@@ -62,10 +71,11 @@ FolderCountResult CountFolderMails(const StringList& unread) {
                 break;
             }
         }
-        const std::string& line = MailHeadList[r + L::Folder];
+        const std::string_view line = MailHeadList[r + L::Folder];
         auto folder = folders.find(line);
         if (folder == folders.end())
-            folder = folders.emplace(line, Folder{{}, CountsAsNew(DecodeStoreLine(line), false)}).first;
+            folder = folders.emplace(std::string(line), Folder{{}, CountsAsNew(DecodeStoreLine(line), false)})
+                         .first;
         ++folder->second.Counts.Total;
         if (isUnread || folder->second.AlwaysNew) ++folder->second.Counts.New;
     }

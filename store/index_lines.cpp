@@ -21,6 +21,17 @@ std::string DecodeStoreLine(std::string_view text) {
     return DecodeKeyed(LoginPassword, text);
 }
 
+void DecodeStoreLineInto(std::string_view text, std::string& out) {
+    DecodeKeyedInto(LoginPassword, text, out);
+}
+
+bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value) {
+    if (LoginPassword.empty()) return TryParseIndexNumber(encoded, value);
+    thread_local std::string plain;
+    DecodeStoreLineInto(encoded, plain);
+    return TryParseIndexNumber(plain, value);
+}
+
 std::string FormatIndexNumber(std::int64_t value) {
     return std::to_string(value);
 }

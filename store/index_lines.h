@@ -14,6 +14,10 @@ namespace zora {
 // line would split it and shift every later record of the index.
 std::string EncodeStoreLine(std::string_view text);
 std::string DecodeStoreLine(std::string_view text);
+// DecodeStoreLine into `out`, whose room is used again.
+void DecodeStoreLineInto(std::string_view text, std::string& out);
+// Whether the encoded line reads as a whole decimal number, and its value.
+bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value);
 
 // Decimal text, "-" for negative numbers. Throws StoreError naming `what`
 // when the text is not a whole decimal number in the type's range.

@@ -19,25 +19,109 @@ constexpr std::size_t NumberLines[] = {
     index_line::ViewStartPos, index_line::ViewFullBlocks, index_line::ViewLastBlockLen,
     index_line::SyncState};
 
+// A block of changed and added lines; a longer line gets a block of its own.
+constexpr std::size_t BlockSize = 64 * 1024;
+
+// CR LF after every line, as the file has it when we wrote it; any other
+// line breaks are made so.
+std::string WithCrLf(std::string text) {
+    bool plain = true;
+    for (std::size_t i = 0; plain && i < text.size(); ++i)
+        if (text[i] == '\r')
+            plain = i + 1 < text.size() && text[++i] == '\n';
+        else if (text[i] == '\n')
+            plain = false;
+    if (plain && (text.empty() || text.ends_with("\r\n"))) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    for (const std::string& line : SplitLines(text)) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
 } // namespace
 
-const std::string& MailIndexList::operator[](std::size_t line) const {
-    if (line >= lines_.size()) throw std::out_of_range("Index line out of range");
-    return lines_[Storage(line)];
+std::string_view MailIndexList::TextOf(const Piece& piece) const {
+    return std::string_view(blocks_[piece.block]).substr(piece.offset, piece.length);
 }
 
-void MailIndexList::SetLine(std::size_t line, std::string encoded) {
-    if (line >= lines_.size()) throw std::out_of_range("Index line out of range");
+MailIndexList::Piece MailIndexList::Keep(std::string_view encoded) {
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < encoded.size() + 2) {
+        blocks_.emplace_back().reserve(std::max(BlockSize, encoded.size() + 2));
+    }
+    std::string& block = blocks_.back();
+    const Piece piece{static_cast<std::uint32_t>(blocks_.size() - 1),
+                      static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(encoded.size())};
+    const std::size_t at = block.size();
+    block.append(encoded);
+    // A line break inside a line would split it on disk and shift every later record.
+    for (std::size_t i = at; i < block.size(); ++i)
+        if (block[i] == '\r' || block[i] == '\n') block[i] = ' ';
+    block += "\r\n";
+    return piece;
+}
+
+std::string_view MailIndexList::At(std::size_t s) const {
+    if (s >= loadedLines_) return TextOf(added_[s - loadedLines_]);
+    if (changed_[s]) return TextOf(changes_.at(s));
+    const std::size_t line = loadedLines_ - 1 - s;
+    const char* p = loaded_.data() + LoadedPlace(line);
+    const char* end = p;
+    while (*end != '\r')
+        ++end;
+    return {p, static_cast<std::size_t>(end - p)};
+}
+
+std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
+    // Readers go through a record line by line, not always in order: on or
+    // back from the last line found when it is nearer than the mark.
+    const char* const data = loaded_.data();
+    std::size_t from = line / MarkEvery * MarkEvery;
+    std::size_t at = marks_[line / MarkEvery];
+    if (lastLine_ <= line && lastLine_ > from) {
+        from = lastLine_;
+        at = lastPlace_;
+    } else if (lastLine_ > line && lastLine_ - line < line - from) {
+        for (from = lastLine_, at = lastPlace_; from > line; --from) {
+            at -= 2; // to the CR LF that ends the line before
+            while (at > 0 && data[at - 1] != '\n')
+                --at;
+        }
+    }
+    for (; from < line; ++from) {
+        while (data[at] != '\n')
+            ++at;
+        ++at;
+    }
+    lastLine_ = line;
+    lastPlace_ = at;
+    return at;
+}
+
+std::string_view MailIndexList::operator[](std::size_t line) const {
+    if (line >= Count()) throw std::out_of_range("Index line out of range");
+    return At(Storage(line));
+}
+
+void MailIndexList::SetLine(std::size_t line, std::string_view encoded) {
+    if (line >= Count()) throw std::out_of_range("Index line out of range");
     const std::size_t s = Storage(line);
     // Every check marks each known mail seen again: an unchanged line keeps
-    // the saved text and the walk.
-    if (lines_[s] == encoded) return;
+    // its text and the walk.
+    if (At(s) == encoded) return;
     if (walked_ && MovesWalk(s, encoded)) walked_ = false;
-    lines_[s] = std::move(encoded);
-    if (s < textLines_) DropText();
+    const Piece piece = Keep(encoded);
+    if (s >= loadedLines_) {
+        added_[s - loadedLines_] = piece;
+    } else {
+        changed_[s] = true;
+        changes_[s] = piece;
+    }
 }
 
-bool MailIndexList::MovesWalk(std::size_t s, const std::string& encoded) const {
+bool MailIndexList::MovesWalk(std::size_t s, std::string_view encoded) const {
     // The record holding the line is the nearest start at or above it.
     const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
     if (it == starts_.end()) return true; // damaged lines above the first record
@@ -50,14 +134,13 @@ bool MailIndexList::MovesWalk(std::size_t s, const std::string& encoded) const {
     if (k == index_line::Id || k == index_line::ServerUid || k == index_line::AttachmentCount) return true;
     if (std::find(std::begin(NumberLines), std::end(NumberLines), k) == std::end(NumberLines)) return false;
     std::int64_t value = 0;
-    return TryParseIndexNumber(DecodeStoreLine(lines_[s]), value) !=
-           TryParseIndexNumber(DecodeStoreLine(encoded), value);
+    return TryParseStoreNumber(At(s), value) != TryParseStoreNumber(encoded, value);
 }
 
-void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
+void MailIndexList::InsertRecordAtTop(const std::vector<std::string>& encoded) {
     const std::size_t n = encoded.size();
     for (auto it = encoded.rbegin(); it != encoded.rend(); ++it)
-        lines_.push_back(std::move(*it));
+        added_.push_back(Keep(*it));
     if (!walked_) return;
     // The walk meets the new record first and then goes on exactly as before,
     // provided the record reads and its count says how long it is.
@@ -67,84 +150,82 @@ void MailIndexList::InsertRecordAtTop(std::vector<std::string> encoded) {
         walked_ = false;
         return;
     }
-    const std::size_t top = lines_.size() - 1;
-    starts_.push_back(top);
-    names_.push_back(n - index_line::FixedLines);
-    byId_[lines_[top - index_line::Id]].push_back(top);
-    byUid_[lines_[top - index_line::ServerUid]].push_back(top);
+    starts_.push_back(Count() - 1);
+    names_.push_back(static_cast<std::uint32_t>(n - index_line::FixedLines));
+    AddToTable(byId_, starts_.size() - 1);
+    AddToTable(byUid_, starts_.size() - 1);
 }
 
 void MailIndexList::Clear() {
-    lines_.clear();
-    walked_ = false;
-    DropText();
-}
-
-void MailIndexList::DropText() const {
-    textPieces_.clear();
-    textLines_ = 0;
+    SetText({});
 }
 
 void MailIndexList::WriteText(const std::function<void(std::string_view)>& put) const {
-    if (textLines_ < lines_.size()) {
-        std::string top;
-        for (std::size_t s = lines_.size(); s-- > textLines_;) {
-            top += lines_[s];
-            top += "\r\n";
-        }
-        textLines_ = lines_.size();
-        textPieces_.push_back(std::move(top));
-        while (textPieces_.size() > 1 &&
-               textPieces_.back().size() >= textPieces_[textPieces_.size() - 2].size()) {
-            std::string& below = textPieces_[textPieces_.size() - 2];
-            below.insert(0, textPieces_.back());
-            textPieces_.pop_back();
-        }
-    }
     // Small pieces go out together, so a save is a few large writes.
     constexpr std::size_t Gather = 64 * 1024;
     std::string gathered;
-    for (auto it = textPieces_.rbegin(); it != textPieces_.rend(); ++it) {
-        if (it->size() >= Gather) {
-            if (!gathered.empty()) put(gathered);
+    const auto out = [&](std::string_view text) {
+        if (gathered.size() + text.size() > Gather && !gathered.empty()) {
+            put(gathered);
             gathered.clear();
-            put(*it);
-        } else {
-            if (gathered.size() + it->size() > Gather) {
-                put(gathered);
-                gathered.clear();
-            }
-            gathered += *it;
         }
+        if (text.size() >= Gather)
+            put(text);
+        else
+            gathered += text;
+    };
+    for (std::size_t s = Count(); s-- > loadedLines_;) {
+        const Piece& piece = added_[s - loadedLines_];
+        out(std::string_view(blocks_[piece.block]).substr(piece.offset, piece.length + 2));
     }
+    // The loaded text in runs between the changed lines.
+    std::size_t from = 0; // the place in loaded_ of the run's first line
+    for (std::size_t line = 0; !changes_.empty() && line < loadedLines_; ++line) {
+        const std::size_t s = loadedLines_ - 1 - line;
+        if (!changed_[s]) continue;
+        const std::size_t at = LoadedPlace(line);
+        out(std::string_view(loaded_).substr(from, at - from));
+        const Piece& piece = changes_.at(s);
+        out(std::string_view(blocks_[piece.block]).substr(piece.offset, piece.length + 2));
+        from = loaded_.find('\n', at) + 1;
+    }
+    out(std::string_view(loaded_).substr(from));
     if (!gathered.empty()) put(gathered);
 }
 
-void MailIndexList::SetText(std::string_view text) {
-    lines_ = SplitLines(text);
-    std::reverse(lines_.begin(), lines_.end());
+void MailIndexList::SetText(std::string text) {
+    loaded_ = WithCrLf(std::move(text));
+    marks_.clear();
+    loadedLines_ = 0;
+    for (std::size_t at = 0; at < loaded_.size(); ++loadedLines_) {
+        if (loadedLines_ % MarkEvery == 0) marks_.push_back(at);
+        at = loaded_.find('\n', at) + 1;
+    }
+    changed_.assign(loadedLines_, false);
+    lastLine_ = 0;
+    lastPlace_ = 0;
+    changes_.clear();
+    added_.clear();
+    blocks_.clear();
     walked_ = false;
-    DropText();
 }
 
 bool MailIndexList::ReadCount(std::size_t first, std::int64_t& count) const {
-    return TryParseIndexNumber(DecodeStoreLine(lines_[Storage(first + index_line::AttachmentCount)]),
-                               count) &&
-           count >= 0;
+    return TryParseStoreNumber(At(Storage(first + index_line::AttachmentCount)), count) && count >= 0;
 }
 
 bool MailIndexList::FixedPartReads(std::size_t first) const {
-    if (first >= lines_.size() || lines_.size() - first < index_line::FixedLines) return false;
+    if (first >= Count() || Count() - first < index_line::FixedLines) return false;
     std::int64_t value = 0;
     for (const std::size_t k : NumberLines)
-        if (!TryParseIndexNumber(DecodeStoreLine(lines_[Storage(first + k)]), value)) return false;
+        if (!TryParseStoreNumber(At(Storage(first + k)), value)) return false;
     return true;
 }
 
 std::size_t MailIndexList::NextReadable(std::size_t from) const {
-    for (std::size_t s = from; s + index_line::FixedLines <= lines_.size(); ++s)
+    for (std::size_t s = from; s + index_line::FixedLines <= Count(); ++s)
         if (FixedPartReads(s)) return s;
-    return lines_.size();
+    return Count();
 }
 
 std::size_t MailIndexList::FirstRecord() const {
@@ -154,15 +235,15 @@ std::size_t MailIndexList::FirstRecord() const {
 
 std::size_t MailIndexList::NextRecord(std::size_t first) const {
     EnsureWalked();
-    if (first >= lines_.size()) return npos;
+    if (first >= Count()) return npos;
     const auto it = std::lower_bound(starts_.begin(), starts_.end(), Storage(first));
     return it == starts_.begin() ? npos : Storage(*(it - 1));
 }
 
 std::int64_t MailIndexList::AttachmentCountAt(std::size_t first) const {
     EnsureWalked();
-    const auto it = first < lines_.size() ? std::lower_bound(starts_.begin(), starts_.end(), Storage(first))
-                                          : starts_.end();
+    const auto it =
+        first < Count() ? std::lower_bound(starts_.begin(), starts_.end(), Storage(first)) : starts_.end();
     if (it == starts_.end() || *it != Storage(first))
         throw StoreError("No record of the index starts at line " + std::to_string(first + 1));
     return static_cast<std::int64_t>(names_[static_cast<std::size_t>(it - starts_.begin())]);
@@ -174,14 +255,15 @@ void MailIndexList::EnsureWalked() const {
     names_.clear();
     damaged_.clear();
     damagedLines_.clear();
-    byId_.clear();
-    byUid_.clear();
-    const std::size_t count = lines_.size();
+    byId_.made = byUid_.made = false;
+    byId_.cells.clear();
+    byUid_.cells.clear();
+    const std::size_t count = Count();
     auto damage = [&](std::size_t from, std::size_t end) {
         if (from >= end) return;
         damaged_.emplace_back(Storage(end - 1), Storage(from));
         for (std::size_t line = from; line < end; ++line)
-            damagedLines_.insert(lines_[Storage(line)]);
+            damagedLines_.emplace(At(Storage(line)));
     };
     std::size_t r = FixedPartReads(0) ? 0 : NextReadable(1);
     damage(0, r);
@@ -197,16 +279,12 @@ void MailIndexList::EnsureWalked() const {
             damage(body + names, next);
         }
         starts_.push_back(Storage(r));
-        names_.push_back(names);
+        names_.push_back(static_cast<std::uint32_t>(names));
         r = next;
     }
     std::reverse(starts_.begin(), starts_.end());
     std::reverse(names_.begin(), names_.end());
     std::reverse(damaged_.begin(), damaged_.end());
-    for (const std::size_t s : starts_) {
-        byId_[lines_[s - index_line::Id]].push_back(s);
-        byUid_[lines_[s - index_line::ServerUid]].push_back(s);
-    }
     walked_ = true;
 }
 
@@ -232,22 +310,63 @@ std::vector<std::size_t> MailIndexList::Records() const {
     return records;
 }
 
-std::vector<std::size_t> MailIndexList::Found(const RecordMap& map, const std::string& key) const {
+namespace {
+std::size_t HashOf(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+} // namespace
+
+void MailIndexList::AddToTable(RecordTable& table, std::size_t position) const {
+    if (!table.made) return;
+    if ((table.used + 1) * 2 > table.cells.size()) { // at most half full, so probes stay short
+        std::vector<std::uint32_t> old(std::max<std::size_t>(16, table.cells.size() * 2), 0);
+        old.swap(table.cells);
+        table.used = 0;
+        for (const std::uint32_t p : old)
+            if (p != 0) AddToTable(table, p - 1);
+    }
+    const std::size_t mask = table.cells.size() - 1;
+    std::size_t i = HashOf(At(starts_[position] - table.line)) & mask;
+    while (table.cells[i] != 0)
+        i = (i + 1) & mask;
+    table.cells[i] = static_cast<std::uint32_t>(position + 1);
+    ++table.used;
+}
+
+void MailIndexList::MakeTable(RecordTable& table) const {
+    if (table.made) return;
+    std::size_t size = 16;
+    while (size < starts_.size() * 2 + 2)
+        size *= 2;
+    table.cells.assign(size, 0);
+    table.used = 0;
+    table.made = true;
+    for (std::size_t p = 0; p < starts_.size(); ++p)
+        AddToTable(table, p);
+}
+
+std::vector<std::size_t> MailIndexList::Found(RecordTable& table, std::string_view key) const {
+    EnsureWalked();
+    MakeTable(table);
+    std::vector<std::size_t> positions;
+    const std::size_t mask = table.cells.size() - 1;
+    for (std::size_t i = HashOf(key) & mask; table.cells[i] != 0; i = (i + 1) & mask) {
+        const std::size_t p = table.cells[i] - 1;
+        if (At(starts_[p] - table.line) == key) positions.push_back(p);
+    }
+    std::sort(positions.begin(), positions.end(), std::greater<>()); // the topmost first
     std::vector<std::size_t> found;
-    const auto it = map.find(key);
-    if (it == map.end()) return found;
-    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
-        found.push_back(Storage(*s));
+    found.reserve(positions.size());
+    for (const std::size_t p : positions)
+        found.push_back(Storage(starts_[p]));
     return found;
 }
 
 std::vector<std::size_t> MailIndexList::RecordsWithId(const std::string& encodedId) const {
-    EnsureWalked();
     return Found(byId_, encodedId);
 }
 
 std::vector<std::size_t> MailIndexList::RecordsWithUid(const std::string& encodedUid) const {
-    EnsureWalked();
     return Found(byUid_, encodedUid);
 }
 

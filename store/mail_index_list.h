@@ -3,11 +3,15 @@
 // record first, and the record walk over them.
 //
 // A record is 24 fixed lines plus as many attachment names as its line 19
-// says. The lines are kept bottom first, so that a new record goes on at the
-// top without moving the others, and a line keeps its place counted from the
-// bottom. Beside the lines sit maps from Id line and from server-UID line to
-// record, so a look-up by either does not walk the whole index; they are kept
-// in step by every change made through this class and rebuilt by one walk
+// says. The loaded file stays one text, its lines ended by CR LF as on disk,
+// with the place of every 8th line noted: a line is found from the nearest
+// note, and a save writes the unchanged runs of that text as they are. Lines
+// added at the top and lines changed later sit in blocks of their own. Line
+// numbers are counted from the bottom inside (storage indices), so that a
+// new record goes on at the top without moving the others. Beside the walk
+// sit tables from Id line and from server-UID line to record, made at the
+// first look-up, so a look-up by either does not walk the whole index; they
+// are kept in step by every change made through this class and made again
 // when a change could move record boundaries or change a key. Every member
 // runs under MailHeadLock.
 
@@ -33,24 +37,35 @@ constexpr std::size_t Subject = 0, ToAddress = 1, Date = 2, From = 3, Account = 
 constexpr std::size_t FixedLines = 24;
 } // namespace index_line
 
+// For maps keyed by texts that are looked up with the list's lines (views).
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 class MailIndexList {
 public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    std::size_t Count() const { return lines_.size(); }
-    bool Empty() const { return lines_.empty(); }
-    // Line numbers count from the top, from 0. Throws std::out_of_range.
-    const std::string& operator[](std::size_t line) const;
-    void SetLine(std::size_t line, std::string encoded);
+    std::size_t Count() const { return loadedLines_ + added_.size(); }
+    bool Empty() const { return Count() == 0; }
+    // Line numbers count from the top, from 0. Throws std::out_of_range. The
+    // text stays valid until the list is cleared or loaded again.
+    std::string_view operator[](std::size_t line) const;
+    // A CR or LF in a line becomes a blank: it would split the line on disk.
+    void SetLine(std::size_t line, std::string_view encoded);
     // Puts a whole record of encoded lines, its first line first, above line 0.
-    void InsertRecordAtTop(std::vector<std::string> encoded);
+    void InsertRecordAtTop(const std::vector<std::string>& encoded);
     void Clear();
 
     // The file's text, handed to `put` in pieces, in order: every line
     // followed by CR LF, line 0 first.
     void WriteText(const std::function<void(std::string_view)>& put) const;
-    // Splits at CR LF, LF or CR; a final line break adds no empty line.
-    void SetText(std::string_view text);
+    // Splits at CR LF, LF or CR; a final line break adds no empty line. The
+    // text is kept as the list's own.
+    void SetText(std::string text);
 
     // The record walk. A record is 24 fixed lines whose number lines read as
     // whole numbers, then the attachment names its line 19 counts. A count
@@ -81,34 +96,58 @@ public:
     std::vector<std::size_t> RecordsWithUid(const std::string& encodedUid) const;
 
 private:
-    std::size_t Storage(std::size_t line) const { return lines_.size() - 1 - line; }
+    // Where a line added or changed after the load is kept.
+    struct Piece {
+        std::uint32_t block = 0, offset = 0, length = 0;
+    };
+    std::size_t Storage(std::size_t line) const { return Count() - 1 - line; }
+    std::string_view At(std::size_t s) const; // by storage index
+    std::string_view TextOf(const Piece& piece) const;
+    Piece Keep(std::string_view encoded);
     bool ReadCount(std::size_t first, std::int64_t& count) const;
     // The first line from `from` on at which a record reads, or Count().
     std::size_t NextReadable(std::size_t from) const;
     void EnsureWalked() const;
     // Whether setting the line at storage index s to `encoded` can change the walk.
-    bool MovesWalk(std::size_t s, const std::string& encoded) const;
+    bool MovesWalk(std::size_t s, std::string_view encoded) const;
 
-    std::vector<std::string> lines_; // bottom first: line 0 is lines_.back()
-
-    // The text of the lowest lines, kept from the last WriteText: the index is
-    // saved after every new mail, and only the records above are new. The
-    // pieces are bottom first; each holds its lines in file order, and a
-    // piece is merged with the one below once it is as long, so they stay few.
-    void DropText() const;
-    mutable std::vector<std::string> textPieces_;
-    mutable std::size_t textLines_ = 0; // storage lines [0, textLines_) are in the pieces
+    // The loaded text, CR LF after every line, line 0 of the file first:
+    // storage index s is its line loadedLines_ - 1 - s.
+    std::string loaded_;
+    std::size_t loadedLines_ = 0;
+    std::vector<std::uint64_t> marks_; // the place in loaded_ of its lines 0, 8, 16, ...
+    static constexpr std::size_t MarkEvery = 8;
+    // The place in loaded_ of one of its lines, and the last one found.
+    std::size_t LoadedPlace(std::size_t line) const;
+    mutable std::size_t lastLine_ = 0, lastPlace_ = 0;
+    // Loaded lines changed since: a bit for each, and their new text.
+    std::vector<bool> changed_;
+    std::unordered_map<std::size_t, Piece> changes_;
+    std::vector<Piece> added_; // storage indices loadedLines_ and up
+    // Blocks that never grow past their first size, so a line's text never moves.
+    std::vector<std::string> blocks_;
 
     // The walk as storage indices (stable while records are added at the top).
     mutable bool walked_ = false;
     mutable std::vector<std::size_t> starts_;                          // ascending
-    mutable std::vector<std::size_t> names_;                           // attachment names of each start
+    mutable std::vector<std::uint32_t> names_;                         // attachment names of each start
     mutable std::vector<std::pair<std::size_t, std::size_t>> damaged_; // [low, high] storage, ascending
     mutable std::unordered_set<std::string> damagedLines_;
-    using RecordMap = std::unordered_map<std::string, std::vector<std::size_t>>; // ascending storage indices
-    std::vector<std::size_t> Found(const RecordMap& map, const std::string& key) const;
-    mutable RecordMap byId_;
-    mutable RecordMap byUid_;
+
+    // Records by the text of one of their fixed lines: open addressing over
+    // the positions in starts_ (plus one; 0 is a free slot).
+    struct RecordTable {
+        explicit RecordTable(std::size_t keyLine) : line(keyLine) {}
+        std::size_t line; // the fixed line the table is keyed by
+        bool made = false;
+        std::size_t used = 0;
+        std::vector<std::uint32_t> cells;
+    };
+    void MakeTable(RecordTable& table) const;
+    void AddToTable(RecordTable& table, std::size_t position) const;
+    std::vector<std::size_t> Found(RecordTable& table, std::string_view key) const;
+    mutable RecordTable byId_{index_line::Id};
+    mutable RecordTable byUid_{index_line::ServerUid};
 };
 
 } // namespace zora

@@ -155,7 +155,7 @@ TEST_P(IndexSavedBytes, StayAsTheyWereWhateverWasSavedBefore) {
     const auto joined = [] {
         std::string text;
         for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
-            text += MailHeadList[i] + "\r\n";
+            text.append(MailHeadList[i]).append("\r\n");
         return text;
     };
     // Saved now and then, and after each of the last mails, as a check does.
@@ -213,6 +213,57 @@ TEST_F(MessageIndexTest, LineBreaksInMembersNeverSplitALine) {
     EXPECT_EQ(read.Cc, " ");
     EXPECT_EQ(read.Attachments, std::vector<std::string>{"x y.pdf"});
     EXPECT_EQ(read.ServerUid, "UID1");
+}
+
+// The loaded text is kept as it came and written out again in runs around
+// the lines changed since: whatever its line breaks, each line reads and
+// saves as its own.
+TEST(MailIndexListText, LinesReadAndSaveAsTheirOwnAfterChangesAnywhere) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {{"CR LF", "a\r\nbb\r\n\r\nccc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n"},
+                 {"LF alone, no final break", "a\nbb\n\nccc\nd\ne\nf\ng\nh\ni\nj"},
+                 {"CR alone and mixed", "a\rbb\r\n\nccc\rd\r\ne\nf\rg\r\nh\ni\rj\r"},
+                 {"one line", "only"},
+                 {"nothing", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> want = SplitLines(c.text);
+        MailIndexList list;
+        list.SetText(c.text);
+        ASSERT_EQ(list.Count(), want.size());
+        // Out of order, backwards and forwards, as readers of a record go.
+        for (std::size_t i = want.size(); i-- > 0;)
+            EXPECT_EQ(list[i], want[i]) << i;
+        for (const std::size_t i :
+             {std::size_t{9}, std::size_t{2}, std::size_t{7}, std::size_t{0}, std::size_t{5}})
+            if (i < want.size()) EXPECT_EQ(list[i], want[i]) << i;
+        if (want.size() > 9) {
+            for (const std::size_t i : {std::size_t{0}, std::size_t{4}, std::size_t{9}}) {
+                list.SetLine(i, "changed " + std::to_string(i));
+                want[i] = "changed " + std::to_string(i);
+            }
+            list.SetLine(4, "again\r\nsplit"); // a line break would split it on disk
+            want[4] = "again  split";
+            list.SetLine(5, want[5]);
+        }
+        list.InsertRecordAtTop({"new 1", "new 2"});
+        want.insert(want.begin(), {"new 1", "new 2"});
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(list[i], want[i]) << i;
+        std::string saved;
+        list.WriteText([&saved](std::string_view piece) { saved += piece; });
+        std::string expected;
+        for (const std::string& line : want)
+            expected += line + "\r\n";
+        EXPECT_EQ(saved, expected);
+        MailIndexList again;
+        again.SetText(saved);
+        ASSERT_EQ(again.Count(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(again[i], want[i]) << i;
+    }
 }
 
 TEST_F(MessageIndexTest, DatesKeepTheirStoredFormAndCompareAfterTheRoundTrip) {
@@ -390,7 +441,7 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
     MailHeadList.SetLine(second + L::AttachmentCount, EncodeStoreLine("x"));
     ASSERT_EQ(Walk(), before);
     expectAgreement(1000);
-    const std::string spare = MailHeadList[second + L::Spare];
+    const std::string spare(MailHeadList[second + L::Spare]);
     MailHeadList.SetLine(second + L::Spare, EncodeStoreLine("x"));
     ASSERT_EQ(Walk().size(), before.size() - 1);
     expectAgreement(1001);
@@ -430,7 +481,7 @@ GoodProfile MakeGoodProfile() {
         AddMailRecord(m, false);
     }
     for (std::size_t i = 0; i < MailHeadList.Count(); ++i)
-        good.lines.push_back(MailHeadList[i]);
+        good.lines.emplace_back(MailHeadList[i]);
     MailFileStream.Close();
     ClearMailHeadList();
     good.body = ReadFileToString(UserFolder + "Mail.dat");
