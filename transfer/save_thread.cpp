@@ -165,13 +165,18 @@ void SaveMThread::Execute() {
 }
 
 bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
-    // Indexed before the count is taken, which the check thread waits on
-    // with every mail it starts: the record need not keep it waiting.
-    bool indexed = false;
+    // Indexed and announced before the count is taken, which the check
+    // thread waits on with every mail it starts: neither need keep it
+    // waiting, and the account's end still finds the mark of every mail it
+    // counted in the unread list.
+    bool indexed = false, announced = false;
     if (stored && !ProgramClosing) {
         try {
             IndexDownloadedMail(mail);
             indexed = true;
+            AnnounceDownloadedMail(mail, {});
+            if (mail.Notify && !mail.Seen) NewMailArrived = true;
+            announced = true;
         } catch (...) {
             LogFailure(FilingFailureText());
         }
@@ -187,9 +192,8 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
     }
     // An indexed mail keeps its unread mark and counts even while the program closes.
     if (!indexed) return false;
+    if (!announced) return true;
     try {
-        AnnounceDownloadedMail(mail, {});
-        if (mail.Notify && !mail.Seen) NewMailArrived = true;
         CheckLog(std::to_string(SaveThreadsFinished) + ":" + std::to_string(DownloadTotal) + " " +
                  SubjectText + " (" + MailRecord.Folder + ")");
     } catch (...) {

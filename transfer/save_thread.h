@@ -49,9 +49,9 @@ private:
     // Outside it: the claimed worker woken, or the new one started.
     static void CallWorker(WorkerCall call);
     void Execute();
-    // The record added when the mail was stored; then, under SaveCountLock,
-    // the thread counted in any case and the mail announced when it was
-    // indexed. Returns whether the record was added.
+    // The record added and the mail announced when it was stored; then,
+    // under SaveCountLock, the thread counted in any case. Returns whether
+    // the record was added.
     bool FinalPhase(MailToFile& mail, bool stored);
     void LogFailure(const std::string& reason);
 
