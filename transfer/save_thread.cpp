@@ -113,20 +113,22 @@ void SaveMThread::FileStartedMails() {
             --workers;
             return;
         }
-        SaveMThread* next = startedMails.front();
+        std::unique_ptr<SaveMThread> mail(startedMails.front());
         startedMails.pop_front();
         std::optional<WorkerCall> call;
         if (startedMails.size() + 1 > AwakeWorkers()) call = ClaimWorker();
         started.unlock();
-        if (call) CallWorker(*call);
-        {
-            const std::unique_ptr<SaveMThread> mail(next);
-            try {
-                mail->Execute();
-            } catch (...) {
-                // The mail counted itself; the worker goes on with the next.
-            }
+        try {
+            if (call) CallWorker(*call);
+        } catch (...) {
+            // No further worker: the waiting mails are left to the awake ones.
         }
+        try {
+            mail->Execute();
+        } catch (...) {
+            // The mail counted itself; the worker goes on with the next.
+        }
+        mail.reset(); // freed before the lock is taken again
         started.lock();
     }
 }
