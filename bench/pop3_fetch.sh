@@ -3,14 +3,17 @@
 # into a maildir in the same run: our POP3 client alone (pop3_fetch: RETR into
 # files), and the whole mail check of a POP3 account (check-account: download
 # and filing into a fresh profile, as the check button does). Run by hand:
-#   bash bench/pop3_fetch.sh [MESSAGES] [ROUNDS]
-# Prints the wall time of every round of each and the best of each.
+#   bash bench/pop3_fetch.sh [MESSAGES] [ROUNDS] [plain]
+# With "plain" the mailbox holds only the corpus messages that are not
+# multipart, so filing decodes no attachments. Prints the wall time of every
+# round of each, and the best and the median of each.
 set -euo pipefail
 # shellcheck source=/dev/null
 source "$(dirname "$0")/../scripts/lib/setup.sh"
 
 MESSAGES=${1:-1000}
 ROUNDS=${2:-5}
+CORPUS_KIND=${3:-all}
 BUILD=$ZORA_ROOT/build/bench
 WORK=$BUILD/pop3-fetch
 PEERS=$WORK/peers
@@ -42,6 +45,9 @@ PASSWORD=$(openssl rand -hex 16)
 HOME_DIR=$MAIL_ROOT/$USER_NAME
 mkdir -p "$HOME_DIR/Maildir"/{cur,new,tmp}
 mapfile -t CORPUS < <(find "$ZORA_ROOT/tests/data/corpora/mime" \( -name '*.msg' -o -name 'msg_*.txt' \) | sort)
+if [ "$CORPUS_KIND" = plain ]; then
+    mapfile -t CORPUS < <(grep -LiE '^content-type:[[:space:]]*multipart' "${CORPUS[@]}")
+fi
 for ((i = 0; i < MESSAGES; i++)); do
     name=$(printf '%012d.M%06dP%d.bench' "$(date +%s)" "$i" $$)
     cp "${CORPUS[i % ${#CORPUS[@]}]}" "$HOME_DIR/Maildir/tmp/$name"
@@ -86,7 +92,8 @@ ours() {
     [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
 }
 # check [once]: with "once" the profile saves its index once per account
-# (the option on line 47 of "Setup.ini") instead of after every mail.
+# (the option on line 47 of "Setup.ini") instead of also in groups while
+# the mails are being filed.
 check() {
     rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template" "$PROGRAM/bench"
     [ "${1:-}" = once ] && sed -i '48s/^False/True/' "$PROGRAM/bench/Setup.ini"
@@ -108,8 +115,7 @@ seconds() {
 }
 
 ours # dovecot builds its index on the first session; neither side pays for it
-best_ours="" best_check="" best_once="" best_mpop=""
-least() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b ? a : b) }'; }
+all_ours=() all_check=() all_once=() all_mpop=()
 for ((round = 1; round <= ROUNDS; round++)); do
     t_ours=$(seconds ours)
     t_check=$(seconds check)
@@ -117,10 +123,20 @@ for ((round = 1; round <= ROUNDS; round++)); do
     t_mpop=$(seconds theirs)
     echo "round $round: zora fetch $t_ours s, zora check and file $t_check s" \
         "(index saved once: $t_once s), mpop $t_mpop s"
-    best_ours=$(least "$t_ours" "$best_ours")
-    best_check=$(least "$t_check" "$best_check")
-    best_once=$(least "$t_once" "$best_once")
-    best_mpop=$(least "$t_mpop" "$best_mpop")
+    all_ours+=("$t_ours") all_check+=("$t_check") all_once+=("$t_once") all_mpop+=("$t_mpop")
 done
-echo "best of $ROUNDS: zora fetch $best_ours s, zora check and file $best_check s" \
-    "(index saved once: $best_once s), mpop $best_mpop s"
+# best|median TIMES...
+pick() {
+    local how=$1
+    shift
+    printf '%s\n' "$@" | sort -n | awk -v how="$how" '{ v[NR] = $1 }
+        END { print how == "best" ? v[1] : (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+for how in best median; do
+    mpop=$(pick "$how" "${all_mpop[@]}")
+    check=$(pick "$how" "${all_check[@]}")
+    once=$(pick "$how" "${all_once[@]}")
+    awk -v how="$how" -v rounds="$ROUNDS" -v f="$(pick "$how" "${all_ours[@]}")" -v c="$check" -v o="$once" \
+        -v m="$mpop" 'BEGIN { printf "%s of %d: zora fetch %s s, zora check and file %s s (%.2fx mpop; " \
+        "index saved once: %s s, %.2fx), mpop %s s\n", how, rounds, f, c, c / m, o, o / m, m }'
+done

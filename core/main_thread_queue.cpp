@@ -10,6 +10,10 @@ namespace {
 std::mutex queueMutex;
 std::deque<std::function<void()>> queued;
 std::function<void()> wake;
+// A wake is on its way and has not reached RunMainThreadTasks yet: the tasks
+// posted meanwhile ride on it, so a busy worker wakes the main thread once,
+// not once a task.
+bool wakePending = false;
 std::thread::id mainThread = std::this_thread::get_id();
 
 } // namespace
@@ -34,12 +38,18 @@ void PostToMainThread(std::function<void()> task) {
     {
         std::lock_guard guard(queueMutex);
         queued.push_back(std::move(task));
-        waker = wake;
+        if (!wakePending) waker = wake;
+        wakePending = static_cast<bool>(wake);
     }
     if (waker) waker();
 }
 
 std::size_t RunMainThreadTasks() {
+    {
+        // From here on a post wakes again: this run may end before it sees the task.
+        std::lock_guard guard(queueMutex);
+        wakePending = false;
+    }
     std::size_t ran = 0;
     for (;;) {
         std::function<void()> task;

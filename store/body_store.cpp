@@ -95,19 +95,22 @@ void AppendToMailStore(TMailFile& record, std::string_view text) {
     LockGuard lock(MailFileLock);
     const std::int64_t start = MailFileStream.AppendPosition();
     std::int64_t pos = start;
-    MailFileStream.WriteAt(pos, std::string(BodyBlockSize, LeaderByte));
-    pos += Block;
-    std::string chunk;
-    for (std::size_t at = 0; at < text.size(); at += WriteChunk) {
-        chunk.assign(text.substr(at, WriteChunk));
+    // The leader goes out with the first piece of text and the trailer with
+    // the last, so that most mails take a single write.
+    std::string chunk(BodyBlockSize, LeaderByte);
+    std::size_t at = 0;
+    do {
+        const std::size_t from = chunk.size();
+        chunk.append(text.substr(at, WriteChunk));
         if (scramble)
-            for (std::size_t b = 0; b < chunk.size(); b += BodyBlockSize)
+            for (std::size_t b = from; b < chunk.size(); b += BodyBlockSize)
                 ScrambleBlock(std::span<char>(chunk).subspan(b), key);
+        at += WriteChunk;
+        if (at >= text.size()) chunk.append(BodyBlockSize, TrailerByte);
         MailFileStream.WriteAt(pos, chunk);
         pos += static_cast<std::int64_t>(chunk.size());
-    }
-    MailFileStream.WriteAt(pos, std::string(BodyBlockSize, TrailerByte));
-    pos += Block;
+        chunk.clear();
+    } while (at < text.size());
 
     record.StartPos = start;
     record.FullBlocks = static_cast<std::int64_t>(text.size() / BodyBlockSize);

@@ -10,12 +10,13 @@
 #include "core/settings_store.h"
 #include "core/worker_thread.h"
 #include "maillib/socket_handler.h"
-#include "store/message_index.h"
 #include "store/unread_list.h"
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
 #include "transfer/incoming_proxy.h"
+#include "transfer/index_group_save.h"
+#include "transfer/save_thread.h"
 #include "transfer/transfer_globals.h"
 
 #include <atomic>
@@ -204,11 +205,13 @@ void ChkMThread::CheckOneAccount() {
         // A stopped account's save threads still file their mails; the run
         // ends only after them, so that the next run does not fetch a mail
         // again while it is being filed.
+        SaveMThread::CallWorkersForWaitingMails();
         std::unique_lock counting(SaveCountLock);
         while (SaveThreadsFinished < SaversStarted)
             SaveThreadFinished.wait_for(counting, kSaveWaitStep);
         CheckRunStamp.clear();
     }
+    SaveMThread::ReleaseIdleWorkers();
     SaveUnreadAfterAccount();
     if (failure) std::rethrow_exception(failure);
 }
@@ -265,6 +268,7 @@ bool CheckCancelled(ChkMThread& run) {
 }
 
 void WaitForSaveThreads(ChkMThread& run) {
+    SaveMThread::CallWorkersForWaitingMails();
     for (;;) {
         {
             // Woken by every save thread that ends; a stop is looked for meanwhile.
@@ -278,10 +282,10 @@ void WaitForSaveThreads(ChkMThread& run) {
 }
 
 void SaveMailHeadListAfterCheck(ChkMThread& run) {
-    if (!run.IndexChanged || !CurrentSettings()->SaveStoreOncePerAccount) return;
+    if (!run.IndexChanged) return;
     try {
         // The safe save replaces the old index atomically, never deleting it first.
-        SafeSaveMailHead();
+        SaveIndexGroup();
         run.IndexChanged = false;
     } catch (const std::exception& e) {
         CheckLog(e.what());

@@ -105,8 +105,9 @@ bool CheckCancelled(ChkMThread& run);
 // the run is stopped.
 void WaitForSaveThreads(ChkMThread& run);
 
-// Saves the index when the run changed it and the index is to be saved once
-// per account.
+// Saves the index when the run changed it: the mails filed since the last
+// group's save, or all of the account's when the index is saved once per
+// account.
 void SaveMailHeadListAfterCheck(ChkMThread& run);
 
 // Check thread: a log line through the window.

@@ -21,11 +21,20 @@ constexpr auto kThrottleStep = std::chrono::milliseconds(100);
 // The bar's room beyond the message's bytes.
 constexpr std::int64_t kProgressReserve = 20;
 
+bool AllSaveThreadsRunning(const ChkMThread& run) {
+    return run.SaversStarted - SaveThreadsFinished >= MaxRunningSaveThreads;
+}
+
 // Woken as soon as a save thread counts itself: waiting out whole steps
 // would leave the check idle while the last savers have long finished.
 void WaitForSpareSaveThread(const ChkMThread& run) {
     std::unique_lock counting(SaveCountLock);
-    while (run.SaversStarted - SaveThreadsFinished >= MaxRunningSaveThreads)
+    if (!AllSaveThreadsRunning(run)) return;
+    counting.unlock();
+    // The check waits anyway: now every waiting mail may cost it a wake.
+    SaveMThread::CallWorkersForWaitingMails();
+    counting.lock();
+    while (AllSaveThreadsRunning(run))
         SaveThreadFinished.wait_for(counting, kThrottleStep);
 }
 

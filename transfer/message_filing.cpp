@@ -17,6 +17,7 @@
 #include "store/stored_message.h"
 #include "store/unread_list.h"
 #include "transfer/check_run.h"
+#include "transfer/index_group_save.h"
 #include "transfer/receipt_file.h"
 #include "transfer/transfer_globals.h"
 
@@ -147,7 +148,8 @@ void IndexDownloadedMail(MailToFile& mail) {
 
 void AddDownloadedRecord(MailToFile& mail) {
     const LockGuard head(MailHeadLock);
-    AddMailRecord(mail.Record, !CurrentSettings()->SaveStoreOncePerAccount);
+    AddMailRecord(mail.Record, false);
+    NoteUnsavedRecord();
     // A fill that walked the index before this has not listed the mail.
     MessageListRefilled = false;
 }

@@ -51,8 +51,8 @@ struct FilingHooks {
 // either way.
 bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, const FilingHooks& hooks);
 
-// Adds the stored mail's index record (saved at once unless the index is
-// saved once per account), posts the folder caption's change to the main
+// Adds the stored mail's index record (saved with its group, see
+// index_group_save.h), posts the folder caption's change to the main
 // thread and queues the message-list row: AddDownloadedRecord, then
 // ShowDownloadedMail. Throws when the record cannot be added; nothing was
 // changed then.

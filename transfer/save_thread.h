@@ -33,13 +33,25 @@ public:
     // Create with new; one never started is deleted by its creator.
     void Start();
 
+    // Check thread, about to wait for the save threads: every started mail
+    // that waits gets a worker of its own.
+    static void CallWorkersForWaitingMails();
+    // The account's save threads have all finished: the workers waiting for
+    // a further mail end now instead of after their wait.
+    static void ReleaseIdleWorkers();
+
 private:
+    enum class WorkerCall { Wake, Start };
     // A worker's body: files the mails handed to it, one after another.
     static void FileStartedMails();
+    // Under the workers' lock: a waiting worker claimed, or a new one counted.
+    static WorkerCall ClaimWorker();
+    // Outside it: the claimed worker woken, or the new one started.
+    static void CallWorker(WorkerCall call);
     void Execute();
-    // Under SaveCountLock: the record added and announced when the mail was
-    // stored, and the thread counted in any case. Returns whether the record
-    // was added.
+    // The record added and the mail announced when it was stored; then,
+    // under SaveCountLock, the thread counted in any case. Returns whether
+    // the record was added.
     bool FinalPhase(MailToFile& mail, bool stored);
     void LogFailure(const std::string& reason);
 

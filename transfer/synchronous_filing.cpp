@@ -4,6 +4,7 @@
 #include "core/language_texts.h"
 #include "transfer/check_questions.h"
 #include "transfer/check_run.h"
+#include "transfer/index_group_save.h"
 #include "transfer/message_filing.h"
 
 namespace zora {
@@ -32,6 +33,7 @@ bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& r
         if (StoreDownloadedMail(mail, httpMail ? &folderName : nullptr, hooks)) {
             IndexDownloadedMail(mail);
             run.IndexChanged = true;
+            SaveIndexGroupWhenDue();
             AnnounceDownloadedMail(mail, {.SaveUnreadFile = true, .AddressOnlyWhenNew = true});
             QueueReceiptRequest(mail);
             filed = true;

@@ -21,6 +21,24 @@ void PumpUntil(const std::atomic<bool>& done) {
     }
 }
 
+TEST(MainThreadQueue, TasksPostedBeforeTheMainThreadRunsThemShareOneWake) {
+    SetMainThread();
+    int wakes = 0, ran = 0;
+    SetMainThreadWaker([&] { ++wakes; });
+    for (int i = 0; i < 3; ++i)
+        PostToMainThread([&] { ++ran; });
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(RunMainThreadTasks(), 3u);
+    // Once the main thread has begun its run, a post wakes it again, also
+    // one made by a task of that run.
+    PostToMainThread([&] { PostToMainThread([&] { ++ran; }); });
+    EXPECT_EQ(wakes, 2);
+    RunMainThreadTasks();
+    EXPECT_EQ(wakes, 3);
+    EXPECT_EQ(ran, 4);
+    SetMainThreadWaker({});
+}
+
 TEST(WorkerThread, SuspendedUntilStartThenEndHandlerOnTheMainThread) {
     SetMainThread();
     std::atomic<bool> bodyRan{false}, ended{false};

@@ -17,6 +17,7 @@
 #include "tests/transfer/filing_fixture.h"
 #include "tests/transfer/retrieved_mail.h"
 #include "transfer/check_questions.h"
+#include "transfer/check_run.h"
 #include "transfer/leading_dots.h"
 #include "transfer/receipt_file.h"
 #include "transfer/save_thread.h"
@@ -63,7 +64,10 @@ TEST_F(MessageFilingTest, EveryCorpusMessageIsFiledOnceWithItsBodyAndMarks) {
     EXPECT_FALSE(CheckFailed) << testing::PrintToString(window_.Log());
     EXPECT_EQ(SaveThreadsFinished, static_cast<int>(files.size()));
 
-    // The index was saved after every mail: read back, it holds each mail once.
+    // Saved with the account's end, the index read back holds each mail once.
+    ChkMThread run;
+    run.IndexChanged = true;
+    SaveMailHeadListAfterCheck(run);
     LoadMailHeadList();
     const std::vector<TMailFile> records = test::IndexRecords();
     ASSERT_EQ(records.size(), files.size());

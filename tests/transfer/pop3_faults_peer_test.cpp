@@ -19,6 +19,7 @@
 #include "tests/tools/test_account.h"
 #include "transfer/check_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -53,8 +54,8 @@ constexpr int kBodyLines = 400;
 std::vector<std::string> BodyLines(int n) {
     std::vector<std::string> lines;
     for (int i = 0; i < kBodyLines; ++i)
-        lines.push_back(i % 50 == 7 ? ".line " + std::to_string(i) : "line " + std::to_string(n) + "." +
-                                                                         std::to_string(i) + " of the body");
+        lines.push_back(i % 50 == 7 ? ".line " + std::to_string(i)
+                                    : "line " + std::to_string(n) + "." + std::to_string(i) + " of the body");
     lines.push_back("..");
     lines.push_back("end of mail " + std::to_string(n));
     return lines;
@@ -65,8 +66,9 @@ std::string MessageId(const std::string& tag, int n) {
 }
 
 std::string MailBytes(const std::string& tag, int n) {
-    std::string bytes = "From: sender" + std::to_string(n) + "@example.org\r\nTo: me@localhost\r\nSubject: mail " +
-                        std::to_string(n) + "\r\nMessage-ID: " + MessageId(tag, n) +
+    std::string bytes = "From: sender" + std::to_string(n) +
+                        "@example.org\r\nTo: me@localhost\r\nSubject: mail " + std::to_string(n) +
+                        "\r\nMessage-ID: " + MessageId(tag, n) +
                         "\r\nDate: Mon, 21 Dec 2026 10:00:00 +0000\r\n\r\n";
     for (const std::string& line : BodyLines(n))
         bytes += line + "\r\n";
@@ -184,7 +186,8 @@ TEST_F(Pop3FaultsTest, ACutConnectionIsMadeGoodByTheNextCheck) {
 
         const test::HeadlessCheckResult cutCheck = test::RunHeadlessCheck(account.Name);
         EXPECT_TRUE(cutCheck.checkFailed) << Describe(cutCheck);
-        EXPECT_EQ(Filed(account.Name).size(), static_cast<std::size_t>(c.messagesBefore)) << Describe(cutCheck);
+        EXPECT_EQ(Filed(account.Name).size(), static_cast<std::size_t>(c.messagesBefore))
+            << Describe(cutCheck);
         EXPECT_EQ(test::MaildirMessages(user.maildir).size(), static_cast<std::size_t>(Mails))
             << "deleted on the server by a check that did not end";
 
@@ -288,7 +291,7 @@ std::size_t MaildirCount(const std::string& maildir) {
 }
 
 long long FileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
@@ -307,7 +310,8 @@ class Pop3KillTest : public Pop3FaultsTest, public ::testing::WithParamInterface
 TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
     constexpr int Mails = 30;
     const KillCase c = GetParam();
-    const std::string tag = std::string("kill") + (c.leaveOnServer ? "l" : "d") + (c.saveIndexOnce ? "o" : "e");
+    const std::string tag =
+        std::string("kill") + (c.leaveOnServer ? "l" : "d") + (c.saveIndexOnce ? "o" : "e");
     test::MailUser user;
     TMailAccount account = MailboxWith(tag, Mails, user);
     account.LeaveOnServer = c.leaveOnServer;
@@ -319,7 +323,11 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
     // Starts a check and kills it once `due` says so; then what the server
     // no longer has, the saved index must hold. False when the check ended
     // by itself first.
+    const std::string bodies = Program() + kProfile + "/Mail.dat";
     int killedHalfway = 0;
+    // Kills that found the text of a filed mail in "Mail.dat" while its
+    // record was not in the saved index yet: before its group's save.
+    int killedBeforeGroupSave = 0;
     const auto killWhen = [&](const std::function<bool()>& due) {
         CheckProcess check(Program(), account.Name);
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -330,8 +338,14 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
             return false;
         }
         check.Kill();
+        const long long stored = FileSize(bodies);
         Open();
         const auto filed = Filed(account.Name);
+        std::int64_t indexedEnd = 0;
+        for (const auto& [id, records] : filed)
+            for (const TMailFile& record : records)
+                indexedEnd = std::max(indexedEnd, record.EndPos);
+        if (stored > indexedEnd) ++killedBeforeGroupSave;
         test::CloseProfile();
         if (!filed.empty() && filed.size() < static_cast<std::size_t>(Mails)) ++killedHalfway;
         const std::set<std::string> onServer = MessageIdsIn(test::MaildirMessages(user.maildir));
@@ -344,7 +358,6 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
 
     // Kills a growing while after the check stored a further message body:
     // filing is then under way, the index saved or not.
-    const std::string bodies = Program() + kProfile + "/Mail.dat";
     int kills = 0;
     for (const auto pause : {0ms, 3ms, 10ms, 25ms, 50ms, 100ms}) {
         const long long size = FileSize(bodies);
@@ -356,6 +369,7 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
         ++kills;
     }
     EXPECT_GT(kills, 0);
+    EXPECT_GT(killedBeforeGroupSave, 0);
     // Killed the moment the server has deleted the first mail: had it been
     // asked to before the index reached the disk, a mail would be lost.
     if (!c.leaveOnServer && MaildirCount(user.maildir) > 0)
@@ -370,16 +384,16 @@ TEST_P(Pop3KillTest, AKilledCheckLeavesEveryMessageFiledOnceAfterTheNext) {
     Open();
     ExpectEachFiledOnce(account, Mails);
     EXPECT_EQ(test::MaildirMessages(user.maildir).size(), c.leaveOnServer ? std::size_t{Mails} : 0u);
-    // Saved after each mail, the index shows that the kills landed in the
-    // middle of checks, not only before or after them.
+    // Saved in groups during the account, the index shows that the kills
+    // landed in the middle of checks, not only before or after them.
     if (!c.saveIndexOnce) {
         EXPECT_GT(killedHalfway, 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(LeaveOnServerAndIndexSave, Pop3KillTest,
-                         ::testing::Values(KillCase{false, false}, KillCase{false, true}, KillCase{true, false},
-                                           KillCase{true, true}),
+                         ::testing::Values(KillCase{false, false}, KillCase{false, true},
+                                           KillCase{true, false}, KillCase{true, true}),
                          [](const ::testing::TestParamInfo<KillCase>& param) {
                              return std::string(param.param.leaveOnServer ? "Leave" : "Delete") +
                                     (param.param.saveIndexOnce ? "SaveOnce" : "SaveEach");

@@ -2,6 +2,7 @@
 // account being checked, queueing deletions, failing without losing count,
 // and waited for by the close and the logout.
 #include "core/core_globals.h"
+#include "core/file_helpers.h"
 #include "core/locks.h"
 #include "core/main_thread_queue.h"
 #include "core/running_workers.h"
@@ -10,12 +11,16 @@
 #include "store/body_store.h"
 #include "store/folder_settings.h"
 #include "store/folder_tree.h"
+#include "store/index_lines.h"
 #include "store/list_handover.h"
+#include "store/mail_index_list.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "store/stored_message.h"
 #include "tests/transfer/filing_fixture.h"
 #include "tests/transfer/retrieved_mail.h"
+#include "transfer/check_run.h"
+#include "transfer/index_group_save.h"
 #include "transfer/save_thread.h"
 #include "transfer/transfer_globals.h"
 
@@ -24,6 +29,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -109,6 +115,48 @@ TEST_F(SaveThreadTest, SavingTheIndexOncePerAccountFilesTheSameAsSavingAfterEver
                                    << filed[false][differing.front()].first << "against\n"
                                    << filed[true][differing.front()].first;
     EXPECT_EQ(filed[true].size(), static_cast<std::size_t>(kMails));
+}
+
+// The server ids of the records in "MailHead.dat", read beside the index in memory.
+std::set<std::string> SavedUids() {
+    MailIndexList saved;
+    const std::string path = UserFolder + "MailHead.dat";
+    if (std::filesystem::exists(path)) saved.SetText(ReadFileToString(path));
+    std::set<std::string> uids;
+    for (const std::size_t r : saved.Records())
+        uids.insert(DecodeStoreLine(saved[r + index_line::ServerUid]));
+    return uids;
+}
+
+TEST_F(SaveThreadTest, OneIndexSaveCoversTheMailsFiledSinceTheLast) {
+    const auto interval = IndexGroupInterval;
+    const auto file = [&](const std::string& uid) {
+        RunSaveThreads({NewSaveThread(test::Mail("From: a@example.org\nSubject: " + uid + "\n"), uid)});
+    };
+    ChkMThread run;
+    run.IndexChanged = true;
+
+    IndexGroupInterval = 0ms;
+    file("a");
+    EXPECT_THAT(SavedUids(), ElementsAre("a"));
+    // Filed within the interval, they wait for the next save due, or the account's end.
+    IndexGroupInterval = 1h;
+    file("b");
+    file("c");
+    EXPECT_THAT(SavedUids(), ElementsAre("a"));
+    EXPECT_EQ(test::IndexRecords().size(), 3u);
+    SaveMailHeadListAfterCheck(run);
+    EXPECT_THAT(SavedUids(), ElementsAre("a", "b", "c"));
+
+    // Saved once per account, no save is ever due during it.
+    IndexGroupInterval = 0ms;
+    ChangeSettings([](Settings& s) { s.SaveStoreOncePerAccount = true; });
+    file("d");
+    EXPECT_THAT(SavedUids(), ElementsAre("a", "b", "c"));
+    run.IndexChanged = true;
+    SaveMailHeadListAfterCheck(run);
+    EXPECT_THAT(SavedUids(), ElementsAre("a", "b", "c", "d"));
+    IndexGroupInterval = interval;
 }
 
 TEST_F(SaveThreadTest, OnlyTheAccountBeingCheckedCountsAndQueuesDeletions) {
