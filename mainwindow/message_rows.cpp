@@ -12,6 +12,7 @@
 #include "store/store_globals.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -37,15 +38,24 @@ const std::string& GroupKey(std::string& key, const std::string& a, const std::s
 struct Marks {
     std::unordered_set<std::string> unread;  // subject, sender, date text, Id
     std::unordered_set<std::string> deleted; // account, server id
+    // A bit per hash of an unread Id, small enough to stay in the cache: most
+    // rows are read, and their look-up in the large set would wait for memory.
+    std::vector<bool> maybeUnread = std::vector<bool>(64);
+    std::size_t Bit(std::string_view id) const {
+        return std::hash<std::string_view>{}(id) & (maybeUnread.size() - 1);
+    }
 };
 
 Marks TakeMarks() {
     Marks marks;
     std::string key;
     LockGuard lock(UnreadLock);
-    for (std::size_t i = 0; i + 3 < UnreadList.Count(); i += 4)
+    marks.maybeUnread.resize(std::bit_ceil(UnreadList.Count() / 4 * 16 + 64));
+    for (std::size_t i = 0; i + 3 < UnreadList.Count(); i += 4) {
         marks.unread.insert(
             GroupKey(key, UnreadList[i], UnreadList[i + 1], UnreadList[i + 2], UnreadList[i + 3]));
+        marks.maybeUnread[marks.Bit(UnreadList[i + 3])] = true;
+    }
     for (std::size_t i = 0; i + 1 < ServerDelList.Count(); i += 2)
         marks.deleted.insert(GroupKey(key, ServerDelList[i], ServerDelList[i + 1], {}, {}));
     return marks;
@@ -186,7 +196,8 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
         row.Date = m.Date;
         if (MailHeadList[r + index_line::Answered] == answered)
             row.Image = AnsweredImage;
-        else if (marks.unread.count(GroupKey(key, m.Subject, m.From, row.DateText, m.Id)) != 0)
+        else if (marks.maybeUnread[marks.Bit(m.Id)] &&
+                 marks.unread.count(GroupKey(key, m.Subject, m.From, row.DateText, m.Id)) != 0)
             row.Image = UnreadImage;
         row.PriorityImage = PriorityImageOf(static_cast<long>(numberAt(r + index_line::Priority)));
         row.AttachmentImage = m.AttachmentCount > 0 ? AttachmentImage : -1;
