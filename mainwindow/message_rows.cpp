@@ -186,11 +186,15 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
         return number;
     };
     for (const std::size_t r : records) {
-        // A damaged record is not listed; the rest are.
-        if (!listed(r) || !MailHeadRecordReads(r)) continue;
-        // Only the lines a row shows or a search looks at are decoded.
-        ReadMailHeadBrief(m, r);
-        if (!MatchesSearch(m, r, searchText)) continue;
+        if (!listed(r)) continue;
+        // Only the lines a row shows or a search looks at are decoded; a
+        // damaged record is not listed, the rest are.
+        try {
+            ReadMailHeadBrief(m, r);
+        } catch (const StoreError&) {
+            continue;
+        }
+        if (!MatchesSearch(m, r, searchText) || !MailHeadRecordReads(r)) continue;
         MessageRow row;
         row.DateText = DecodeStoreLine(MailHeadList[r + index_line::Date]);
         row.Date = m.Date;
