@@ -2,6 +2,9 @@
 
 #include "core/scrambler_keys.h"
 
+#include <array>
+#include <cstdint>
+
 namespace zora {
 
 namespace {
@@ -41,8 +44,19 @@ std::string Walk(std::string_view key, std::string_view text, Shift shift) {
     return CycleKey(key, text, ShiftedOnly(shift));
 }
 
+// (32 - k) mod 95 for every key byte: decoding a byte is then one addition
+// and at most one subtraction, not a division (the index decodes every line).
+constexpr auto DecodeOffsets = [] {
+    std::array<std::uint8_t, 256> offsets{};
+    for (int k = 0; k < 256; ++k)
+        offsets[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(PositiveMod(32 - k, 95));
+    return offsets;
+}();
+
+// PositiveMod(c - k, 95) + 32 for c in 32..126.
 int DecodeShift(int c, int k) {
-    return PositiveMod(c - k, 95) + 32;
+    const int t = c - 32 + DecodeOffsets[static_cast<std::size_t>(k)];
+    return (t >= 95 ? t - 95 : t) + 32;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "store/store_globals.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -22,9 +23,10 @@ namespace zora {
 
 namespace {
 
-std::string GroupKey(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
-    std::string key;
-    key.reserve(a.size() + b.size() + c.size() + d.size() + 3);
+// The key of a mark, put together in `key`, whose room is used again.
+const std::string& GroupKey(std::string& key, const std::string& a, const std::string& b,
+                            const std::string& c, const std::string& d) {
+    key.clear();
     key.append(a).push_back('\0');
     key.append(b).push_back('\0');
     key.append(c).push_back('\0');
@@ -36,15 +38,26 @@ std::string GroupKey(const std::string& a, const std::string& b, const std::stri
 struct Marks {
     std::unordered_set<std::string> unread;  // subject, sender, date text, Id
     std::unordered_set<std::string> deleted; // account, server id
+    // A bit per hash of an unread Id, small enough to stay in the cache: most
+    // rows are read, and their look-up in the large set would wait for memory.
+    std::vector<bool> maybeUnread = std::vector<bool>(64);
+    std::size_t Bit(std::string_view id) const {
+        return std::hash<std::string_view>{}(id) & (maybeUnread.size() - 1);
+    }
 };
 
 Marks TakeMarks() {
     Marks marks;
+    std::string key;
     LockGuard lock(UnreadLock);
-    for (std::size_t i = 0; i + 3 < UnreadList.Count(); i += 4)
-        marks.unread.insert(GroupKey(UnreadList[i], UnreadList[i + 1], UnreadList[i + 2], UnreadList[i + 3]));
+    marks.maybeUnread.resize(std::bit_ceil(UnreadList.Count() / 4 * 16 + 64));
+    for (std::size_t i = 0; i + 3 < UnreadList.Count(); i += 4) {
+        marks.unread.insert(
+            GroupKey(key, UnreadList[i], UnreadList[i + 1], UnreadList[i + 2], UnreadList[i + 3]));
+        marks.maybeUnread[marks.Bit(UnreadList[i + 3])] = true;
+    }
     for (std::size_t i = 0; i + 1 < ServerDelList.Count(); i += 2)
-        marks.deleted.insert(GroupKey(ServerDelList[i], ServerDelList[i + 1], {}, {}));
+        marks.deleted.insert(GroupKey(key, ServerDelList[i], ServerDelList[i + 1], {}, {}));
     return marks;
 }
 
@@ -52,14 +65,17 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-bool MatchesSearch(const TMailFile& m, const std::string& search) {
+// The searched lines beyond the brief ones are read only for a search.
+bool MatchesSearch(const TMailFile& m, std::size_t r, const std::string& search) {
     if (search.empty()) return true;
+    if (Contains(LowerCaseText(m.ToAddress), search) || Contains(LowerCaseText(m.Subject), search) ||
+        Contains(LowerCaseText(m.From), search) || Contains(LowerCaseText(m.Id), search))
+        return true;
     std::string names;
-    for (const std::string& name : m.Attachments)
-        names += name;
-    return Contains(LowerCaseText(m.Cc), search) || Contains(LowerCaseText(names), search) ||
-           Contains(LowerCaseText(m.ToAddress), search) || Contains(LowerCaseText(m.Subject), search) ||
-           Contains(LowerCaseText(m.From), search) || Contains(LowerCaseText(m.Id), search);
+    for (std::int64_t i = 0; i < m.AttachmentCount; ++i)
+        names += DecodeStoreLine(MailHeadList[r + index_line::FixedLines + static_cast<std::size_t>(i)]);
+    return Contains(LowerCaseText(DecodeStoreLine(MailHeadList[r + index_line::Cc])), search) ||
+           Contains(LowerCaseText(names), search);
 }
 
 int CompareTexts(const std::string& a, const std::string& b) {
@@ -152,7 +168,7 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
     std::vector<MessageRow> rows;
     LockGuard lock(MailHeadLock);
     const std::string encodedFolder = EncodeStoreLine(folder);
-    const std::string tombstone = EncodeStoreLine("1");
+    const std::string tombstone = EncodeStoreLine("1"), answered = tombstone;
     const auto listed = [&](std::size_t r) {
         return MailHeadList[r + index_line::Folder] == encodedFolder &&
                MailHeadList[r + index_line::Deleted] != tombstone;
@@ -163,30 +179,40 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
     if (searchText.empty())
         rows.reserve(static_cast<std::size_t>(std::count_if(records.begin(), records.end(), listed)));
     TMailFile m;
+    std::string key;
+    std::int64_t number = 0;
+    const auto numberAt = [&](std::size_t line) {
+        TryParseStoreNumber(MailHeadList[line], number); // the record reads: every number line does
+        return number;
+    };
     for (const std::size_t r : records) {
         if (!listed(r)) continue;
+        // Only the lines a row shows or a search looks at are decoded; a
+        // damaged record is not listed, the rest are.
         try {
-            ReadMailHeadRecord(m, r);
+            ReadMailHeadBrief(m, r);
         } catch (const StoreError&) {
-            continue; // a damaged record is not listed; the rest are
+            continue;
         }
-        if (!MatchesSearch(m, searchText)) continue;
+        if (!MatchesSearch(m, r, searchText) || !MailHeadRecordReads(r)) continue;
         MessageRow row;
         row.DateText = DecodeStoreLine(MailHeadList[r + index_line::Date]);
         row.Date = m.Date;
-        if (m.Answered)
+        if (MailHeadList[r + index_line::Answered] == answered)
             row.Image = AnsweredImage;
-        else if (marks.unread.count(GroupKey(m.Subject, m.From, row.DateText, m.Id)) != 0)
+        else if (marks.maybeUnread[marks.Bit(m.Id)] &&
+                 marks.unread.count(GroupKey(key, m.Subject, m.From, row.DateText, m.Id)) != 0)
             row.Image = UnreadImage;
-        row.PriorityImage = PriorityImageOf(m.Priority);
+        row.PriorityImage = PriorityImageOf(static_cast<long>(numberAt(r + index_line::Priority)));
         row.AttachmentImage = m.AttachmentCount > 0 ? AttachmentImage : -1;
         row.From = std::move(m.From);
         row.Subject = std::move(m.Subject);
         row.To = std::move(m.ToAddress);
         row.Folder = std::move(m.Folder);
         row.Id = std::move(m.Id);
-        row.SizeText = SizeTextOf(m.FullBlocks);
-        if (!m.ServerUid.empty() && marks.deleted.count(GroupKey(m.Account, m.ServerUid, {}, {})) != 0)
+        row.SizeText = SizeTextOf(numberAt(r + index_line::FullBlocks));
+        if (const std::string uid = DecodeStoreLine(MailHeadList[r + index_line::ServerUid]);
+            !uid.empty() && marks.deleted.count(GroupKey(key, m.Account, uid, {}, {})) != 0)
             row.ServerDeleteImage = ServerDeleteImage;
         rows.push_back(std::move(row));
     }

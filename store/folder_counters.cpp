@@ -55,9 +55,11 @@ FolderCountResult CountFolderMails(const StringList& unread) {
     TextMap<Folder> folders;
     const std::string tombstone = EncodeStoreLine("1");
     for (const std::size_t r : MailHeadList.Records()) {
+        // In line order: the list finds each line from the one before.
+        const std::string_view line = MailHeadList[r + L::Folder];
+        const std::string_view id = MailHeadList[r + L::Id];
         if (MailHeadList[r + L::Deleted] == tombstone) continue;
         bool isUnread = false;
-        const std::string_view id = MailHeadList[r + L::Id];
         const auto it = maybeMarked[TextHash{}(id)&bitMask] ? marks.find(id) : marks.end();
         if (it != marks.end()) {
             const std::string subject = DecodeStoreLine(MailHeadList[r + L::Subject]);
@@ -71,7 +73,6 @@ FolderCountResult CountFolderMails(const StringList& unread) {
                 break;
             }
         }
-        const std::string_view line = MailHeadList[r + L::Folder];
         auto folder = folders.find(line);
         if (folder == folders.end())
             folder = folders.emplace(std::string(line), Folder{{}, CountsAsNew(DecodeStoreLine(line), false)})

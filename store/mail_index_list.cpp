@@ -5,6 +5,7 @@
 #include "store/store_errors.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace zora {
@@ -25,13 +26,6 @@ constexpr std::size_t BlockSize = 64 * 1024;
 // CR LF after every line, as the file has it when we wrote it; any other
 // line breaks are made so.
 std::string WithCrLf(std::string text) {
-    bool plain = true;
-    for (std::size_t i = 0; plain && i < text.size(); ++i)
-        if (text[i] == '\r')
-            plain = i + 1 < text.size() && text[++i] == '\n';
-        else if (text[i] == '\n')
-            plain = false;
-    if (plain && (text.empty() || text.ends_with("\r\n"))) return text;
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 2);
     for (const std::string& line : SplitLines(text)) {
@@ -39,6 +33,26 @@ std::string WithCrLf(std::string text) {
         out += "\r\n";
     }
     return out;
+}
+
+// The places of lines 0, 8, 16, ... of a text whose every line ends in
+// CR LF, and its number of lines; false when another line break is in it.
+bool MarkCrLfLines(const std::string& text, std::vector<std::uint64_t>& marks, std::size_t& lines,
+                   std::size_t every) {
+    marks.clear();
+    lines = 0;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size; ++lines) {
+        if (lines % every == 0) marks.push_back(at);
+        const void* cr = std::memchr(data + at, '\r', size - at);
+        if (!cr) return false;
+        at = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
+        if (at == size || data[at] != '\n') return false;
+        ++at;
+    }
+    // A lone LF inside a line is a line break too.
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == lines;
 }
 
 } // namespace
@@ -194,12 +208,10 @@ void MailIndexList::WriteText(const std::function<void(std::string_view)>& put) 
 }
 
 void MailIndexList::SetText(std::string text) {
-    loaded_ = WithCrLf(std::move(text));
-    marks_.clear();
-    loadedLines_ = 0;
-    for (std::size_t at = 0; at < loaded_.size(); ++loadedLines_) {
-        if (loadedLines_ % MarkEvery == 0) marks_.push_back(at);
-        at = loaded_.find('\n', at) + 1;
+    loaded_ = std::move(text);
+    if (!MarkCrLfLines(loaded_, marks_, loadedLines_, MarkEvery)) {
+        loaded_ = WithCrLf(std::move(loaded_));
+        MarkCrLfLines(loaded_, marks_, loadedLines_, MarkEvery);
     }
     changed_.assign(loadedLines_, false);
     lastLine_ = 0;

@@ -10,6 +10,7 @@
 #include "store/store_globals.h"
 
 #include <filesystem>
+#include <limits>
 
 namespace zora {
 
@@ -105,6 +106,44 @@ void ReadMailHeadRest(TMailFile& record, std::size_t first) {
 void ReadMailHeadRecord(TMailFile& record, std::size_t first) {
     ReadMailHeadBrief(record, first);
     ReadMailHeadRest(record, first);
+}
+
+bool MailHeadRecordReads(std::size_t first) {
+    if (first >= MailHeadList.Count() || MailHeadList.Count() - first < L::FixedLines) return false;
+    // The ranges ReadMailHeadRest asks of the number lines.
+    constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min(),
+                           Int32Max = std::numeric_limits<std::int32_t>::max(),
+                           Int64Min = std::numeric_limits<std::int64_t>::min(),
+                           Int64Max = std::numeric_limits<std::int64_t>::max();
+    struct Range {
+        std::size_t line;
+        std::int64_t low, high;
+    };
+    static constexpr Range Numbers[] = {{L::Spare, 0, 255},
+                                        {L::EndPos, Int64Min, Int64Max},
+                                        {L::StartPos, Int64Min, Int64Max},
+                                        {L::LastBlockLen, Int32Min, Int32Max},
+                                        {L::FullBlocks, Int64Min, Int64Max},
+                                        {L::Priority, Int32Min, Int32Max},
+                                        {L::ViewStartPos, Int64Min, Int64Max},
+                                        {L::ViewFullBlocks, Int64Min, Int64Max},
+                                        {L::ViewLastBlockLen, Int32Min, Int32Max},
+                                        {L::SyncState, Int32Min, Int32Max}};
+    std::int64_t value = 0;
+    for (const Range& n : Numbers)
+        if (!TryParseStoreNumber(MailHeadList[first + n.line], value) || value < n.low || value > n.high)
+            return false;
+    const std::int64_t count = MailHeadList.AttachmentCountAt(first);
+    if (count < 0 || static_cast<std::uint64_t>(count) > MailHeadList.Count() - first - L::FixedLines)
+        return false;
+    thread_local std::string date;
+    DecodeStoreLineInto(MailHeadList[first + L::Date], date);
+    try {
+        ParseIndexDate(date);
+    } catch (const StoreError&) {
+        return false;
+    }
+    return true;
 }
 
 void AddMailRecord(TMailFile& record, bool save) {

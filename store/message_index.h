@@ -21,6 +21,10 @@ void ReadMailHeadRest(TMailFile& record, std::size_t first);
 void ReadMailHeadRecord(TMailFile& record, std::size_t first);
 // Each throws StoreError for a record cut short or a line that does not read.
 
+// Whether ReadMailHeadRecord reads the record the walk found at `first`,
+// told from its date and number lines alone: no text is decoded.
+bool MailHeadRecordReads(std::size_t first);
+
 // Inserts the record at the top and, with `save`, saves the index. The
 // attachment names are written last name first; the count written is the
 // list's. The record's date is rounded to the form the index keeps, so that

@@ -34,8 +34,8 @@ std::string MailName(std::size_t r) {
 // The end of the copy the three lines describe, or -1.
 std::int64_t CopyEnd(std::size_t r, std::size_t start, std::size_t blocks, std::size_t last) {
     std::int64_t s = 0, b = 0, l = 0;
-    if (!TryParseIndexNumber(Line(r, start), s) || !TryParseIndexNumber(Line(r, blocks), b) ||
-        !TryParseIndexNumber(Line(r, last), l))
+    if (!TryParseStoreNumber(MailHeadList[r + start], s) ||
+        !TryParseStoreNumber(MailHeadList[r + blocks], b) || !TryParseStoreNumber(MailHeadList[r + last], l))
         return -1;
     return StoredCopyEnd(s, b, l);
 }
@@ -65,18 +65,21 @@ std::string CheckLoadedStore(bool bodyFileWasMissing) {
     std::int64_t reserved = 0;
     const std::string tombstone = EncodeStoreLine("1");
     for (const std::size_t r : MailHeadList.Records()) {
-        TMailFile record;
-        try {
-            ReadMailHeadRecord(record, r);
-        } catch (const StoreError& e) {
-            index.push_back(MailName(r) + ": " + e.what());
+        // A full read only for a damaged record, which names what is wrong.
+        if (!MailHeadRecordReads(r)) {
+            TMailFile record;
+            try {
+                ReadMailHeadRecord(record, r);
+            } catch (const StoreError& e) {
+                index.push_back(MailName(r) + ": " + e.what());
+            }
         }
         std::int64_t count = 0;
-        const std::string countLine = Line(r, L::AttachmentCount);
         if (const std::int64_t names = MailHeadList.AttachmentCountAt(r);
-            !TryParseIndexNumber(countLine, count) || count != names)
-            index.push_back(MailName(r) + ": the attachment count '" + countLine + "' does not match the " +
-                            std::to_string(names) + " attachment names that follow; those were kept");
+            !TryParseStoreNumber(MailHeadList[r + L::AttachmentCount], count) || count != names)
+            index.push_back(MailName(r) + ": the attachment count '" + Line(r, L::AttachmentCount) +
+                            "' does not match the " + std::to_string(names) +
+                            " attachment names that follow; those were kept");
 
         if (MailHeadList[r + L::Deleted] == tombstone) continue; // a tombstone has no text
         const std::int64_t full = CopyEnd(r, L::StartPos, L::FullBlocks, L::LastBlockLen);

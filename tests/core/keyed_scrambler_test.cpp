@@ -73,13 +73,12 @@ TEST(EncodeKeyed, EveryByteRoundTripsForEveryKeyLength) {
     }
 }
 
-TEST(EncodeKeyed, EveryPrintableCharacterWithEveryKeyCharacter) {
-    for (const char k : Printable() + "\xA7\xFF") {
-        const std::string key(1, k);
+TEST(EncodeKeyed, EveryPrintableCharacterWithEveryKeyByte) {
+    for (int k = 0; k < 256; ++k) {
+        const std::string key(1, static_cast<char>(k));
         for (const char c : Printable()) {
             const std::string text(1, c);
-            EXPECT_EQ(DecodeKeyed(key, EncodeKeyed(key, text)), text)
-                << "key " << int(k) << " char " << int(c);
+            EXPECT_EQ(DecodeKeyed(key, EncodeKeyed(key, text)), text) << "key " << k << " char " << int(c);
         }
     }
 }

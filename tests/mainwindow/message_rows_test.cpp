@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "mainwindow/message_rows.h"
 #include "mainwindow/pending_rows.h"
+#include "store/index_lines.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_fixture.h"
@@ -87,6 +88,25 @@ TEST_F(MessageRowsTest, ASizeFromADamagedRecordIsBoundedBeforeItIsReckoned) {
     EXPECT_EQ(rows[3].SizeText, "1073741823kb"); // the largest body file
     EXPECT_EQ(rows[4].SizeText, "0kb");
     EXPECT_EQ(SizeTextOf(1 << 20), "512000kb");
+}
+
+// A record whose lines do not read is left out, also by a search for its text.
+TEST_F(MessageRowsTest, ARecordThatDoesNotReadIsNotListed) {
+    const struct {
+        std::size_t line;
+        const char* text;
+    } cases[] = {
+        {index_line::Spare, "256"}, {index_line::Date, "4.4.2009"}, {index_line::SyncState, "-2147483649"}};
+    for (const auto& c : cases) {
+        SetUp();
+        std::size_t alpha = 0;
+        for (const std::size_t r : MailHeadList.Records())
+            if (MailHeadList[r + index_line::Subject] == EncodeStoreLine("Alpha")) alpha = r;
+        MailHeadList.SetLine(alpha + c.line, EncodeStoreLine(c.text));
+        EXPECT_EQ(Subjects(BuildMessageRows("\\Inbox\\", "")), (std::vector<std::string>{"Beta", "Gamma"}))
+            << c.text;
+        EXPECT_EQ(Subjects(BuildMessageRows("\\Inbox\\", "plan")), std::vector<std::string>{}) << c.text;
+    }
 }
 
 TEST_F(MessageRowsTest, AnsweredWinsOverUnreadAndAPartialGroupDoesNotMark) {

@@ -575,6 +575,16 @@ TEST_F(MessageIndexTest, DamagedIndexFilesLoadWhatIsReadableAndReportTheRest) {
          {0, 24, 50},
          {0},
          {"line 1 (", "out of range for the priority"}},
+        {"SpareNumberAbove255",
+         index([](auto& l) { l[24 + L::Spare] = "256"; }),
+         {0, 24, 50},
+         {24},
+         {"line 25 (", "spare number of the record at line 24 is out of range"}},
+        {"SyncStateBelow32Bits",
+         index([](auto& l) { l[50 + L::SyncState] = "-2147483649"; }),
+         {0, 24, 50},
+         {50},
+         {"line 51 (", "'-2147483649' is out of range for the sync state"}},
         {"HugeBlockCount",
          index([](auto& l) { l[24 + L::FullBlocks] = "999999999999999999"; }),
          {0, 24, 50},
@@ -622,6 +632,7 @@ TEST_F(MessageIndexTest, DamagedIndexFilesLoadWhatIsReadableAndReportTheRest) {
                 EXPECT_THROW(ReadMailHeadRecord(read, r), StoreError) << r;
             else
                 EXPECT_NO_THROW(ReadMailHeadRecord(read, r)) << r;
+            EXPECT_EQ(MailHeadRecordReads(r), !bad) << r;
         }
         TMailFile read;
         EXPECT_THROW(ReadMailHeadBrief(read, MailHeadList.Count()), StoreError);
