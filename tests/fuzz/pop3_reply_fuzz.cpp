@@ -5,7 +5,6 @@
 // hang is a fault. The first byte picks the login and how the bytes arrive.
 #include "maillib/message.h"
 #include "maillib/pop3_client.h"
-#include "maillib/socket_handler.h"
 #include "tests/fuzz/replay_transport.h"
 
 #include <cstdint>
@@ -16,10 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t options = data[0];
     const std::string_view server(reinterpret_cast<const char*>(data + 1), size - 1);
-    auto* io = new zora::TIdSSLIOHandlerSocketOpenSSL;
-    io->SetTransportFactory(zora::fuzz::ReplayFactory(server, 1 + options / 4 % 64));
     zora::TIdPOP3 client;
-    client.SetIOHandler(io, true);
+    zora::fuzz::ReplayServer(client, server, 1 + options / 4 % 64);
     client.Host = "pop.test";
     client.Username = "user";
     client.Password = "secret";

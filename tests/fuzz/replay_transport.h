@@ -5,6 +5,7 @@
 // handshake would.
 
 #include "maillib/id_exception.h"
+#include "maillib/socket_handler.h"
 #include "platform/net_errors.h"
 #include "platform/transport.h"
 
@@ -39,11 +40,15 @@ private:
     std::size_t piece_;
 };
 
-// A factory for TIdIOHandlerStack::SetTransportFactory; server must outlive it.
-inline auto ReplayFactory(std::string_view server, std::size_t piece) {
-    return [server, piece]() -> std::unique_ptr<Transport> {
+// Gives the client a connection that replays server in pieces; server must
+// outlive the client's session.
+template <typename Client>
+void ReplayServer(Client& client, std::string_view server, std::size_t piece) {
+    auto* io = new TIdSSLIOHandlerSocketOpenSSL;
+    io->SetTransportFactory([server, piece]() -> std::unique_ptr<Transport> {
         return std::make_unique<ReplayTransport>(server, piece);
-    };
+    });
+    client.SetIOHandler(io, true);
 }
 
 // One step of a session: it works, or fails with the client's own error or a

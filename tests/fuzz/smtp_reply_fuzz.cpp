@@ -6,7 +6,6 @@
 // bytes arrive.
 #include "maillib/message.h"
 #include "maillib/smtp_client.h"
-#include "maillib/socket_handler.h"
 #include "tests/fuzz/replay_transport.h"
 
 #include <cstdint>
@@ -15,10 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t options = data[0];
     const std::string_view server(reinterpret_cast<const char*>(data + 1), size - 1);
-    auto* io = new zora::TIdSSLIOHandlerSocketOpenSSL;
-    io->SetTransportFactory(zora::fuzz::ReplayFactory(server, 1 + options / 8 % 32));
     zora::TIdSMTP client;
-    client.SetIOHandler(io, true);
+    zora::fuzz::ReplayServer(client, server, 1 + options / 8 % 32);
     client.Host = "smtp.test";
     client.HeloName = "client.test";
     client.Username = "user";
