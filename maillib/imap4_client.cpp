@@ -172,7 +172,7 @@ void TIdIMAP4::ReadGreeting() {
     Greeting().Assign(Reply());
     greetingBanner_ = Reply().Text.Empty() ? std::string() : Reply().Text[Reply().Text.Count() - 1];
     if (Reply().Code() != IMAP_OK && Reply().Code() != IMAP_PREAUTH) {
-        CloseUnexpectedly();
+        Disconnect(false);
         throw EIdIMAP4Exception("The server refused the session: " +
                                 WithoutResponseCode(Reply().CompletionText()));
     }

@@ -126,17 +126,18 @@ void TIdReplyIMAP4::SetFormattedReply(const StringList& lines) {
             "NO, BAD, etc");
     auto [word, rest] = SplitWord(last);
     std::string code = LookupCode(word);
+    std::string sequence;
     bool tagged = false;
     if (code.empty()) {
         if (word == "*") {
             if (rest.empty()) Unexpected("Response (last) line contained only a *");
-            SequenceNumber = "*";
+            sequence = "*";
         } else if (IsCommandTag(word)) {
             if (rest.empty())
                 Unexpected(
                     "Response (last) line started with a command reference (like C41) but nothing else",
                     last);
-            SequenceNumber = word;
+            sequence = word;
             tagged = true;
         } else {
             Unexpected(
@@ -156,6 +157,7 @@ void TIdReplyIMAP4::SetFormattedReply(const StringList& lines) {
         rest = std::move(after);
     }
     SetCode(code);
+    SequenceNumber = std::move(sequence);
     completion_ = rest;
     // A completion may carry no text ("C5 OK"): it is no less complete.
     if (!rest.empty()) (tagged ? Extra : text).Add(std::move(rest));
