@@ -275,9 +275,10 @@ std::string TIdIMAP4::SendCmd(std::string_view out, const std::string& response)
 
 void TIdIMAP4::DrainStaleLines() {
     TIdIOHandler& io = CheckConnected();
+    if (MilliSecsToWaitToClearBuffer < 0) return;
     std::int64_t budget = IdMaxReplyBytes;
     try {
-        while (io.CheckForDataOnSource(std::max(0, MilliSecsToWaitToClearBuffer))) {
+        while (io.CheckForDataOnSource(MilliSecsToWaitToClearBuffer)) {
             std::string line(Trim(ReadImapLine(io, budget)));
             if (line.empty()) continue;
             if (AsciiStartsWithIgnoreCase(line, "* BYE")) {
@@ -497,7 +498,13 @@ bool TIdIMAP4::AppendMsg(const std::string& mailbox, TIdMessage& msg, TIdMessage
                          TIdUIDPlusResult* appended) {
     CheckState({csAuthenticated, csSelected});
     if (mailbox.empty()) return false;
-    const std::string text = AppendText(msg);
+    return AppendMsgText(mailbox, AppendText(msg), flags, appended);
+}
+
+bool TIdIMAP4::AppendMsgText(const std::string& mailbox, std::string_view text, TIdMessageFlags flags,
+                             TIdUIDPlusResult* appended) {
+    CheckState({csAuthenticated, csSelected});
+    if (mailbox.empty()) return false;
     ImapCommand append("APPEND");
     append.String(EncodeMailboxName(mailbox));
     if (const std::string words = FlagWords(flags); !words.empty()) append.Atom("(" + words + ")");

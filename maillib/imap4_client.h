@@ -67,7 +67,9 @@ public:
     TIdSASLEntries SASLMechanisms;
     TIdIMAP4AuthenticationType AuthType = TIdIMAP4AuthenticationType::atUserPass;
     // Before each command, untagged lines that arrive within this many
-    // milliseconds (0: those already here) are read; they join the next reply.
+    // milliseconds (0: those already here; below 0: none) are read; they
+    // join the next reply, and a BYE among them ends the session before a
+    // command is written into a closing connection.
     int MilliSecsToWaitToClearBuffer = 0;
     // Progress while a message literal is read or written.
     std::function<void(TIdWorkMode, std::int64_t workCountMax)> OnWorkBeginForPart;
@@ -114,6 +116,9 @@ public:
     // appended, when given and the server says, gets the message's UID.
     bool AppendMsg(const std::string& mailbox, TIdMessage& msg, TIdMessageFlags flags = 0,
                    TIdUIDPlusResult* appended = nullptr);
+    // The same for a message's bytes as they are (CR LF line ends).
+    bool AppendMsgText(const std::string& mailbox, std::string_view text, TIdMessageFlags flags = 0,
+                       TIdUIDPlusResult* appended = nullptr);
 
     // FETCH. Data lines are matched to the message asked for by number, so
     // lines the server sends unasked (another session's flag change) never
