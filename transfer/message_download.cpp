@@ -62,6 +62,7 @@ void DownloadMessage(ChkMThread& run, const std::string& uid, bool seen, const M
         saver->RunStamp = CheckRunStamp;
         saver->Uid = uid;
         saver->SeenOnServer = seen;
+        saver->MailboxPath = run.MailboxPath;
         saver->AccountCopy = CurrentCheckAccount;
         run.IndexChanged = true;
         if (StopRequested) return;

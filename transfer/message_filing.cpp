@@ -52,11 +52,12 @@ std::string SubFolderOfIncoming(const TMailAccount& account, const std::string& 
 void ChooseFolder(MailToFile& mail, const std::string* httpMailFolder) {
     TMailFile& record = mail.Record;
     const TMailAccount& account = mail.Account;
-    // The record starts in the incoming folder. The IMAP mailbox's own
-    // folder below it comes with the IMAP check.
+    // The record starts in the incoming folder.
     if (!SenderBlackListed(record)) {
         if (httpMailFolder != nullptr)
             record.Folder = SubFolderOfIncoming(account, StripPathChars(*httpMailFolder), mail.FolderCreated);
+        else if (account.Protocol == 1)
+            record.Folder = SubFolderOfIncoming(account, mail.MailboxPath, mail.FolderCreated);
         return;
     }
     if (httpMailFolder != nullptr) {

@@ -138,6 +138,7 @@ void SaveMThread::Execute() {
     message.SetAttachmentTempDirectory(UserFolder + "temp");
     DownloadedTexts texts;
     MailToFile mail{AccountCopy, message, Raw, MailRecord, texts, Uid, SeenOnServer};
+    mail.MailboxPath = MailboxPath;
     bool stored = false;
     try {
         StuffLeadingDots(Raw);

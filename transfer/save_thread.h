@@ -27,7 +27,8 @@ public:
     TMailFile MailRecord;
     std::string RunStamp; // CheckRunStamp when the download started
     bool SeenOnServer = false;
-    std::string Uid; // the POP3 uid or the IMAP key
+    std::string Uid;         // the POP3 uid or the IMAP key
+    std::string MailboxPath; // IMAP: the mailbox's folder below the incoming folder
 
     // Files the message on a worker thread and frees the object afterwards.
     // Create with new; one never started is deleted by its creator.
