@@ -6,6 +6,7 @@
 #include "store/stored_message.h"
 #include "store/unread_list.h"
 #include "transfer/check_run.h"
+#include "transfer/downloaded_record.h"
 #include "transfer/imap_index.h"
 #include "transfer/imap_keys.h"
 #include "transfer/imap_setup.h"
@@ -29,6 +30,10 @@ bool Select(TIdIMAP4& client, const std::string& mailbox) {
 
 class Upload {
 public:
+    // Copies in one mailbox whose answer never came (a cut, a crash) are
+    // there, unknown to the index: a mail moved or filed again is looked
+    // for among them by its Message-ID before it is copied or appended a
+    // second time.
     Upload(ImapComponents& imap, const TMailAccount& account, ImapFlaggedMessages& flagged)
         : client_(imap.Client), account_(account), flagged_(flagged) {}
 
@@ -43,11 +48,42 @@ private:
     // The copy's key after a UID COPY the server confirmed; empty when the
     // message was no longer there to copy.
     std::string CopyKey(const std::string& mailbox, const TIdUIDPlusResult& copied) const;
+    // The key of a message of the mailbox that the index does not know and
+    // that has the record's Message-ID; empty when there is none. Leaves
+    // the mailbox selected.
+    std::string FindUnknownCopy(const std::string& mailbox, const TMailFile& record);
 
     TIdIMAP4& client_;
     const TMailAccount& account_;
     ImapFlaggedMessages& flagged_;
+    // By mailbox: the keys of its messages unknown to the index, by Message-ID.
+    std::map<std::string, std::multimap<std::string, std::string>> unknown_;
 };
+
+std::string Upload::FindUnknownCopy(const std::string& mailbox, const TMailFile& record) {
+    const std::string messageId = TextAfterDash(record.Id);
+    if (!Select(client_, mailbox)) return {};
+    auto listed = unknown_.find(mailbox);
+    if (listed == unknown_.end()) {
+        listed = unknown_.emplace(mailbox, std::multimap<std::string, std::string>()).first;
+        const int count = client_.MailBox().TotalMsgs;
+        StringList uids, states;
+        if (count > 0 && client_.RetrieveUIDsAndStates(1, count, uids, states)) {
+            for (int n = 1; n <= count; ++n) {
+                const std::string key = MakeImapKey(mailbox, client_.MailBox().UIDValidity, uids[n - 1]);
+                TIdMessage header;
+                if (ImapKeyKnown(account_.Name, key) || !client_.RetrieveHeader(n, header)) continue;
+                listed->second.emplace(ReadDownloadedTexts(header).MessageId, key);
+            }
+        }
+    }
+    if (messageId.empty()) return {};
+    const auto found = listed->second.find(messageId);
+    if (found == listed->second.end()) return {};
+    std::string key = found->second;
+    listed->second.erase(found);
+    return key;
+}
 
 std::string Upload::CopyKey(const std::string& mailbox, const TIdUIDPlusResult& copied) const {
     if (!copied.UID.empty()) return MakeImapKey(mailbox, copied.UIDValidity, copied.UID);
@@ -79,12 +115,19 @@ bool Upload::Move(const ImapLocalChange& change, const ImapKey& key) {
         SettleLocalImapChange(change, {});
         return true;
     }
-    TIdUIDPlusResult copied;
-    if (!client_.UIDCopyMsg(key.Uid, *target, &copied)) {
-        Failed("\"" + record.Subject + "\" could not be copied to \"" + *target + "\"");
+    std::string newKey = FindUnknownCopy(*target, record);
+    if (!Select(client_, key.Mailbox)) {
+        Failed("the mailbox \"" + key.Mailbox + "\" cannot be selected to move \"" + record.Subject + "\"");
         return false;
     }
-    const std::string newKey = CopyKey(*target, copied);
+    TIdUIDPlusResult copied;
+    if (newKey.empty()) {
+        if (!client_.UIDCopyMsg(key.Uid, *target, &copied)) {
+            Failed("\"" + record.Subject + "\" could not be copied to \"" + *target + "\"");
+            return false;
+        }
+        newKey = CopyKey(*target, copied);
+    }
     if (!newKey.empty()) {
         if (!client_.UIDDeleteMsg(key.Uid))
             CheckLog(account_.Name + ": \"" + record.Subject + "\" could not be flagged deleted in \"" +
@@ -114,6 +157,10 @@ bool Upload::Append(const ImapLocalChange& change) {
         return true;
     }
     CheckLog("Upload " + record.Subject);
+    if (const std::string copy = FindUnknownCopy(*mailbox, record); !copy.empty()) {
+        SettleLocalImapChange(change, copy);
+        return true;
+    }
     const bool unread = FindUnread(record.Subject, record.From, change.DateText, record.Id, false);
     // The stored message goes whole, its Message-ID as it is: the next walk
     // knows the mail by it when the server does not tell the new UID.
