@@ -22,6 +22,7 @@
 #include "tests/transfer/pop3_check_fixture.h"
 #include "transfer/imap_keys.h"
 #include "transfer/leading_dots.h"
+#include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -361,6 +362,55 @@ TEST_F(ImapCheckPeerTest, AChangedUidValidityKeepsEveryMailOnce) {
     EXPECT_THAT(InFolder("Validity", account.DeletedFolder), SizeIs(0));
     RunCheck(account);
     EXPECT_THAT(RecordsOf("Validity"), SizeIs(5));
+}
+
+// The preview of each mailbox chooses what is downloaded; what left the
+// server only forgets its key, the local copy stays where it is.
+TEST_F(ImapCheckPeerTest, TheHeadersFirstCheckPreviewsEachMailboxAndMovesNothing) {
+    class SkipFirst : public ServerPreview {
+    public:
+        void LoadServerHeaders(int count, const TMailAccount&, StringList& skipFlags) override {
+            counts.push_back(count);
+            skipFlags.Clear();
+            for (int n = 1; n <= count; ++n)
+                skipFlags.Add(n == 1 ? "true" : "false");
+        }
+        std::vector<int> counts;
+    } skipFirst;
+    const test::MailUser user = test::NewMailUser("imap-preview");
+    std::vector<std::string> uids;
+    {
+        test::ImapServer server(user);
+        server.Create("Box1");
+        for (const char* tag : {"p1", "p2", "p3"})
+            uids.push_back(server.Append("INBOX", test::SmallMessage(tag)));
+        server.Append("Box1", test::SmallMessage("b1"));
+    }
+    TMailAccount account = Account("Preview", user);
+    account.PreviewHeaders = true;
+    preview_ = &skipFirst;
+    RunCheck(account);
+    EXPECT_EQ(skipFirst.counts, (std::vector<int>{1, 3})); // Box1, then INBOX
+    const std::string inbox = MailboxFolder(account, "INBOX", '.');
+    auto inFolder = InFolder("Preview", inbox);
+    ASSERT_THAT(inFolder, SizeIs(2));
+    EXPECT_EQ(inFolder.count(uids[0]), 0u) << "skipped in the preview";
+    EXPECT_THAT(InFolder("Preview", MailboxFolder(account, "Box1", '.')), SizeIs(0));
+
+    {
+        test::ImapServer server(user);
+        server.Select("INBOX");
+        server.AddFlags(uids[1], mfDeleted);
+        server.Expunge();
+    }
+    preview_ = nullptr;
+    RunCheck(account);
+    EXPECT_FALSE(CheckFailed);
+    inFolder = InFolder("Preview", inbox);
+    EXPECT_THAT(inFolder, SizeIs(3)); // p1 now, p3, and p2 without its key
+    EXPECT_EQ(inFolder.count(uids[0]) + inFolder.count(uids[2]), 2u);
+    EXPECT_THAT(InFolder("Preview", account.DeletedFolder), SizeIs(0));
+    EXPECT_THAT(InFolder("Preview", MailboxFolder(account, "Box1", '.')), SizeIs(1));
 }
 
 } // namespace
