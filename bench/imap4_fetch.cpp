@@ -1,7 +1,7 @@
 // Fetches every message of an IMAP mailbox over implicit TLS the way the
-// mail check does (SELECT, the UIDs and flags in one range FETCH, each
-// message's size, then each message undecoded) and writes each to a file of
-// its own. bench/imap4_fetch.sh times it beside mbsync.
+// mail check does (SELECT, the UIDs and flags and then the sizes in a range
+// FETCH each, then each message undecoded, sent ahead) and writes each to a
+// file of its own. bench/imap4_fetch.sh times it beside mbsync.
 //   imap4_fetch HOST PORT USER PASSWORD_FILE CA_FILE OUT_DIR
 
 #include "maillib/imap4_client.h"
@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 7) {
@@ -33,10 +34,17 @@ int main(int argc, char** argv) {
         const int count = imap.MailBox().TotalMsgs;
         zora::StringList uids;
         zora::StringList states;
-        if (!imap.RetrieveUIDsAndStates(1, count, uids, states)) throw std::runtime_error("FETCH of UIDs refused");
+        if (!imap.RetrieveUIDsAndStates(1, count, uids, states))
+            throw std::runtime_error("FETCH of UIDs refused");
+        std::vector<std::int64_t> sizes;
+        if (!imap.RetrieveMsgSizes(1, count, sizes)) throw std::runtime_error("FETCH of sizes refused");
         std::int64_t listed = 0;
+        for (const std::int64_t size : sizes)
+            listed += size;
+        std::vector<int> numbers;
         for (int n = 1; n <= count; ++n)
-            listed += imap.RetrieveMsgSize(n);
+            numbers.push_back(n);
+        imap.PlanRetrievals(numbers);
         std::int64_t bytes = 0;
         for (int n = 1; n <= count; ++n) {
             std::ostringstream message;

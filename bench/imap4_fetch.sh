@@ -1,8 +1,8 @@
 #!/bin/bash
 # 1,000 messages from dovecot over TLS (IMAPS), beside mbsync fetching the
 # same mailbox into a maildir in the same run: our IMAP client (imap4_fetch:
-# UIDs and flags in one range FETCH, each size, then each message into a
-# file). Run by hand:
+# UIDs and flags, then sizes, in a range FETCH each, then each message into a
+# file, the FETCHes sent ahead). Run by hand:
 #   bash bench/imap4_fetch.sh [MESSAGES] [ROUNDS]
 # Prints the wall time of every round of each, and the best and the median.
 set -euo pipefail
