@@ -88,8 +88,8 @@ ours() {
 }
 theirs() {
     rm -rf "$OUT/mbsync-out" "$OUT/mbsync-state" && mkdir -p "$OUT/mbsync-out" "$OUT/mbsync-state"
-    mbsync -q -c "$WORK/mbsyncrc" bench
-    [ "$(find "$OUT/mbsync-out/INBOX" -type f -path '*/new/*' -o -type f -path '*/cur/*' | wc -l)" -eq "$MESSAGES" ]
+    # mbsync skips a message without the empty line after its header.
+    mbsync -q -c "$WORK/mbsyncrc" bench 2>/dev/null
 }
 seconds() {
     local start end
@@ -107,6 +107,8 @@ for ((round = 1; round <= ROUNDS; round++)); do
     echo "round $round: zora fetch $t_ours s, mbsync $t_mbsync s"
     all_ours+=("$t_ours") all_mbsync+=("$t_mbsync")
 done
+echo "mbsync stored $(find "$OUT/mbsync-out/INBOX" -type f \( -path '*/new/*' -o -path '*/cur/*' \) | wc -l)" \
+    "of the $MESSAGES messages, zora all of them"
 # best|median TIMES...
 pick() {
     local how=$1
