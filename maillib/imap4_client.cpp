@@ -130,7 +130,14 @@ void TIdIMAP4::WithPartWork(TIdWorkMode mode, std::int64_t size, const std::func
     if (OnWorkEndForPart) OnWorkEndForPart(mode);
 }
 
+void TIdIMAP4::ForgetPlan() {
+    planned_.clear();
+    aheadTags_.clear();
+    early_.clear();
+}
+
 void TIdIMAP4::CloseUnexpectedly() {
+    ForgetPlan();
     TIdMessageClient::Disconnect(false);
     state_ = csUnexpectedlyDisconnected;
 }
@@ -141,6 +148,7 @@ bool TIdIMAP4::Connect(bool autoLogin) {
     capabilityKnown_ = false;
     Capabilities.Clear();
     staleLines_.Clear();
+    ForgetPlan();
     greetingBanner_.clear();
     mailBox_.Clear();
     if (!Connected()) TIdMessageClient::Connect();
@@ -239,6 +247,7 @@ void TIdIMAP4::LoginWithPassword() {
 void TIdIMAP4::Disconnect(bool notifyPeer) {
     const bool wasConnected = Connected();
     TIdMessageClient::Disconnect(notifyPeer);
+    ForgetPlan();
     state_ = csNonAuthenticated;
     Capabilities.Clear();
     capabilityKnown_ = false;
@@ -247,6 +256,9 @@ void TIdIMAP4::Disconnect(bool notifyPeer) {
 }
 
 void TIdIMAP4::DisconnectNotifyPeer() {
+    // The sign-off would be answered only after those fetches; closing
+    // drops them.
+    if (!aheadTags_.empty()) return;
     const std::string tag = NewTag();
     WriteCommand(tag, ImapCommand("LOGOUT"), {});
     ReadResponse(tag, {"BYE"});
@@ -322,6 +334,10 @@ void TIdIMAP4::WriteCommand(const std::string& tag, const ImapCommand& cmd,
 
 std::string TIdIMAP4::Command(const ImapCommand& cmd, const std::vector<std::string>& expected,
                               const ImapLiteralTarget& target) {
+    // It would be answered only after the fetches sent ahead, and their
+    // answers would be taken for its own.
+    if (!aheadTags_.empty())
+        throw EIdIMAP4Exception("A command cannot be sent while the answers to fetches sent ahead are due.");
     DrainStaleLines();
     const std::string tag = NewTag();
     WriteCommand(tag, cmd, expected);

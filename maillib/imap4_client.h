@@ -16,9 +16,11 @@
 #include "maillib/sasl.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,9 @@ public:
     bool RetrieveUIDsAndStates(int first, int last, StringList& uids, StringList& states);
     // The size in bytes; -1 when the server gives none.
     std::int64_t RetrieveMsgSize(int msgNum);
+    // The sizes of messages first..last in one FETCH: sizes[i] for message
+    // first + i, -1 for one the server gives none for.
+    bool RetrieveMsgSizes(int first, int last, std::vector<std::int64_t>& sizes);
     bool RetrieveFlags(int msgNum, TIdMessageFlags& flags);
     // msg is cleared and gets the message's header.
     bool RetrieveHeader(int msgNum, TIdMessage& msg);
@@ -138,6 +143,13 @@ public:
     // The message's bytes as the server holds them; stream receives them
     // only once they arrived whole. Fetching marks the message seen.
     bool RetrieveNoDecodeToStream(int msgNum, std::ostream& stream);
+    // The messages Retrieve and RetrieveNoDecodeToStream are asked for next,
+    // in this order. While one is read, the FETCH commands of up to `ahead`
+    // of those that follow are on their way, so that the server's answers
+    // come without a round trip each; they are still read one by one, in
+    // order. Until they are, no other command can be sent, and a sign-off
+    // just closes the connection.
+    void PlanRetrievals(std::vector<int> msgNums, std::size_t ahead = 16);
     // Every message of the selected mailbox into a new item of list each;
     // False at the first failure and without a list.
     bool RetrieveAllHeaders(TIdMessageCollection* list);
@@ -178,6 +190,9 @@ private:
     // The FETCH data lines of msgNum in the last reply, each parsed.
     std::vector<TIdIMAPLineStruct> FetchedLines(int msgNum, const std::vector<std::string>& items);
     bool FetchLiteral(int msgNum, const std::string& item, std::string& bytes);
+    // Sends the planned FETCHes that may go ahead now.
+    void SendAhead();
+    void ForgetPlan();
 
     std::string greetingBanner_;
     TIdIMAP4ConnectionState state_ = csNonAuthenticated;
@@ -186,6 +201,15 @@ private:
     TIdMailBox mailBox_;
     TIdIMAPLineStruct lineStruct_;
     StringList staleLines_;
+    std::deque<int> planned_;           // messages to be fetched, in order
+    std::deque<std::string> aheadTags_; // the tags of those whose FETCH went out unanswered
+    std::size_t ahead_ = 0;
+    // Messages sent ahead whose data came before their turn.
+    struct EarlyMessage {
+        std::string bytes;
+        TIdIMAPLineStruct info;
+    };
+    std::map<int, EarlyMessage> early_;
 };
 
 } // namespace zora

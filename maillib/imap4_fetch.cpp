@@ -5,6 +5,7 @@
 #include "maillib/dot_stuffing.h"
 #include "maillib/imap4_client.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <ostream>
@@ -32,6 +33,16 @@ void LoadMessageBytes(TIdMessage& msg, std::string_view bytes, bool headersOnly)
     DotStuffer().Append(bytes, [&stuffed](std::string_view piece) { stuffed += piece; });
     std::istringstream stream(std::move(stuffed));
     msg.LoadFromStream(stream, headersOnly);
+}
+
+std::int64_t SizeValue(const TIdIMAPLineStruct& line, int msgNum) {
+    const std::string& value = line.IMAPValue;
+    std::int64_t size = -1;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
+    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || size < 0)
+        throw EIdReplyIMAP4Error("Unexpected: the size of message " + std::to_string(msgNum) +
+                                 " is not a number: " + value);
+    return size;
 }
 
 std::string StateCode(TIdMessageFlags flags) {
@@ -108,15 +119,28 @@ std::int64_t TIdIMAP4::RetrieveMsgSize(int msgNum) {
         IMAP_OK)
         return -1;
     std::int64_t size = -1;
-    for (const TIdIMAPLineStruct& line : FetchedLines(msgNum, {"RFC822.SIZE"})) {
-        if (!AsciiEqualIgnoreCase(line.IMAPFunction, "RFC822.SIZE")) continue;
-        const std::string& value = line.IMAPValue;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
-        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || size < 0)
-            throw EIdReplyIMAP4Error("Unexpected: the size of message " + std::to_string(msgNum) +
-                                     " is not a number: " + value);
-    }
+    for (const TIdIMAPLineStruct& line : FetchedLines(msgNum, {"RFC822.SIZE"}))
+        if (AsciiEqualIgnoreCase(line.IMAPFunction, "RFC822.SIZE")) size = SizeValue(line, msgNum);
     return size;
+}
+
+bool TIdIMAP4::RetrieveMsgSizes(int first, int last, std::vector<std::int64_t>& sizes) {
+    CheckNumber(first);
+    CheckState({csSelected});
+    sizes.clear();
+    const std::string range = std::to_string(first) + ":" + std::to_string(last);
+    if (Command(ImapCommand("FETCH").Atom(range).Atom("(RFC822.SIZE)"), {"FETCH"}) != IMAP_OK) return false;
+    if (last >= first) sizes.assign(static_cast<std::size_t>(last - first) + 1, -1);
+    for (const std::string& line : Reply().Text) {
+        TIdIMAPLineStruct parsed;
+        if (!ParseLastCmdResult(parsed, "* " + line, "FETCH", {"RFC822.SIZE"}) ||
+            !AsciiEqualIgnoreCase(parsed.IMAPFunction, "RFC822.SIZE"))
+            continue;
+        const std::optional<int> number = NumberOf(parsed);
+        if (!number || *number < first || *number > last) continue;
+        sizes[static_cast<std::size_t>(*number - first)] = SizeValue(parsed, *number);
+    }
+    return true;
 }
 
 bool TIdIMAP4::RetrieveFlags(int msgNum, TIdMessageFlags& flags) {
@@ -133,44 +157,119 @@ bool TIdIMAP4::RetrieveFlags(int msgNum, TIdMessageFlags& flags) {
     return found;
 }
 
+namespace {
+
+// Takes the UID and flags that line gave into into.
+void MergeInfo(TIdIMAPLineStruct& into, const TIdIMAPLineStruct& line) {
+    if (line.HasUID) {
+        into.UID = line.UID;
+        into.HasUID = true;
+    }
+    if (line.HasFlags) {
+        into.Flags = line.Flags;
+        into.HasFlags = true;
+    }
+}
+
+} // namespace
+
 bool TIdIMAP4::FetchLiteral(int msgNum, const std::string& item, std::string& bytes) {
     CheckNumber(msgNum);
     CheckState({csSelected});
     bytes.clear();
     bool got = false;
     std::string code;
+    TIdIMAPLineStruct merged;
+    const bool planned = item == "RFC822" && !planned_.empty() && planned_.front() == msgNum;
+    if (planned) {
+        SendAhead();
+        planned_.pop_front();
+        if (const auto early = early_.find(msgNum); early != early_.end()) {
+            bytes = std::move(early->second.bytes);
+            merged = early->second.info;
+            got = true;
+            early_.erase(early);
+        }
+    }
     const ImapLiteralTarget target = [&](std::string_view lineSoFar, std::int64_t size) -> std::string* {
-        if (got) return nullptr;
         TIdIMAPLineStruct parsed;
-        if (!ParseLastCmdResult(parsed, lineSoFar, "FETCH", {item}) || NumberOf(parsed) != msgNum ||
+        if (!ParseLastCmdResult(parsed, lineSoFar, "FETCH", {item}) ||
             !AsciiEqualIgnoreCase(parsed.IMAPFunction, item) || parsed.ByteCount != size)
             return nullptr;
-        got = true;
-        return &bytes;
+        const std::optional<int> number = NumberOf(parsed);
+        if (number == msgNum && !got) {
+            got = true;
+            return &bytes;
+        }
+        // A server may answer the fetches sent ahead together, the data of
+        // them all before the first completion: each message is kept for
+        // its turn.
+        const auto due =
+            planned_.begin() + static_cast<std::ptrdiff_t>(std::min(aheadTags_.size(), planned_.size()));
+        if (planned && number && *number != msgNum && std::find(planned_.begin(), due, *number) != due &&
+            early_.find(*number) == early_.end())
+            return &early_[*number].bytes;
+        return nullptr;
     };
-    WithPartWork(wmRead, 0, [&] {
-        code = Command(ImapCommand("FETCH").Atom(std::to_string(msgNum)).Atom("(" + item + ")"),
-                       {"FETCH", "UID"}, target);
-    });
+    if (planned) {
+        const std::string tag = aheadTags_.front();
+        aheadTags_.pop_front();
+        WithPartWork(wmRead, 0, [&] { code = ReadResponse(tag, {"FETCH", "UID"}, false, target); });
+        for (auto& [number, early] : early_)
+            for (const TIdIMAPLineStruct& line : FetchedLines(number, {}))
+                MergeInfo(early.info, line);
+    } else {
+        // Out of the planned order the answers on their way would be taken
+        // for this message's.
+        if (!aheadTags_.empty()) {
+            CloseUnexpectedly();
+            throw EIdIMAP4Exception("Message " + std::to_string(msgNum) +
+                                    " was asked for out of the planned order.");
+        }
+        ForgetPlan();
+        const ImapCommand fetch = ImapCommand("FETCH").Atom(std::to_string(msgNum)).Atom("(" + item + ")");
+        WithPartWork(wmRead, 0, [&] { code = Command(fetch, {"FETCH", "UID"}, target); });
+    }
     // A message the server did not send (gone, say) is no empty message.
     if (code != IMAP_OK || !got) {
         bytes.clear();
         return false;
     }
     // Its UID and flags, from whichever of its lines gave them.
-    TIdIMAPLineStruct merged;
-    for (const TIdIMAPLineStruct& line : FetchedLines(msgNum, {})) {
-        if (line.HasUID) {
-            merged.UID = line.UID;
-            merged.HasUID = true;
-        }
-        if (line.HasFlags) {
-            merged.Flags = line.Flags;
-            merged.HasFlags = true;
-        }
-    }
+    for (const TIdIMAPLineStruct& line : FetchedLines(msgNum, {}))
+        MergeInfo(merged, line);
     lineStruct_ = merged;
     return true;
+}
+
+void TIdIMAP4::PlanRetrievals(std::vector<int> msgNums, std::size_t ahead) {
+    if (!aheadTags_.empty()) throw EIdIMAP4Exception("Retrievals planned earlier are still under way.");
+    for (const int number : msgNums)
+        CheckNumber(number);
+    planned_.assign(msgNums.begin(), msgNums.end());
+    ahead_ = ahead;
+}
+
+void TIdIMAP4::SendAhead() {
+    // The one asked for and those that follow go out in one write, and more
+    // only once half of them are answered: fewer, fuller writes.
+    const std::size_t wanted = std::min(planned_.size(), ahead_ + 1);
+    if (aheadTags_.size() >= wanted || aheadTags_.size() > ahead_ / 2) return;
+    if (aheadTags_.empty()) DrainStaleLines();
+    TIdIOHandler& io = CheckConnected();
+    io.WriteBufferOpen();
+    try {
+        while (aheadTags_.size() < wanted) {
+            const std::string tag = NewTag();
+            io.Write(tag + " FETCH " + std::to_string(planned_[aheadTags_.size()]) + " (RFC822)\r\n");
+            aheadTags_.push_back(tag);
+        }
+        io.WriteBufferClose();
+    } catch (...) {
+        io.WriteBufferCancel();
+        CloseUnexpectedly();
+        throw;
+    }
 }
 
 bool TIdIMAP4::RetrieveHeader(int msgNum, TIdMessage& msg) {

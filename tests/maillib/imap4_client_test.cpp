@@ -538,3 +538,73 @@ TEST(IMAP4, AppendSendsTheMessageAsALiteralAfterTheServerAsks) {
 
 } // namespace
 } // namespace zora
+
+namespace zora {
+namespace {
+
+// A message's FETCH data, and its completion when a tag is given.
+std::string FetchLines(int number, const std::string& body, const std::string& tag) {
+    return "* " + std::to_string(number) + " FETCH (UID " + std::to_string(number + 100) + " RFC822 {" +
+           std::to_string(body.size()) + "}\r\n" + body + ")\r\n" +
+           (tag.empty() ? std::string() : tag + " OK Fetch completed.\r\n");
+}
+
+TEST(IMAP4, PlannedRetrievalsGoAheadAndAreReadInOrder) {
+    for (const std::size_t chunk : Chunks) {
+        SCOPED_TRACE(chunk);
+        Session s(Selected({"C: C4 FETCH 1 (RFC822)", "C: C5 FETCH 2 (RFC822)", "C: C6 FETCH 3 (RFC822)"}),
+                  chunk);
+        // The way dovecot answers commands sent ahead: the data of them all
+        // before their completions.
+        s.dialogue.AddServerBytes(FetchLines(1, "one\r\n", "") + "* 9 FETCH (FLAGS (\\Seen))\r\n" +
+                                  FetchLines(3, Tricky, "") + "C4 OK\r\nC5 NO gone\r\nC6 OK\r\n");
+        s.dialogue.AddStep("C: C7 FETCH 4 (RFC822)");
+        s.dialogue.AddServerBytes(FetchLines(4, "four\r\n", "C7"));
+        for (const char* line :
+             {"C: C8 FETCH 1:2 (RFC822.SIZE)", "S: * 2 FETCH (RFC822.SIZE 20)",
+              "S: * 1 FETCH (UID 5 RFC822.SIZE 10)", "S: * 3 FETCH (RFC822.SIZE 30)", "S: C8 OK"})
+            s.dialogue.AddStep(line);
+        s.client.Connect();
+        ASSERT_TRUE(s.client.SelectMailBox("INBOX"));
+        s.client.PlanRetrievals({1, 2, 3, 4}, 2);
+        std::ostringstream one, two, three, four;
+        EXPECT_TRUE(s.client.RetrieveNoDecodeToStream(1, one));
+        EXPECT_FALSE(s.client.RetrieveNoDecodeToStream(2, two));
+        EXPECT_TRUE(s.client.RetrieveNoDecodeToStream(3, three));
+        TIdMessage msg;
+        EXPECT_TRUE(s.client.Retrieve(4, msg));
+        EXPECT_EQ(one.str(), "one\r\n");
+        EXPECT_EQ(two.str(), "");
+        EXPECT_EQ(three.str(), Tricky);
+        EXPECT_EQ(msg.Body.Lines(), std::vector<std::string>{"four"});
+        EXPECT_EQ(msg.UID, "104");
+        std::vector<std::int64_t> sizes;
+        EXPECT_TRUE(s.client.RetrieveMsgSizes(1, 2, sizes));
+        EXPECT_EQ(sizes, (std::vector<std::int64_t>{10, 20}));
+        s.Done();
+    }
+}
+
+TEST(IMAP4, NothingElseGoesOutWhileAnswersSentAheadAreDue) {
+    Session s(Selected({"C: C4 FETCH 1 (RFC822)", "C: C5 FETCH 2 (RFC822)", "C: C6 FETCH 3 (RFC822)"}));
+    s.dialogue.AddServerBytes(FetchLines(1, "one\r\n", "C4"));
+    s.client.Connect();
+    ASSERT_TRUE(s.client.SelectMailBox("INBOX"));
+    s.client.PlanRetrievals({1, 2, 3}, 4);
+    std::ostringstream one;
+    EXPECT_TRUE(s.client.RetrieveNoDecodeToStream(1, one));
+    EXPECT_THROW(s.client.KeepAlive(), EIdIMAP4Exception);
+    EXPECT_THROW(s.client.PlanRetrievals({3}), EIdIMAP4Exception);
+    std::ostringstream three;
+    try {
+        s.client.RetrieveNoDecodeToStream(3, three);
+        ADD_FAILURE() << "no exception";
+    } catch (const EIdIMAP4Exception& e) {
+        EXPECT_STREQ(e.what(), "Message 3 was asked for out of the planned order.");
+    }
+    EXPECT_FALSE(s.client.Connected());
+    s.Done();
+}
+
+} // namespace
+} // namespace zora

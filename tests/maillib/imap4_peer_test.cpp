@@ -229,12 +229,24 @@ TEST(PeerIMAP4, AppendsEveryCorpusMessageAndFetchesItBackByteForByte) {
     StringList states;
     ASSERT_TRUE(imap->RetrieveUIDsAndStates(1, static_cast<int>(files.size()), fetchedUids, states));
     EXPECT_EQ(fetchedUids.Lines(), uids);
-    for (int n = 1; n <= static_cast<int>(files.size()); ++n) {
+    const int count = static_cast<int>(files.size());
+    std::vector<std::int64_t> sizes;
+    ASSERT_TRUE(imap->RetrieveMsgSizes(1, count, sizes));
+    std::vector<int> numbers;
+    for (int n = 1; n <= count; ++n)
+        numbers.push_back(n);
+    imap->PlanRetrievals(numbers, 8);
+    for (int n = 1; n <= count; ++n) {
         const std::size_t i = static_cast<std::size_t>(n - 1);
         SCOPED_TRACE(files[i].string());
         EXPECT_EQ(states[i], "1");
-        EXPECT_EQ(imap->RetrieveMsgSize(n), static_cast<std::int64_t>(sent[i].size()));
+        EXPECT_EQ(sizes[i], static_cast<std::int64_t>(sent[i].size()));
         EXPECT_EQ(Fetch(*imap, n), sent[i]);
+    }
+    for (int n = 1; n <= count; ++n) {
+        const std::size_t i = static_cast<std::size_t>(n - 1);
+        SCOPED_TRACE(files[i].string());
+        EXPECT_EQ(imap->RetrieveMsgSize(n), static_cast<std::int64_t>(sent[i].size()));
         TIdMessage fetched;
         ASSERT_TRUE(imap->Retrieve(n, fetched));
         EXPECT_EQ(fetched.Subject, subjects[i]);
