@@ -98,6 +98,7 @@ private:
     std::vector<bool> waitingMatched_;
     bool complete_ = false;
     bool stopped_ = false;
+    std::size_t expunges_ = 0; // reported since the select
 };
 
 void MailboxWalk::StartCounts() {
@@ -165,6 +166,7 @@ bool MailboxWalk::ListOneByOne() {
 
 void MailboxWalk::FollowExpunges() {
     TIdMailBox& box = client_.MailBox();
+    expunges_ += box.DeletedMsgs.size();
     for (const int gone : box.DeletedMsgs)
         for (ListedMessage& m : listed_) {
             if (m.Number == gone)
@@ -217,33 +219,66 @@ std::vector<std::size_t> MailboxWalk::Scan() {
     return downloads;
 }
 
-MessageRetrieval ImapRetrieval(TIdIMAP4& client, int number) {
-    return {[&client, number] { return client.RetrieveMsgSize(number); },
-            [&client, number](std::string& raw) {
-                std::ostringstream bytes;
-                if (!client.RetrieveNoDecodeToStream(number, bytes)) return false;
-                raw = std::move(bytes).str();
-                return true;
-            }};
-}
-
 bool MailboxWalk::Download(const std::vector<std::size_t>& downloads) {
     run_.ToDownload = static_cast<int>(downloads.size());
-    for (const std::size_t i : downloads) {
+    std::vector<std::size_t> due;
+    std::vector<int> numbers;
+    // The messages still there, by their numbers now.
+    const auto collect = [&] {
+        FollowExpunges();
+        due.clear();
+        numbers.clear();
+        for (const std::size_t i : downloads) {
+            if (listed_[i].Number == 0) continue; // expunged by another session since the listing
+            due.push_back(i);
+            numbers.push_back(listed_[i].Number);
+        }
+    };
+    collect();
+    if (due.size() != downloads.size()) complete_ = false;
+    if (due.empty()) return true;
+    // One listing gives every size; with it the fetches can go out ahead.
+    const int low = *std::min_element(numbers.begin(), numbers.end());
+    const int high = *std::max_element(numbers.begin(), numbers.end());
+    std::vector<std::int64_t> sizes;
+    if (!client_.RetrieveMsgSizes(low, high, sizes)) sizes.clear();
+    const std::size_t expungesBefore = expunges_;
+    collect();
+    if (expunges_ != expungesBefore) sizes.clear(); // numbered before the expunge
+    if (due.size() != downloads.size()) complete_ = false;
+    if (due.empty()) return true;
+    client_.PlanRetrievals(numbers);
+    bool renumbered = false;
+    for (std::size_t j = 0; j < due.size(); ++j) {
         if (Stopped()) {
             stopped_ = true;
             return true;
         }
+        const ListedMessage& m = listed_[due[j]];
+        const int number = numbers[j];
+        // A server must not report an expunge while it answers fetches; one
+        // that does leaves the numbers sent ahead naming other messages.
+        // Their answers are read and dropped; the next check fetches them.
         FollowExpunges();
-        const ListedMessage& m = listed_[i];
-        // Expunged by another session since the listing: nothing to fetch.
-        if (m.Number == 0) {
+        if (renumbered || m.Number != number) {
+            renumbered = true;
             complete_ = false;
+            std::ostringstream dropped;
+            client_.RetrieveNoDecodeToStream(number, dropped);
             continue;
         }
-        run_.CurrentMsgNo = static_cast<int>(i) + 1;
+        const std::size_t at = static_cast<std::size_t>(number - low);
+        const std::int64_t size = at < sizes.size() ? sizes[at] : -1;
+        run_.CurrentMsgNo = static_cast<int>(due[j]) + 1;
         ++run_.Downloaded;
-        DownloadMessage(run_, KeyOf(m), m.Seen(), ImapRetrieval(client_, m.Number));
+        DownloadMessage(run_, KeyOf(m), m.Seen(),
+                        {[size] { return size; },
+                         [this, number](std::string& raw) {
+                             std::ostringstream bytes;
+                             if (!client_.RetrieveNoDecodeToStream(number, bytes)) return false;
+                             raw = std::move(bytes).str();
+                             return true;
+                         }});
         if (!client_.Connected()) return false;
     }
     return true;

@@ -51,24 +51,39 @@ std::string Mail(const std::string& subject) {
     return "Subject: " + subject + "\r\nMessage-ID: <" + subject + "@x>\r\n\r\nbody of " + subject + "\r\n";
 }
 
-// The size fetch and the fetch of message n under tags a and a+1, with
-// lines the server sends unasked inside the first.
-Script Download(int n, int tag, const std::string& subject, const Script& unasked = {}) {
-    const std::string text = Mail(subject);
-    const std::string num = std::to_string(n);
-    Script s{"C: C" + std::to_string(tag) + " FETCH " + num + " (RFC822.SIZE)"};
+struct Fetched {
+    int number;
+    std::string subject;
+};
+
+// The size fetch of the messages (up to sizedTo when given) under tag t,
+// with lines the server sends unasked in its answer, then their fetches,
+// sent ahead under t+1, t+2, ...
+Script Downloads(int tag, const std::vector<Fetched>& mails, const Script& unasked = {}, int sizedTo = 0) {
+    const auto t = [](int n) { return "C" + std::to_string(n); };
+    const int low = mails.front().number, high = sizedTo > 0 ? sizedTo : mails.back().number;
+    Script s{"C: " + t(tag) + " FETCH " + std::to_string(low) + ":" + std::to_string(high) +
+             " (RFC822.SIZE)"};
+    for (int n = low; n <= high; ++n)
+        s.push_back("S: * " + std::to_string(n) + " FETCH (RFC822.SIZE 60)");
     s = Join(s, unasked);
-    s = Join(s, {"S: * " + num + " FETCH (RFC822.SIZE " + std::to_string(text.size()) + ")",
-                 "S: C" + std::to_string(tag) + " OK",
-                 "C: C" + std::to_string(tag + 1) + " FETCH " + num + " (RFC822)",
-                 "S: * " + num + " FETCH (RFC822 {" + std::to_string(text.size()) + "}"});
-    // The literal's lines; the script ends each with CR LF.
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find("\r\n", at);
-        s.push_back("S: " + text.substr(at, end - at));
-        at = end + 2;
+    s.push_back("S: " + t(tag) + " OK");
+    for (std::size_t i = 0; i < mails.size(); ++i)
+        s.push_back("C: " + t(tag + 1 + static_cast<int>(i)) + " FETCH " + std::to_string(mails[i].number) +
+                    " (RFC822)");
+    for (std::size_t i = 0; i < mails.size(); ++i) {
+        const std::string text = Mail(mails[i].subject);
+        s.push_back("S: * " + std::to_string(mails[i].number) + " FETCH (RFC822 {" +
+                    std::to_string(text.size()) + "}");
+        // The literal's lines; the script ends each with CR LF.
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            s.push_back("S: " + text.substr(at, end - at));
+            at = end + 2;
+        }
+        s = Join(s, {"S: )", "S: " + t(tag + 1 + static_cast<int>(i)) + " OK"});
     }
-    return Join(s, {"S: )", "S: C" + std::to_string(tag + 1) + " OK"});
+    return s;
 }
 
 class ImapWalkTest : public test::StoreTest {
@@ -196,16 +211,16 @@ TEST_F(ImapWalkTest, QueuedMailIsFlaggedByUidAndExpungedAsTheServerAllows) {
     }
 }
 
-// Another session expunges message 2 while message 1 is fetched: message 3
-// is fetched by its new number and filed under its own UID; the listing no
+// Another session's expunge of message 2 is reported while the sizes are
+// fetched (a server must not, but one may): message 3 is fetched by its new
+// number and filed under its own UID; the listing no
 // longer being whole, the mailbox is not complete.
 TEST_F(ImapWalkTest, AnExpungeDuringTheDownloadsKeepsUidsWithTheirMessages) {
-    const Script script = Selected(
-        true, 3,
-        Join(Join({"C: C4 FETCH 1:3 (UID FLAGS)", "S: * 1 FETCH (UID 11 FLAGS ())",
-                   "S: * 2 FETCH (UID 12 FLAGS ())", "S: * 3 FETCH (UID 13 FLAGS (\\Seen))", "S: C4 OK"},
-                  Download(1, 5, "eleven", {"S: * 2 EXPUNGE"})),
-             Download(2, 7, "thirteen")));
+    const Script script =
+        Selected(true, 3,
+                 Join({"C: C4 FETCH 1:3 (UID FLAGS)", "S: * 1 FETCH (UID 11 FLAGS ())",
+                       "S: * 2 FETCH (UID 12 FLAGS ())", "S: * 3 FETCH (UID 13 FLAGS (\\Seen))", "S: C4 OK"},
+                      Downloads(5, {{1, "eleven"}, {2, "thirteen"}}, {"S: * 2 EXPUNGE"}, 3)));
     EXPECT_EQ(Walk(script), ImapWalkEnd::Next);
     const auto records = Records();
     ASSERT_EQ(records.size(), 2u);
@@ -220,15 +235,13 @@ TEST_F(ImapWalkTest, AnExpungeDuringTheDownloadsKeepsUidsWithTheirMessages) {
 // taken for vanished (the listing was not whole).
 TEST_F(ImapWalkTest, AMessageSkippedInTheListingLeavesTheOthersPairedAndNothingVanished) {
     FileKnown("22", "skipped");
-    const Script script =
-        Selected(true, 3,
-                 Join(Join({"C: C4 FETCH 1:3 (UID FLAGS)", "S: C4 NO busy", "C: C5 FETCH 1 (UID)",
-                            "S: * 1 FETCH (UID 21)", "S: C5 OK", "C: C6 FETCH 1 (FLAGS)",
-                            "S: * 1 FETCH (FLAGS ())", "S: C6 OK", "C: C7 FETCH 2 (UID)", "S: C7 NO gone",
-                            "C: C8 FETCH 3 (UID)", "S: * 3 FETCH (UID 23)", "S: C8 OK",
-                            "C: C9 FETCH 3 (FLAGS)", "S: * 3 FETCH (FLAGS (\\Seen))", "S: C9 OK"},
-                           Download(1, 10, "twenty-one")),
-                      Download(3, 12, "twenty-three")));
+    const Script script = Selected(
+        true, 3,
+        Join({"C: C4 FETCH 1:3 (UID FLAGS)", "S: C4 NO busy", "C: C5 FETCH 1 (UID)", "S: * 1 FETCH (UID 21)",
+              "S: C5 OK", "C: C6 FETCH 1 (FLAGS)", "S: * 1 FETCH (FLAGS ())", "S: C6 OK",
+              "C: C7 FETCH 2 (UID)", "S: C7 NO gone", "C: C8 FETCH 3 (UID)", "S: * 3 FETCH (UID 23)",
+              "S: C8 OK", "C: C9 FETCH 3 (FLAGS)", "S: * 3 FETCH (FLAGS (\\Seen))", "S: C9 OK"},
+             Downloads(10, {{1, "twenty-one"}, {3, "twenty-three"}})));
     EXPECT_EQ(Walk(script), ImapWalkEnd::Next);
     const auto records = Records();
     ASSERT_EQ(records.size(), 3u);
