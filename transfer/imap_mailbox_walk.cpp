@@ -247,7 +247,8 @@ bool MailboxWalk::Download(const std::vector<std::size_t>& downloads) {
     if (expunges_ != expungesBefore) sizes.clear(); // numbered before the expunge
     if (due.size() != downloads.size()) complete_ = false;
     if (due.empty()) return true;
-    client_.PlanRetrievals(numbers);
+    // Far enough ahead that the server streams while the mails are filed.
+    client_.PlanRetrievals(numbers, 64);
     bool renumbered = false;
     for (std::size_t j = 0; j < due.size(); ++j) {
         if (Stopped()) {
@@ -279,7 +280,9 @@ bool MailboxWalk::Download(const std::vector<std::size_t>& downloads) {
                              raw = std::move(bytes).str();
                              return true;
                          }});
-        if (!client_.Connected()) return false;
+        // A retrieval that broke the connection closed it. Only that is
+        // looked at: the answers sent ahead may be waiting in the connection.
+        if (client_.IOHandler() == nullptr || !client_.IOHandler()->Opened()) return false;
     }
     return true;
 }

@@ -43,9 +43,10 @@ bool SenderBlackListed(const TMailFile& record) {
 std::string SubFolderOfIncoming(const TMailAccount& account, const std::string& name, bool& folderCreated) {
     if (name.empty()) return account.IncomingFolder;
     const std::string folder = account.IncomingFolder + name + "\\";
-    const bool known = FindFolderSettings(folder) >= 0;
+    // Known already for most mails: adding it would write the settings file again.
+    if (FindFolderSettings(folder) >= 0) return folder;
     if (!AddFolderSettings(folder)) return account.IncomingFolder;
-    folderCreated = !known;
+    folderCreated = true;
     return folder;
 }
 
