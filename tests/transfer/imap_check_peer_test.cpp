@@ -20,7 +20,10 @@
 #include "tests/tools/test_account.h"
 #include "tests/transfer/imap_server.h"
 #include "tests/transfer/pop3_check_fixture.h"
+#include "transfer/account_passwords.h"
+#include "transfer/imap_connect.h"
 #include "transfer/imap_keys.h"
+#include "transfer/imap_setup.h"
 #include "transfer/leading_dots.h"
 #include "transfer/server_preview.h"
 #include "transfer/transfer_globals.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 
@@ -411,6 +415,43 @@ TEST_F(ImapCheckPeerTest, TheHeadersFirstCheckPreviewsEachMailboxAndMovesNothing
     EXPECT_EQ(inFolder.count(uids[0]) + inFolder.count(uids[2]), 2u);
     EXPECT_THAT(InFolder("Preview", account.DeletedFolder), SizeIs(0));
     EXPECT_THAT(InFolder("Preview", MailboxFolder(account, "Box1", '.')), SizeIs(1));
+}
+
+// The main window's connection for its upload command: a POP3 account needs
+// none; an IMAP account that keeps no password is asked for it and logs
+// in; a wrong one is refused and forgotten.
+TEST_F(ImapCheckPeerTest, TheMainWindowConnectsAnImapAccountAskingForItsPassword) {
+    class Prompt : public PasswordPrompt {
+    public:
+        bool IsShowing() const override { return false; }
+        PasswordAnswer Ask(const std::string& accountName) override {
+            asked.push_back(accountName);
+            return {password, true};
+        }
+        std::string password;
+        std::vector<std::string> asked;
+    } prompt;
+    const test::MailUser user = test::NewMailUser("imap-main");
+    TMailAccount account = Account("Main", user);
+    account.SavePassword = false;
+    account.Password.clear();
+    std::unique_ptr<ImapComponents> imap;
+
+    TMailAccount pop3 = account;
+    pop3.Protocol = 0;
+    EXPECT_TRUE(ConnectImapAccount(pop3, prompt, imap));
+    EXPECT_TRUE(prompt.asked.empty());
+    ASSERT_TRUE(imap);
+    EXPECT_FALSE(imap->Client.Connected());
+
+    prompt.password = "wrong";
+    EXPECT_FALSE(ConnectImapAccount(account, prompt, imap));
+    EXPECT_TRUE(Logged("Could not connect to Main"));
+    prompt.password = user.password;
+    EXPECT_TRUE(ConnectImapAccount(account, prompt, imap));
+    EXPECT_EQ(prompt.asked, (std::vector<std::string>{"Main", "Main"})) << "the wrong one was forgotten";
+    EXPECT_EQ(imap->Client.ConnectionState(), csAuthenticated);
+    imap.reset();
 }
 
 } // namespace
