@@ -16,22 +16,9 @@ SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1000 10000)
 BUILD=$ZORA_ROOT/build/bench
 WORK=$BUILD/imap-check
-PEERS=$WORK/peers
-
-ensure_packages build test
-ensure_node
-ensure_test_peers
-cmake -S "$ZORA_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target check-account add-test-account cut_proxy >/dev/null
-
-rm -rf "$WORK"
-mkdir -p "$WORK"
-# Both write to memory when it can: mbsync syncs every message to disk,
-# which would make the disk's speed, not the protocol's, the measure.
-OUT=$(mktemp -d -p /dev/shm zora-imap-check.XXXXXX 2>/dev/null || mktemp -d -p "$WORK")
-bash "$ZORA_ROOT/tests/peers/peers_start.sh" "$PEERS" "$BUILD/tests/cut_proxy" >/dev/null
-trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null; rm -rf "$OUT"' EXIT
-env_value() { sed -n "s/^$1=//p" "$PEERS/peers.env"; }
+# shellcheck source=bench/lib/peer_bench.sh
+source "$ZORA_ROOT/bench/lib/peer_bench.sh"
+bench_start check-account add-test-account
 MAIL_ROOT=$(env_value MAIL_ROOT)
 MAIL_UID=$(env_value MAIL_UID)
 MAIL_GID=$(env_value MAIL_GID)
@@ -84,21 +71,6 @@ Sync Pull
 SyncState $OUT/mbsync-state/
 CONF
     )
-}
-
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
-# best|median TIMES...
-pick() {
-    local how=$1
-    shift
-    printf '%s\n' "$@" | sort -n | awk -v how="$how" '{ v[NR] = $1 }
-        END { print how == "best" ? v[1] : (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
 PROGRAM=$OUT/program

@@ -17,15 +17,6 @@ constexpr std::size_t kAccountStartText = 514;
 constexpr std::size_t kAccountDoneText = 610;
 constexpr std::size_t kConnectedText = 643;
 
-// Signing off is a courtesy: its failure changes nothing.
-void LogOut(TIdIMAP4& client) {
-    try {
-        if (client.Connected()) client.Disconnect();
-    } catch (const std::exception&) {
-        client.Disconnect(false);
-    }
-}
-
 void CheckAccount(ChkMThread& run, ImapComponents& imap, bool headersFirst) {
     const TMailAccount& account = CurrentCheckAccount;
     ResetServerFlags(account.Name);
@@ -51,7 +42,7 @@ void CheckAccount(ChkMThread& run, ImapComponents& imap, bool headersFirst) {
     if (CheckCancelled(run)) return;
     CheckLog(LanguageTexts[kAccountDoneText] + account.Name);
     ImapFolderList = walk.Mailboxes;
-    LogOut(imap.Client);
+    SignOffImap(imap.Client); // a courtesy: its failure changes nothing
     SaveMailHeadListAfterCheck(run);
 }
 

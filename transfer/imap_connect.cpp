@@ -14,15 +14,6 @@ namespace {
 
 constexpr std::size_t kConnectFailedText = 633;
 
-// A connection left from before is closed without a word: it may be broken.
-void CloseOld(TIdIMAP4& client) {
-    try {
-        if (client.Connected()) client.Disconnect();
-    } catch (const std::exception&) {
-        client.Disconnect(false);
-    }
-}
-
 void LogConnectFailure(const TMailAccount& account, const std::string& reason) {
     CheckLog(LanguageTexts[kConnectFailedText] + account.Name);
     CheckLog(reason + " " + account.Name);
@@ -36,7 +27,7 @@ bool ConnectImap(ChkMThread& run, ImapComponents& imap) {
     const TMailAccount& account = CurrentCheckAccount;
     StringList mailboxes;
     try {
-        CloseOld(imap.Client);
+        SignOffImap(imap.Client); // one left from before may be broken
         TIdIOHandlerStack& handler = SetupImapClient(account, imap);
         // A stop while the password was asked for: its timer has cancelled
         // the prompt and will cut no connection made after it.

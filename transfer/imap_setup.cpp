@@ -5,25 +5,19 @@
 #include "transfer/incoming_proxy.h"
 #include "transfer/incoming_setup.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace zora {
-
-namespace {
-// The bar moves in steps of this many bytes, not with every literal piece read.
-constexpr std::int64_t kProgressStep = 32 * 1024;
-} // namespace
 
 ImapComponents::ImapComponents() {
     Client.OnWorkBeginForPart = [](TIdWorkMode, std::int64_t) { CheckProgress(0); };
-    Client.OnWorkForPart = [shown = std::int64_t{0}](TIdWorkMode mode, std::int64_t count) mutable {
-        if (mode != wmRead) return;
-        if (count < shown) shown = 0; // a new message
-        if (count - shown < kProgressStep) return;
-        shown = count;
-        CheckProgress(static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max())));
-    };
+    Client.OnWorkForPart = CheckReadingProgress();
+}
+
+void SignOffImap(TIdIMAP4& client) {
+    try {
+        if (client.Connected()) client.Disconnect();
+    } catch (const std::exception&) {
+        client.Disconnect(false);
+    }
 }
 
 ImapComponents::~ImapComponents() {

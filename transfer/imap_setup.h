@@ -28,6 +28,10 @@ struct ImapComponents {
     TIdIMAP4 Client; // last: it goes before the handlers it uses
 };
 
+// LOGOUT when connected; a connection that breaks meanwhile is closed
+// without a word.
+void SignOffImap(TIdIMAP4& client);
+
 // Applies the account with the given password and proxy. Throws EIdException
 // for a security mode the account cannot have. Returns the handler the
 // client now uses.

@@ -8,7 +8,15 @@
 #include "platform/socks.h"
 #include "store/mail_records.h"
 
+#include <cstdint>
+#include <functional>
+
 namespace zora {
+
+// The reading work of an incoming client as the run's progress bar shows it:
+// moved in steps of some kilobytes, not with every line read, and back to
+// the start with each new message.
+std::function<void(TIdWorkMode, std::int64_t)> CheckReadingProgress();
 
 // The line length an incoming client accepts; longer lines are split.
 inline constexpr int IncomingMaxLineLength = 163840000;

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
@@ -45,6 +46,19 @@ protected:
                 server.Append("INBOX", test::FaultMailBytes(tag, n));
         }
         return test::DovecotImapAccount(tag, user.name, user.password, false);
+    }
+
+    // The account stored as one that reaches the server through a proxy
+    // cutting its first session as asked, while the proxy lives.
+    static std::unique_ptr<test::CutProxy> ThroughCutProxy(const TMailAccount& account,
+                                                           test::CutOptions cut) {
+        cut.cutSessions = 1;
+        auto proxy = std::make_unique<test::CutProxy>(test::PeerPort("IMAP_PORT"), cut);
+        TMailAccount cutAccount = account;
+        cutAccount.IncomingHost = test::PeerValue("HOST");
+        cutAccount.IncomingPort = proxy->port();
+        test::AddAccountWithFolders(cutAccount);
+        return proxy;
     }
 
     // Each mail of the tag is on the server once, in INBOX or in Box1.
@@ -90,16 +104,11 @@ TEST_F(ImapFaultsTest, ACutConnectionIsMadeGoodByTheNextCheck) {
         const std::string inbox = MailboxFolder(account, "INBOX", '.');
         const long long mail = static_cast<long long>(test::FaultMailBytes(tag, 1).size());
         test::CutOptions cut;
-        // About 1 KB of protocol precede the first message; each message
-        // comes with its size fetch, far less than half a message.
+        // About 1 KB of protocol (login, listing, sizes) precede the first
+        // message; each fetch adds far less than half a message.
         cut.cutServer = c.cutServer >= 0 ? c.cutServer : 1200 + (c.inMail - 1) * (mail + 200) + mail / 2;
         cut.reset = c.reset;
-        cut.cutSessions = 1;
-        test::CutProxy proxy(test::PeerPort("IMAP_PORT"), cut);
-        TMailAccount cutAccount = account;
-        cutAccount.IncomingHost = test::PeerValue("HOST");
-        cutAccount.IncomingPort = proxy.port();
-        test::AddAccountWithFolders(cutAccount);
+        const auto proxy = ThroughCutProxy(account, cut);
 
         const test::HeadlessCheckResult cutCheck = test::RunHeadlessCheck(account.Name);
         EXPECT_TRUE(cutCheck.checkFailed || cutCheck.connectFailed) << Describe(cutCheck);
@@ -166,12 +175,7 @@ TEST_F(ImapFaultsTest, ACutDuringTheUploadLeavesEachMailOnce) {
 
         test::CutOptions cut;
         cut.cutServer = at;
-        cut.cutSessions = 1;
-        test::CutProxy proxy(test::PeerPort("IMAP_PORT"), cut);
-        TMailAccount cutAccount = account;
-        cutAccount.IncomingHost = test::PeerValue("HOST");
-        cutAccount.IncomingPort = proxy.port();
-        test::AddAccountWithFolders(cutAccount);
+        const auto proxy = ThroughCutProxy(account, cut);
         test::RunHeadlessCheck(account.Name);
 
         test::AddAccountWithFolders(account);
