@@ -10,6 +10,7 @@
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
+#include "core/list_settings.h"
 #include "core/loaded_files.h"
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
@@ -102,8 +103,7 @@ void Program::StartupPart1() {
     ShowStartupStep("Load groups");
     ShowStartupStep("Load contacts");
     ShowStartupStep("Load proxy");
-    LoadProxySettings(CurrentProxy);
-    Form2->FillLanguageList();
+    LoadListsAndTemplates();
 }
 
 void Program::StartupPart2() {
@@ -174,6 +174,14 @@ void Program::LoadDatabase() {
     loaders.Addresses = LoadAddressList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
+}
+
+void Program::LoadListsAndTemplates() {
+    LoadWarnList();
+    Form2->FillLanguageList();
+    LoadProxySettings(CurrentProxy);
+    LoadTrustedAddresses();
+    Form2->ShowListSettings();
 }
 
 void Program::LoadSounds() {
