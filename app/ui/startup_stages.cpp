@@ -118,6 +118,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load design");
     Form1->SetApplicationFont(CurrentSettings()->UiFontName);
     Form1->SetLayout(CurrentSettings()->CurrentLayout);
+    Form1->ShowContactList();
     Form1->LoadListColumnsFile();
     ShowStartupStep("Load language");
     Form2->SelectLanguage(CurrentSettings()->LanguageName);

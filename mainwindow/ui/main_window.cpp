@@ -12,6 +12,7 @@
 #include "mainwindow/ui/log_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/named_widgets.h"
+#include "platform/ui/url_text_view.h"
 #include "store/folder_tree.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
@@ -27,7 +28,6 @@
 #include <QSoundEffect>
 #include <QSplitter>
 #include <QSystemTrayIcon>
-#include <QTextBrowser>
 
 namespace zora {
 
@@ -262,7 +262,8 @@ void TForm1::SaveSessionState() {
 
 void TForm1::ClearProfileView() {
     MessageList->Clear();
-    BlankPreview();
+    EmptyPreview();
+    CurrentMail = TMailFile();
     FolderTreeNodes.Clear();
     TreeView1->TreeRebuilt();
     ListBox1->clear();
