@@ -3,7 +3,9 @@
 #include <utility>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPrinter>
@@ -166,6 +168,12 @@ MailBrowser::MailBrowser(QWidget* parent)
 }
 
 MailBrowser::~MailBrowser() {
+    // The engine prints on a thread of its own into the caller's printer:
+    // the view that started it waits for its end (a minute at most).
+    QElapsedTimer waited;
+    waited.start();
+    while (Printing() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // The page goes before its profile and its filter.
     page_->setUrlRequestInterceptor(nullptr);
     setPage(nullptr);

@@ -49,8 +49,10 @@ public:
     int RefusedRequests() const;
     // The shown document complete and not loading another one.
     bool DocumentComplete() const { return complete_; }
-    // Prints the shown document; `done` tells whether it worked.
+    // Prints the shown document; `done` tells whether it worked. The printer
+    // is used until then.
     void PrintDocument(QPrinter& printer, std::function<void(bool)> done);
+    bool Printing() const { return static_cast<bool>(printDone_); }
 
 signals:
     // A link the user clicked in the page, or a new window it asked for:

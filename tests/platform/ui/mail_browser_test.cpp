@@ -5,9 +5,8 @@
 #include "platform/ui/mail_browser.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_page_probe.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -17,16 +16,6 @@
 
 namespace zora {
 namespace {
-
-std::string Png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 // Every kind of remote reference a mail can hold.
 const char* kPage = R"(<html><head>
@@ -63,17 +52,17 @@ class MailBrowserTest : public ::testing::Test {
 protected:
     MailBrowserTest()
         : server_(std::map<std::string, test::HttpResponder::File>{
-              {"/image.png", {"image/png", Png(40, 30)}},
-              {"/open.gif", {"image/png", Png(1, 1)}},
-              {"/bg.png", {"image/png", Png(2, 2)}},
+              {"/image.png", {"image/png", test::PngBytes(40, 30)}},
+              {"/open.gif", {"image/png", test::PngBytes(1, 1)}},
+              {"/bg.png", {"image/png", test::PngBytes(2, 2)}},
               {"/linked.css", {"text/css", "p { color: green }"}},
               {"/import.css", {"text/css", "p { margin: 1px }"}},
               {"/frame.html", {"text/html", "<p>frame</p>"}}}) {
         std::string base = server_.BaseUrl();
-        base.pop_back();                       // no final "/"
-        folder_.write("other.png", Png(5, 5)); // beside the page, not in its temp folder
+        base.pop_back();                                  // no final "/"
+        folder_.write("other.png", test::PngBytes(5, 5)); // beside the page, not in its temp folder
         std::filesystem::create_directory(folder_.file("temp"));
-        folder_.write("temp/inline.png", Png(7, 7));
+        folder_.write("temp/inline.png", test::PngBytes(7, 7));
         folder_.write("Mail.html", ReplaceAll(ReplaceAll(kPage, "@S@", base), "@OUTSIDE@",
                                               "file://" + folder_.file("other.png")));
         view_.resize(600, 800);
@@ -88,33 +77,9 @@ protected:
         QTest::qWait(300); // late sub-resources
     }
 
-    QVariant Eval(const QString& script) {
-        QVariant result;
-        bool done = false;
-        view_.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-        return result;
-    }
-    int NaturalWidth(const char* id) {
-        return Eval(QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(id)))
-            .toInt();
-    }
-    // A real click of the mouse on an element of the page.
-    void Click(const char* id) {
-        const QVariantList box =
-            Eval(QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                                "return [r.left + 5, r.top + 5];})()")
-                     .arg(QLatin1String(id)))
-                .toList();
-        ASSERT_EQ(box.size(), 2);
-        const QPoint at(box[0].toInt(), box[1].toInt());
-        QWidget* target = view_.focusProxy();
-        ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-    }
+    QVariant Eval(const QString& script) { return test::EvalInPage(view_, script); }
+    int NaturalWidth(const char* id) { return test::NaturalWidth(view_, id); }
+    void Click(const char* id) { test::ClickElement(view_, id); }
     std::string PageFile() const { return folder_.file("Mail.html"); }
 
     test::HttpResponder server_;
