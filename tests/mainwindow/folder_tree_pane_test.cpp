@@ -35,19 +35,6 @@ protected:
         return form_->TreeView1->ItemOf(FindFolderNode(folder));
     }
     std::string Caption(const std::string& folder) const { return FindFolderNode(folder)->Caption; }
-    std::vector<std::string> ListedSubjects() const {
-        std::vector<std::string> s;
-        for (const MessageRow& r : form_->MessageList->Rows())
-            s.push_back(r.Subject);
-        return s;
-    }
-    void Select(std::initializer_list<int> rows) const {
-        auto* selection = form_->ListView3->selectionModel();
-        selection->clearSelection();
-        for (int r : rows)
-            selection->select(form_->MessageList->index(r, 0),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
     // The list's rows dropped on the folder's node, as the mouse lets go of them there.
     void DropOn(const std::string& folder) const {
         QWidget* viewport = form_->TreeView1->viewport();

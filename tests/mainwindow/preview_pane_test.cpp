@@ -13,6 +13,7 @@
 #include "tests/mainwindow/stored_mail_window_fixture.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/paths.h"
+#include "tests/support/url_catcher.h"
 #include "tests/support/web_page_probe.h"
 
 #include <fstream>
@@ -44,14 +45,6 @@ std::string WithCrLf(const std::string& text) {
     }
     return out;
 }
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
 
 class PreviewPaneTest : public test::StoredMailWindowTest {
 protected:
@@ -103,7 +96,7 @@ protected:
     QUrl PageUrl() const { return QUrl::fromLocalFile(QString::fromStdString(profile_.file("Mail.html"))); }
 
     test::HttpResponder server_;
-    UrlCatcher desktop_;
+    test::UrlCatcher desktop_;
 };
 
 TEST_F(PreviewPaneTest, UntrustedMailOfflineRequestsNothingAtAll) {
@@ -394,5 +387,3 @@ TEST_F(PreviewPaneTest, APendingPrintPrintsThePageOnceItHasLoaded) {
 
 } // namespace
 } // namespace zora
-
-#include "preview_pane_test.moc"

@@ -6,7 +6,6 @@
 #include "core/core_globals.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
-#include "maillib/message.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
@@ -15,14 +14,12 @@
 #include "store/folder_tree.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
-#include "store/stored_message.h"
 #include "store/ui/folder_tree_view.h"
+#include "tests/mainwindow/filed_mail.h"
 #include "tests/mainwindow/list_fixture.h"
 #include "tests/mainwindow/window_fixture.h"
-#include "transfer/downloaded_record.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include <QTest>
 #include <QTreeView>
@@ -72,19 +69,7 @@ protected:
 
     // Files a mail text into the folder, as a mail check files what it downloads.
     TMailFile File(const std::string& text, const std::string& folder = "Inbox\\") {
-        TIdMessage message;
-        message.SetAttachmentTempDirectory(UserFolder + "temp");
-        std::istringstream in(text);
-        message.LoadFromStream(in);
-        TMailFile record;
-        TMailAccount account;
-        account.IncomingFolder = folder;
-        FillDownloadedRecord(record, message, ReadDownloadedTexts(message), account, "");
-        record.Folder = folder;
-        ListAttachments(record, message);
-        StoreMessage(record, message, text);
-        AddMailRecord(record, true);
-        return record;
+        return FileMailText(text, folder);
     }
     // Lists the folder and shows its row of the Id in the preview.
     int ShowInPreview(const TMailFile& mail) {

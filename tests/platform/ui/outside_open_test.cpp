@@ -4,6 +4,7 @@
 
 #include "platform/ui/outside_open.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/url_catcher.h"
 
 #include <filesystem>
 #include <fstream>
@@ -71,16 +72,8 @@ TEST(OutsideOpen, CustomBrowserReceivesTheLinkAsOneArgument) {
     EXPECT_EQ(folder.read("args.txt"), "--new-window\nhttp://example.test/search?q=a%20b%22c\n");
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
-
 TEST(OutsideOpen, DesktopHandlerAndMailAndRefusals) {
-    UrlCatcher desktop;
+    test::UrlCatcher desktop;
     for (const char* scheme : {"http", "https", "file", "mailto", "javascript"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "Open");
     QList<QUrl> mails;
@@ -101,5 +94,3 @@ TEST(OutsideOpen, DesktopHandlerAndMailAndRefusals) {
 
 } // namespace
 } // namespace zora
-
-#include "outside_open_test.moc"
