@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     form.FillMessageList("Inbox\\", "", false);
     const int rows = form.MessageList->rowCount();
 
-    std::vector<double> total, outside;
+    std::vector<double> total, outside, pageTotal, pageOutside, textTotal;
     int pages = 0;
     const auto started = Clock::now();
     for (int row = 0; row < rows; ++row) {
@@ -126,6 +126,12 @@ int main(int argc, char** argv) {
         const auto t2 = Clock::now();
         total.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
         outside.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (form.EmbeddedWB1->isVisibleTo(&form)) {
+            pageTotal.push_back(total.back());
+            pageOutside.push_back(outside.back());
+        } else {
+            textTotal.push_back(total.back());
+        }
     }
     const double all = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     const double sumTotal = std::accumulate(total.begin(), total.end(), 0.0);
@@ -137,6 +143,9 @@ int main(int argc, char** argv) {
                 sumTotal / std::max(1, rows));
     std::printf("outside the browser  median %.2f ms, mean %.2f ms, %.1f %% of the time\n", Median(outside),
                 sumOutside / std::max(1, rows), sumTotal > 0 ? 100.0 * sumOutside / sumTotal : 0.0);
+    std::printf("a page               median %.2f ms, of it outside the browser %.2f ms\n", Median(pageTotal),
+                Median(pageOutside));
+    std::printf("a text               median %.2f ms (all outside the browser)\n", Median(textTotal));
     MailFileStream.Close();
     return 0;
 }

@@ -241,6 +241,11 @@ void TForm1::OpenStartFolder() {
     if (folder.empty()) return;
     ChangeSettings([](Settings& s) { s.CurrentFolder.clear(); }); // a new folder: selects per the options
     FillMessageList(folder, "", false);
+    // The tree shows which folder is open.
+    if (FolderNode* node = FindFolderNode(folder)) {
+        FolderTreeNodes.Selected = node;
+        if (QTreeWidgetItem* item = TreeView1->ItemOf(node)) TreeView1->setCurrentItem(item);
+    }
 }
 
 void TForm1::SaveSessionState() {

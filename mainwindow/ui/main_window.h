@@ -431,7 +431,8 @@ private:
     bool navigationKeyDown_ = false;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
-    bool previewIsPage_ = false;  // "Mail.html" holds a page (not the text of a plain mail)
+    bool previewIsPage_ = false; // "Mail.html" holds a page (not the text of a plain mail)
+    bool remoteBlocked_ = false; // the page shown has remote content it may not load
 };
 
 extern TForm1* Form1;

@@ -109,7 +109,9 @@ void TForm1::OnAttachmentClick(const std::string& name) {
             Modal().Exec(*Form8);
             const QString folder = Form8->Path();
             if (FolderDialogCancelled || folder.isEmpty()) return;
-            ExtractStoredAttachment(CurrentMail, WithTrailingSlash(folder.toStdString()), name, box);
+            const std::string path =
+                ExtractStoredAttachment(CurrentMail, WithTrailingSlash(folder.toStdString()), name, box);
+            if (!path.empty()) SetStatusText(3, QStringLiteral("Saved ") + QString::fromStdString(path));
         }
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));

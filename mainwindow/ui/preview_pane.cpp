@@ -216,6 +216,7 @@ void TForm1::ShowMailInPreview(const MessageRowFields& mail, bool forceHtml, boo
         }
         previewIsPage_ = isHtml;
         InternalPreviewNavigation = true;
+        remoteBlocked_ = false;
         if (!shown) {
             TntToolButton3->hide();
         } else if (!isHtml && !settings->ShowAllAsHtml) {
@@ -230,7 +231,8 @@ void TForm1::ShowMailInPreview(const MessageRowFields& mail, bool forceHtml, boo
             RichEdit1->hide();
             const bool allowed = ApplyRemoteContentPolicy(CurrentMail);
             // Text turned into a page has nothing to load.
-            TntToolButton3->setVisible(isHtml && !allowed);
+            remoteBlocked_ = isHtml && !allowed;
+            TntToolButton3->setVisible(remoteBlocked_);
             TntToolButton3->setEnabled(!EmbeddedWB1->Offline());
             Panel8->setVisible(!ToolButton7->isHidden() || !TntToolButton3->isHidden());
             ShowPreviewPage(allowed);
@@ -317,6 +319,7 @@ bool TForm1::ApplyUntrustedContentPolicy() {
 
 void TForm1::TntToolButton3Click() {
     if (EmbeddedWB1->Offline()) return;
+    remoteBlocked_ = false;
     TntToolButton3->hide();
     EmbeddedWB1->AllowRemoteContent();
 }
@@ -333,9 +336,13 @@ void TForm1::Viewasplaintext1Click() {
     if (Viewasplaintext1->isChecked()) {
         RichEdit1->show();
         EmbeddedWB1->hide();
+        TntToolButton3->hide(); // the text view loads nothing
+        Panel8->setVisible(!ToolButton7->isHidden());
         return;
     }
     EmbeddedWB1->show();
+    TntToolButton3->setVisible(remoteBlocked_);
+    Panel8->setVisible(!ToolButton7->isHidden() || remoteBlocked_);
     InternalPreviewNavigation = true;
     const auto settings = CurrentSettings();
     if (!settings->NeverShowHtml && (!settings->PlainUnlessTrusted || IsTrustedSender(CurrentMail.From))) {
@@ -354,10 +361,15 @@ void TForm1::OpenPreviewLink(const QUrl& url) {
     const CustomBrowser browser{settings->UseCustomBrowser,
                                 QString::fromStdString(settings->CustomBrowserPath),
                                 QString::fromStdString(settings->CustomBrowserParams)};
-    OpenLinkOutside(url, browser, [](const QUrl& mailto) {
+    const LinkOpened opened = OpenLinkOutside(url, browser, [](const QUrl& mailto) {
         CommandLineActions actions;
         actions.OpenMailtoEditor(mailto.toString(QUrl::FullyEncoded).toStdString());
     });
+    const QString shown = url.toDisplayString().left(120);
+    if (opened == LinkOpened::Refused)
+        SetStatusText(3, QStringLiteral("Not opened (only web and mail links open): ") + shown);
+    else if (opened == LinkOpened::NoProgram)
+        SetStatusText(3, QStringLiteral("No browser could be started for ") + shown);
 }
 
 void TForm1::EmbeddedWB1DocumentComplete() {

@@ -31,25 +31,27 @@ QStringList CustomBrowserArguments(const QString& parameters, const QUrl& url) {
     return arguments;
 }
 
-bool OpenLinkOutside(const QUrl& url, const CustomBrowser& browser,
-                     const std::function<void(const QUrl&)>& openMail) {
+LinkOpened OpenLinkOutside(const QUrl& url, const CustomBrowser& browser,
+                           const std::function<void(const QUrl&)>& openMail) {
     switch (KindOfLink(url)) {
     case LinkKind::Refused:
         qCWarning(lcLinks).noquote() << "refused link" << url.toString(QUrl::FullyEncoded).left(200);
-        return false;
+        return LinkOpened::Refused;
     case LinkKind::Mail:
         if (openMail) openMail(url);
-        return true;
+        return LinkOpened::Yes;
     case LinkKind::Web:
         break;
     }
     if (browser.use && !browser.program.isEmpty()) {
         const QStringList arguments = CustomBrowserArguments(browser.parameters, url);
-        if (QProcess::startDetached(browser.program, arguments)) return true;
+        if (QProcess::startDetached(browser.program, arguments)) return LinkOpened::Yes;
         qCWarning(lcLinks).noquote() << "could not start the browser" << browser.program;
-        return false;
+        return LinkOpened::NoProgram;
     }
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url)) return LinkOpened::Yes;
+    qCWarning(lcLinks).noquote() << "no program of the desktop opens" << url.scheme() << "links";
+    return LinkOpened::NoProgram;
 }
 
 bool OpenFileOutside(const QString& path) {

@@ -32,11 +32,13 @@ struct CustomBrowser {
 // (blanks and double quotes too), so that the link stays inside its argument.
 QStringList CustomBrowserArguments(const QString& parameters, const QUrl& url);
 
+enum class LinkOpened { Yes, Refused, NoProgram };
+
 // Opens a web link in the custom browser (when used) or the desktop's; a
-// mail link goes to `openMail`. False when the link was refused or nothing
-// could be started.
-bool OpenLinkOutside(const QUrl& url, const CustomBrowser& browser,
-                     const std::function<void(const QUrl&)>& openMail);
+// mail link goes to `openMail`. Refused: a link of another kind; NoProgram:
+// no browser could be started.
+LinkOpened OpenLinkOutside(const QUrl& url, const CustomBrowser& browser,
+                           const std::function<void(const QUrl&)>& openMail);
 
 // A file of the program (a saved attachment) in the desktop's program for its type.
 bool OpenFileOutside(const QString& path);

@@ -136,6 +136,24 @@ TEST_F(PreviewPaneTest, UntrustedMailOnlineLoadsOnlyWhenAsked) {
     EXPECT_EQ(server_.Requests(), before);
 }
 
+TEST_F(PreviewPaneTest, ThePlainTextSwitchShowsTheMailsTextAndBackItsPage) {
+    ShowPage(Newsletter());
+    ASSERT_TRUE(form_->TntToolButton3->isVisibleTo(form_.get()));
+    form_->Viewasplaintext1->trigger();
+    EXPECT_TRUE(form_->RichEdit1->isVisibleTo(form_.get()));
+    EXPECT_FALSE(form_->EmbeddedWB1->isVisibleTo(form_.get()));
+    EXPECT_FALSE(form_->TntToolButton3->isVisibleTo(form_.get())); // the text loads nothing
+    EXPECT_TRUE(form_->RichEdit1->Text().contains(QStringLiteral("Our best-selling tents are on sale")));
+    EXPECT_FALSE(form_->RichEdit1->Text().contains(QStringLiteral("<td"))); // text, not markup
+
+    QSignalSpy loaded(form_->EmbeddedWB1, &MailBrowser::DocumentLoaded);
+    form_->Viewasplaintext1->trigger();
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(form_->EmbeddedWB1->isVisibleTo(form_.get()));
+    EXPECT_TRUE(form_->TntToolButton3->isVisibleTo(form_.get()));
+    EXPECT_EQ(server_.Requests(), 0);
+}
+
 TEST_F(PreviewPaneTest, TrustedMailOnlineLoadsItsPicturesButRunsNoScript) {
     TrustedAddresses.Add("news@mailer.example.com");
     ShowPage(Newsletter());
@@ -180,6 +198,7 @@ TEST_F(PreviewPaneTest, LinksOpenOutsideAndNeverNavigateThePane) {
     }
     EXPECT_FALSE(Asked("/shop"));
     EXPECT_FALSE(Asked("/Mail.html"));
+    EXPECT_TRUE(form_->StatusText(3).startsWith(QStringLiteral("Not opened"))); // the file link, refused
 
     // A folder that allows no links opens none.
     TFolder inbox;

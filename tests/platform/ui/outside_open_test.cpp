@@ -67,7 +67,7 @@ TEST(OutsideOpen, CustomBrowserReceivesTheLinkAsOneArgument) {
     const QUrl url(QStringLiteral("http://example.test/search?q=a b\"c"));
     const CustomBrowser browser{true, QString::fromStdString(folder.file("browser.sh")),
                                 QStringLiteral("--new-window [%URL%]")};
-    ASSERT_TRUE(OpenLinkOutside(url, browser, {}));
+    ASSERT_EQ(OpenLinkOutside(url, browser, {}), LinkOpened::Yes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(out); }, 10000));
     EXPECT_EQ(folder.read("args.txt"), "--new-window\nhttp://example.test/search?q=a%20b%22c\n");
 }
@@ -78,13 +78,18 @@ TEST(OutsideOpen, DesktopHandlerAndMailAndRefusals) {
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "Open");
     QList<QUrl> mails;
     const auto mail = [&](const QUrl& url) { mails << url; };
-    EXPECT_TRUE(OpenLinkOutside(QUrl(QStringLiteral("https://example.test/x")), {}, mail));
-    EXPECT_TRUE(OpenLinkOutside(QUrl(QStringLiteral("mailto:bob@example.test")), {}, mail));
-    EXPECT_FALSE(OpenLinkOutside(QUrl(QStringLiteral("file:///etc/passwd")), {}, mail));
-    EXPECT_FALSE(OpenLinkOutside(QUrl(QStringLiteral("javascript:alert(1)")), {}, mail));
-    // A custom browser that is switched off or names nothing leaves it to the desktop.
-    EXPECT_TRUE(OpenLinkOutside(QUrl(QStringLiteral("http://example.test/y")),
-                                {false, QStringLiteral("/bin/false"), QStringLiteral("[%URL%]")}, mail));
+    EXPECT_EQ(OpenLinkOutside(QUrl(QStringLiteral("https://example.test/x")), {}, mail), LinkOpened::Yes);
+    EXPECT_EQ(OpenLinkOutside(QUrl(QStringLiteral("mailto:bob@example.test")), {}, mail), LinkOpened::Yes);
+    EXPECT_EQ(OpenLinkOutside(QUrl(QStringLiteral("file:///etc/passwd")), {}, mail), LinkOpened::Refused);
+    EXPECT_EQ(OpenLinkOutside(QUrl(QStringLiteral("javascript:alert(1)")), {}, mail), LinkOpened::Refused);
+    // A custom browser that is switched off leaves it to the desktop; one that cannot start says so.
+    EXPECT_EQ(OpenLinkOutside(QUrl(QStringLiteral("http://example.test/y")),
+                              {false, QStringLiteral("/bin/false"), QStringLiteral("[%URL%]")}, mail),
+              LinkOpened::Yes);
+    EXPECT_EQ(OpenLinkOutside(QUrl(QStringLiteral("http://example.test/z")),
+                              {true, QStringLiteral("/nonexistent/browser"), QStringLiteral("[%URL%]")},
+                              mail),
+              LinkOpened::NoProgram);
     for (const char* scheme : {"http", "https", "file", "mailto", "javascript"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     EXPECT_EQ(desktop.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.test/x")),
