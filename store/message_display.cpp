@@ -163,6 +163,8 @@ bool Collect(std::istream& stream, DisplayContent& c, bool extractInline, int de
     const std::string replyTo = message.ReplyTo.EMailAddresses();
     if (!replyTo.empty()) c.record.ReplyTo = replyTo;
     bool isHtml = IsHtmlType(AsciiLowerCase(message.ContentType));
+    const std::size_t htmlBefore = c.html.size();
+    const std::size_t textBefore = c.text.size();
     for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
         TIdMessagePart& part = message.MessageParts[i];
         if (auto* textPart = dynamic_cast<TIdText*>(&part)) {
@@ -175,11 +177,12 @@ bool Collect(std::istream& stream, DisplayContent& c, bool extractInline, int de
             }
         }
     }
-    // A single-part mail has no parts: its body is the content.
-    if (isHtml && c.html.empty()) {
+    // A single-part mail has no parts: its body is the content. What counts
+    // is what this message gave: a nested one adds to what came before it.
+    if (isHtml && c.html.size() == htmlBefore) {
         AppendHtmlPiece(c.html, message.Body.Text(), message.CharSet, true);
         c.hasHtml = !c.html.empty();
-    } else if (!isHtml && !c.hasText) {
+    } else if (!isHtml && c.text.size() == textBefore) {
         c.text += DecodeCharsetText(message.Body.Text(), message.CharSet);
         c.hasText = !c.text.empty();
     }
@@ -232,15 +235,22 @@ std::string FileReference(const std::string& path, CidLinkMode mode, bool quoted
     return {};
 }
 
-// Every occurrence of link replaced, left to right; a reference put in is
-// never searched again.
+// Every occurrence of link replaced, left to right, in one pass; a reference
+// put in is never searched again.
 void ReplaceLinks(std::string& html, const std::string& link, const std::string& path, CidLinkMode mode) {
-    for (std::size_t p = html.find(link); p != std::string::npos;) {
+    std::size_t p = html.find(link);
+    if (p == std::string::npos) return;
+    const std::string bare = FileReference(path, mode, true);
+    const std::string wrapped = FileReference(path, mode, false);
+    std::string out;
+    std::size_t from = 0;
+    for (; p != std::string::npos; p = html.find(link, from)) {
         const bool quoted = p > 0 && (html[p - 1] == '"' || html[p - 1] == '\'');
-        const std::string reference = FileReference(path, mode, quoted);
-        html.replace(p, link.size(), reference);
-        p = html.find(link, p + reference.size());
+        out.append(html, from, p - from).append(quoted ? bare : wrapped);
+        from = p + link.size();
     }
+    out.append(html, from);
+    html = std::move(out);
 }
 
 // "<id>" and "\"id\"" lose their brackets and quotes.

@@ -1,6 +1,5 @@
-#include "core/html_conversion.h"
-
 #include "core/errors.h"
+#include "core/html_conversion.h"
 #include "core/settings_store.h"
 #include "core/unicode.h"
 #include "tests/support/temp_dir.h"
@@ -31,8 +30,8 @@ TEST(IsOnlyChar, HoldsForEmptyTextsAndRunsOfTheCharacter) {
         char c;
         bool expected;
     } cases[] = {
-        {"", ' ', true}, {"   ", ' ', true}, {" \t ", ' ', false}, {"a", ' ', false}, {"---", '-', true},
-        {"-- ", '-', false},
+        {"", ' ', true},   {"   ", ' ', true}, {" \t ", ' ', false},
+        {"a", ' ', false}, {"---", '-', true}, {"-- ", '-', false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsOnlyChar(c.text, c.c), c.expected) << "\"" << c.text << "\"";
@@ -61,7 +60,8 @@ TEST_F(HtmlBuilderTest, WithoutFontOrSizeTheHeadsAreBare) {
     UseFont("", "");
     EXPECT_EQ(TextToHtmlBody("", false), "<body><P>\r\n</P></body>\r\n");
     EXPECT_EQ(TextToHtmlFragment("", false), "");
-    EXPECT_EQ(TextToHtmlPage("x", false, false), "<HTML>\r\n<BODY>\r\n<P>\r\nx<BR>\r\n</P></BODY></HTML>\r\n");
+    EXPECT_EQ(TextToHtmlPage("x", false, false),
+              "<HTML>\r\n<BODY>\r\n<P>\r\nx<BR>\r\n</P></BODY></HTML>\r\n");
     // The font start is written with an empty name once a size is set.
     UseFont("", "2");
     EXPECT_EQ(TextToHtmlFragment("x", false), "x<BR>\r\n");
