@@ -420,20 +420,6 @@ TEST_F(MessageDisplayTest, AnEmlFileFillsTheRecordAndSavesItsAttachments) {
 
 // --- The mail corpus ---------------------------------------------------------
 
-std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> files;
-    for (const auto& [folder, pattern] : {std::pair<std::string, std::string>{"mime4j", R"(.*\.msg)"},
-                                          std::pair<std::string, std::string>{"cpython", R"(msg_.*\.txt)"}}) {
-        const std::regex match(pattern);
-        for (const auto& entry : fs::directory_iterator(test::CorporaDir() + "/mime/" + folder)) {
-            if (std::regex_match(entry.path().filename().string(), match))
-                files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Runs of ASCII letters and digits: they read the same in every charset.
 std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
@@ -495,7 +481,7 @@ std::string Missing(const std::vector<std::string>& words, const std::string& sh
 }
 
 TEST_F(MessageDisplayTest, EveryCorpusMailShowsTheWordsOfItsTextParts) {
-    const std::vector<std::string> files = CorpusFiles();
+    const std::vector<std::string> files = test::CorpusMessageFiles();
     ASSERT_GT(files.size(), 70u) << "corpus missing under " << test::CorporaDir();
     int pictures = 0;
     for (const std::string& file : files) {
