@@ -172,19 +172,43 @@ bool IsNameEnd(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/';
 }
 
-// Where the ">" after the closing tag of a hidden element opened at open
-// stands; npos when open is no such element or it is never closed.
-std::size_t HiddenElementEnd(std::string_view lower, std::size_t open) {
-    for (const std::string_view name : kHiddenElements) {
-        const std::size_t after = open + 1 + name.size();
-        if (lower.substr(open + 1, name.size()) != name || (after < lower.size() && !IsNameEnd(lower[after])))
-            continue;
-        const std::size_t close = lower.find("</" + std::string(name), after);
-        if (close == std::string_view::npos) return close;
-        return lower.find('>', close);
+// Finds where the hidden elements of a text end. Walked front to back, each
+// name's search resumes where its last one ended, so a text full of
+// unclosed "<script" costs one pass, not one pass per tag.
+class HiddenElements {
+public:
+    explicit HiddenElements(std::string_view lower) : lower_(lower), lastClose_(lower.rfind('>')) {}
+
+    // Where the ">" after the closing tag of a hidden element opened at open
+    // stands; npos when open is no such element or it is never closed.
+    std::size_t End(std::size_t open) {
+        for (std::size_t k = 0; k < kHiddenElements.size(); ++k) {
+            const std::string_view name = kHiddenElements[k];
+            const std::size_t after = open + 1 + name.size();
+            if (lower_.substr(open + 1, name.size()) != name ||
+                (after < lower_.size() && !IsNameEnd(lower_[after])))
+                continue;
+            if (next_[k] == std::string_view::npos || next_[k] < after) next_[k] = FindClose(name, after);
+            if (next_[k] == kNever || lastClose_ == std::string_view::npos || lastClose_ < next_[k])
+                return std::string_view::npos;
+            return lower_.find('>', next_[k]);
+        }
+        return std::string_view::npos;
     }
-    return std::string_view::npos;
-}
+
+private:
+    // Stands for "no closing tag after here", which stays true further on.
+    static constexpr std::size_t kNever = std::string_view::npos - 1;
+
+    std::size_t FindClose(std::string_view name, std::size_t from) const {
+        const std::size_t at = lower_.find("</" + std::string(name), from);
+        return at == std::string_view::npos ? kNever : at;
+    }
+
+    std::string_view lower_;
+    std::size_t lastClose_;
+    std::array<std::size_t, kHiddenElements.size()> next_{std::string_view::npos, std::string_view::npos};
+};
 
 bool IsLetterAt(std::string_view s, std::size_t i, char lower) {
     return i < s.size() && AsciiLower(s[i]) == lower;
@@ -194,6 +218,7 @@ bool IsLetterAt(std::string_view s, std::size_t i, char lower) {
 // between breaks; hidden elements one CR; a "<" no ">" follows is text.
 std::string ReplaceTags(std::string_view s) {
     const std::string lower = AsciiLowerCase(s);
+    HiddenElements hidden(lower);
     const std::size_t lastClose = s.rfind('>');
     std::string out;
     out.reserve(s.size());
@@ -202,7 +227,7 @@ std::string ReplaceTags(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '<' && lastClose != std::string_view::npos && lastClose > i) {
-            const std::size_t hiddenEnd = HiddenElementEnd(lower, i);
+            const std::size_t hiddenEnd = hidden.End(i);
             if (hiddenEnd != std::string_view::npos) {
                 out += '\r';
                 inTag = justOpened = false;

@@ -150,19 +150,27 @@ void CollectAttachment(TIdAttachment& part, DisplayContent& c, bool& isHtml, boo
     }
 }
 
-bool Collect(std::istream& stream, DisplayContent& c, bool extractInline, int depth) {
-    TIdMessage message;
+// Reads the message with its attachment contents beyond the memory bound in
+// "temp"; what was read before an error is kept.
+void ReadMessage(TIdMessage& message, std::istream& stream) {
     std::error_code ec;
     fs::create_directories(TempFolder(), ec);
     message.SetAttachmentTempDirectory(TempFolder());
     try {
         message.LoadFromStream(stream);
     } catch (const std::exception&) {
-        // What was read before the error is shown.
+        // A malformed mail shows what it holds up to the fault.
     }
+}
+
+bool Collect(std::istream& stream, DisplayContent& c, bool extractInline, int depth) {
+    TIdMessage message;
+    ReadMessage(message, stream);
     const std::string replyTo = message.ReplyTo.EMailAddresses();
     if (!replyTo.empty()) c.record.ReplyTo = replyTo;
     bool isHtml = IsHtmlType(AsciiLowerCase(message.ContentType));
+    const std::size_t htmlBefore = c.html.size();
+    const std::size_t textBefore = c.text.size();
     for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
         TIdMessagePart& part = message.MessageParts[i];
         if (auto* textPart = dynamic_cast<TIdText*>(&part)) {
@@ -175,15 +183,33 @@ bool Collect(std::istream& stream, DisplayContent& c, bool extractInline, int de
             }
         }
     }
-    // A single-part mail has no parts: its body is the content.
-    if (isHtml && c.html.empty()) {
+    // A single-part mail has no parts: its body is the content. What counts
+    // is what this message gave: a nested one adds to what came before it.
+    if (isHtml && c.html.size() == htmlBefore) {
         AppendHtmlPiece(c.html, message.Body.Text(), message.CharSet, true);
         c.hasHtml = !c.html.empty();
-    } else if (!isHtml && !c.hasText) {
+    } else if (!isHtml && c.text.size() == textBefore) {
         c.text += DecodeCharsetText(message.Body.Text(), message.CharSet);
         c.hasText = !c.text.empty();
     }
     return isHtml;
+}
+
+// A mail's content as BuildDisplayHtml collects it.
+struct CollectedMail {
+    bool isHtml = false;
+    bool hasText = false;
+    bool hasHtml = false;
+    StringList paths, names, cids;
+    std::string html, text;
+};
+
+CollectedMail CollectMail(std::istream& stream, TMailFile& record, bool extractInline,
+                          AttachmentSaveReport& report) {
+    CollectedMail m;
+    m.isHtml = BuildDisplayHtml(stream, record, m.hasText, m.paths, m.names, m.cids, m.html, m.text,
+                                extractInline, m.hasHtml, report);
+    return m;
 }
 
 // Discards what it is told: GetStoredMessageText saves no file.
@@ -232,15 +258,22 @@ std::string FileReference(const std::string& path, CidLinkMode mode, bool quoted
     return {};
 }
 
-// Every occurrence of link replaced, left to right; a reference put in is
-// never searched again.
+// Every occurrence of link replaced, left to right, in one pass; a reference
+// put in is never searched again.
 void ReplaceLinks(std::string& html, const std::string& link, const std::string& path, CidLinkMode mode) {
-    for (std::size_t p = html.find(link); p != std::string::npos;) {
+    std::size_t p = html.find(link);
+    if (p == std::string::npos) return;
+    const std::string bare = FileReference(path, mode, true);
+    const std::string wrapped = FileReference(path, mode, false);
+    std::string out;
+    std::size_t from = 0;
+    for (; p != std::string::npos; p = html.find(link, from)) {
         const bool quoted = p > 0 && (html[p - 1] == '"' || html[p - 1] == '\'');
-        const std::string reference = FileReference(path, mode, quoted);
-        html.replace(p, link.size(), reference);
-        p = html.find(link, p + reference.size());
+        out.append(html, from, p - from).append(quoted ? bare : wrapped);
+        from = p + link.size();
     }
+    out.append(html, from);
+    html = std::move(out);
 }
 
 // "<id>" and "\"id\"" lose their brackets and quotes.
@@ -324,10 +357,8 @@ void FillEmlRecord(TMailFile& record, const TIdMessage& message) {
     record.Subject = DecodeHeaderToUtf8(message.Subject, message.CharSet);
     const TIdEMailAddressItem sender =
         message.FromList.Count() > 0 ? message.FromList[0] : TIdEMailAddressItem();
-    const std::string senderText =
-        sender.Name.empty() ? sender.Address : "\"" + sender.Name + "\" <" + sender.Address + ">";
     bool found = false;
-    record.From = DecodeEncodedWords(senderText, found, true);
+    record.From = DecodeEncodedWords(SenderText(sender.Name, sender.Address), found, true);
     record.Cc =
         SplitAddressList(message.BccList.EMailAddresses() + "; " + message.CCList.EMailAddresses(), "");
     if (message.Recipients.Count() > 0) record.ToAddress = AsciiLowerCase(message.Recipients[0].Address);
@@ -380,16 +411,11 @@ std::string ResolveCidLinks(std::string_view html, const StringList& paths, CidL
 bool ShowStoredMessage(TMailFile& record, const std::string& outName, CidLinkMode mode, bool forceHtml,
                        StringList& paths, AttachmentSaveReport& report) {
     std::istringstream stream(ReadDisplayCopy(record));
-    bool hasText = false;
-    bool hasHtml = false;
-    StringList names;
-    StringList cids;
-    std::string html;
-    std::string text;
-    const bool isHtml =
-        BuildDisplayHtml(stream, record, hasText, paths, names, cids, html, text, true, hasHtml, report);
-    if (isHtml && !paths.Empty()) html = ResolveCidLinks(html, paths, mode, cids);
-    return WriteDisplayFiles({outName}, record, isHtml, forceHtml, html, text);
+    CollectedMail m = CollectMail(stream, record, true, report);
+    for (const std::string& path : m.paths)
+        paths.Add(path);
+    if (m.isHtml && !m.paths.Empty()) m.html = ResolveCidLinks(m.html, m.paths, mode, m.cids);
+    return WriteDisplayFiles({outName}, record, m.isHtml, forceHtml, m.html, m.text);
 }
 
 std::string GetStoredMessageText(const TMailFile& record) {
@@ -401,48 +427,24 @@ std::string GetStoredMessageText(const TMailFile& record) {
     }
     std::istringstream stream(stored);
     TMailFile scratch = record;
-    bool hasText = false;
-    bool hasHtml = false;
-    StringList paths;
-    StringList names;
-    StringList cids;
-    std::string html;
-    std::string text;
     NoSaveReport report;
-    const bool isHtml =
-        BuildDisplayHtml(stream, scratch, hasText, paths, names, cids, html, text, false, hasHtml, report);
-    return isHtml ? html : text;
+    const CollectedMail m = CollectMail(stream, scratch, false, report);
+    return m.isHtml ? m.html : m.text;
 }
 
 bool ShowEmlFile(TMailFile& record, const std::string& outName, const std::string& emlPath,
                  AttachmentSaveReport& report) {
     const std::string stuffed = ReadEmlFile(emlPath);
     TIdMessage message;
-    std::error_code ec;
-    fs::create_directories(TempFolder(), ec);
-    message.SetAttachmentTempDirectory(TempFolder());
-    {
-        std::istringstream in(stuffed);
-        try {
-            message.LoadFromStream(in);
-        } catch (const std::exception&) {
-            // What was read is shown.
-        }
-    }
+    std::istringstream in(stuffed);
+    ReadMessage(message, in);
     FillEmlRecord(record, message);
 
     std::istringstream stream(stuffed);
-    bool hasText = false;
-    bool hasHtml = false;
-    StringList paths;
-    StringList names;
-    StringList cids;
-    std::string html;
-    std::string text;
-    const bool isHtml =
-        BuildDisplayHtml(stream, record, hasText, paths, names, cids, html, text, true, hasHtml, report);
-    if (isHtml && !paths.Empty()) html = ResolveCidLinks(html, paths, CidLinkMode::TempFolder, cids);
-    const bool shown = WriteDisplayFiles({outName, false, true}, record, isHtml, false, html, text);
+    CollectedMail m = CollectMail(stream, record, true, report);
+    if (m.isHtml && !m.paths.Empty())
+        m.html = ResolveCidLinks(m.html, m.paths, CidLinkMode::TempFolder, m.cids);
+    const bool shown = WriteDisplayFiles({outName, false, true}, record, m.isHtml, false, m.html, m.text);
 
     record.Attachments.clear();
     for (std::size_t i = 0; i < message.MessageParts.Count(); ++i) {
