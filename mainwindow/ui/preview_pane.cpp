@@ -340,6 +340,7 @@ void TForm1::Viewasplaintext1Click() {
         Panel8->setVisible(!ToolButton7->isHidden());
         return;
     }
+    if (CurrentMail.Id.empty()) return; // no mail shown: nothing to show instead
     EmbeddedWB1->show();
     TntToolButton3->setVisible(remoteBlocked_);
     Panel8->setVisible(!ToolButton7->isHidden() || remoteBlocked_);

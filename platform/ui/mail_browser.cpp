@@ -154,11 +154,7 @@ MailBrowser::MailBrowser(QWidget* parent)
         else
             emit NavigationRefused(request.requestedUrl());
     });
-    connect(page_, &QWebEnginePage::loadStarted, this, [this] { complete_ = false; });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        complete_ = true;
-        emit DocumentLoaded(ok);
-    });
+    connect(page_, &QWebEnginePage::loadFinished, this, &MailBrowser::DocumentLoaded);
     connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
         if (auto done = std::exchange(printDone_, {})) done(ok);
     });
@@ -185,7 +181,6 @@ void MailBrowser::ShowFile(const QString& path, const QStringList& localFolders,
     filter_->SetPage(shownUrl_, localFolders, remoteAllowed);
     page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                                     remoteAllowed && !Offline());
-    complete_ = false;
     page_->load(shownUrl_);
 }
 
@@ -200,7 +195,6 @@ void MailBrowser::AllowRemoteContent() {
     if (Offline() || !shownUrl_.isLocalFile()) return;
     filter_->AllowRemote();
     page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    complete_ = false;
     page_->load(shownUrl_);
 }
 
@@ -209,8 +203,9 @@ bool MailBrowser::RemoteContentAllowed() const {
 }
 
 void MailBrowser::SetOffline(bool offline) {
+    // The filter refuses what the page shown asks for from now on; the
+    // engine's own setting follows with the next page.
     filter_->offline = offline;
-    if (offline) page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }
 
 bool MailBrowser::Offline() const {

@@ -47,8 +47,6 @@ public:
     QString ShownFile() const;
     // Requests refused since the view was made (for the log and the tests).
     int RefusedRequests() const;
-    // The shown document complete and not loading another one.
-    bool DocumentComplete() const { return complete_; }
     // Prints the shown document; `done` tells whether it worked. The printer
     // is used until then.
     void PrintDocument(QPrinter& printer, std::function<void(bool)> done);
@@ -75,7 +73,6 @@ private:
     MailBrowserPage* page_;
     std::unique_ptr<MailRequestFilter> filter_;
     QUrl shownUrl_;
-    bool complete_ = false;
     std::function<void(bool)> printDone_;
 };
 

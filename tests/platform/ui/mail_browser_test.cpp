@@ -145,6 +145,22 @@ TEST_F(MailBrowserTest, OfflineRequestsNothingEvenWhenAllowed) {
     EXPECT_FALSE(view_.RemoteContentAllowed());
 }
 
+// A page shown online goes offline: whatever it asks for later never leaves.
+TEST_F(MailBrowserTest, GoingOfflineStopsTheRequestsOfAPageShown) {
+    Show(true);
+    ASSERT_GT(server_.Requests(), 0);
+    const int before = server_.Requests();
+    const int refused = view_.RefusedRequests();
+    view_.SetOffline(true);
+    Eval(QStringLiteral(
+             "var i = new Image(); i.id = 'late'; i.src = '%1late.png'; document.body.appendChild(i); 1")
+             .arg(QString::fromStdString(server_.BaseUrl())));
+    QTest::qWait(500);
+    EXPECT_EQ(server_.Requests(), before);
+    EXPECT_GT(view_.RefusedRequests(), refused); // refused by the view's own filter
+    EXPECT_EQ(NaturalWidth("late"), 0);
+}
+
 TEST_F(MailBrowserTest, ClickedLinksNeverNavigateThePane) {
     Show(true);
     QSignalSpy clicked(&view_, &MailBrowser::LinkClicked);
