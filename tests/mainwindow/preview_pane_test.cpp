@@ -100,7 +100,8 @@ protected:
 };
 
 TEST_F(PreviewPaneTest, UntrustedMailOfflineRequestsNothingAtAll) {
-    ChangeSettings([](Settings& s) { s.OnlineMode = false; });
+    form_->Online1->trigger(); // "Offline mode" checked
+    EXPECT_FALSE(CurrentSettings()->OnlineMode);
     ShowPage(Newsletter());
     EXPECT_EQ(server_.Requests(), 0);
     EXPECT_EQ(test::NaturalWidth(*form_->EmbeddedWB1, "logo"), 0);
