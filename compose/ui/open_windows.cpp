@@ -5,6 +5,9 @@
 #include "core/ui/screen_fit.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
+#include "transfer/account_list.h"
+
+#include <QComboBox>
 
 namespace zora {
 
@@ -53,8 +56,19 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
         editor->AnsweredMail = mail;
     editor->SendAgain = mode == AnswerMode::SendAgain;
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
+    FillEditorAccountCombo(slot);
     editor->show();
     return editor;
+}
+
+void FillEditorAccountCombo(std::size_t editorIndex) {
+    if (editorIndex >= EditorWindows.size() || EditorWindows[editorIndex].isNull()) return;
+    StringList names;
+    FillAccountNames(names);
+    QComboBox& box = *EditorWindows[editorIndex]->ComboBox1;
+    box.clear();
+    for (const std::string& name : names)
+        box.addItem(QString::fromStdString(name));
 }
 
 TZViewer* TakeViewerSlot(QWidget* owner) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
@@ -23,6 +24,8 @@ public:
     QWidget* LanguagePage;
     RadioGroup* RadioGroup1; // one item per language file
     QPushButton* BitBtn22;   // "Save and Close"
+    // "Default Mailaccount:", refilled with the account names; none until its page is built.
+    QComboBox* ComboBox5 = nullptr;
 
     // The language list: the names of the files of "Languages/" (in the
     // folder ResourceFolder gives) without extension, sorted.
