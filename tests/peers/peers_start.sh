@@ -74,6 +74,8 @@ P=$PKI_DIR
     echo "MAIL_GID=$MAIL_GID"
     echo "IMAP_PORT=$IMAP_PORT"
     echo "IMAPS_PORT=$IMAPS_PORT"
+    echo "UNNAMED_HOST=127.0.0.2"
+    echo "TLS_ONLY_HOST=127.0.0.3"
     echo "POP3_PORT=$POP3_PORT"
     echo "POP3S_PORT=$POP3S_PORT"
     cat "$PEERS_DIR/smtp/ports.env"

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +93,7 @@ int PeerPort(const std::string& key) {
     return std::stoi(PeerValue(key));
 }
 
-MailUser NewMailUser(const std::string& hint) {
+MailUser NewMailUser(const std::string& hint, const MailUserOptions& options) {
     std::string clean;
     for (char c : hint)
         if (std::isalnum(static_cast<unsigned char>(c))) clean += static_cast<char>(std::tolower(c));
@@ -103,7 +103,7 @@ MailUser NewMailUser(const std::string& hint) {
         user.name = (clean.empty() ? "user" : clean) + "-" + RandomHex(10);
         home = fs::path(PeerValue("MAIL_ROOT")) / user.name;
     } while (!fs::create_directory(home));
-    user.password = RandomHex(16);
+    user.password = options.password.empty() ? RandomHex(16) : options.password;
     user.maildir = (home / "Maildir").string();
     for (const char* sub : {"cur", "new", "tmp"})
         fs::create_directories(home / "Maildir" / sub);
@@ -116,7 +116,8 @@ MailUser NewMailUser(const std::string& hint) {
     }
     // The user's passwd-file, renamed into place: dovecot never reads half of it.
     WriteFile(home / ".passwd.tmp", user.name + ":{PLAIN}" + user.password + ":" + PeerValue("MAIL_UID") +
-                                        ":" + PeerValue("MAIL_GID") + "::" + home.string() + "::\n");
+                                        ":" + PeerValue("MAIL_GID") + "::" + home.string() +
+                                        "::" + options.userdbFields + "\n");
     fs::rename(home / ".passwd.tmp", home / "passwd");
     return user;
 }

@@ -23,7 +23,13 @@ struct MailUser {
     std::string password;
     std::string maildir;
 };
-MailUser NewMailUser(const std::string& hint);
+struct MailUserOptions {
+    std::string password; // empty: a random one
+    // The last field of the passwd-file: settings of the user's own, such
+    // as "userdb_namespace/inbox/separator=/".
+    std::string userdbFields;
+};
+MailUser NewMailUser(const std::string& hint, const MailUserOptions& options = {});
 
 // Puts one message into maildir/new the way a delivery agent does (written
 // in tmp/, then renamed); returns its file name. The bytes are stored as given.

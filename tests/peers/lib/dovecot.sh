@@ -61,6 +61,12 @@ userdb {
 }
 first_valid_uid = 1
 mail_location = maildir:~/Maildir
+# Named, so that a user's passwd-file can give it another hierarchy
+# separator ("namespace/inbox/separator=/" in its last field).
+namespace inbox {
+  inbox = yes
+  separator = .
+}
 pop3_uidl_format = %08Xu%08Xv
 # Persistent login processes: a client that speaks right after start must
 # get the real greeting, not "Waiting for authentication process".
@@ -76,6 +82,24 @@ service imap-login {
     port = $imaps
     ssl = yes
   }
+  # An address the server certificate does not name, for refusal tests.
+  inet_listener imap_unnamed {
+    address = 127.0.0.2
+    port = $imap
+  }
+  inet_listener imaps_unnamed {
+    address = 127.0.0.2
+    port = $imaps
+    ssl = yes
+  }
+  # The server of a site that wants passwords under TLS only.
+  inet_listener imap_tls_only {
+    address = 127.0.0.3
+    port = $imap
+  }
+}
+local 127.0.0.3 {
+  disable_plaintext_auth = yes
 }
 # Tests try wrong passwords on purpose, all from 127.0.0.1: without this,
 # the penalty for them would slow every later login of every test.

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Test PKI, made fresh for every run. Source it; make_pki DIR does the work.
 #   ca.crt                  the test CA that every client trusts
-#   server.crt/.key         localhost, 127.0.0.1 and ::1, signed by the CA
+#   server.crt/.key         localhost, 127.0.0.1, 127.0.0.3 and ::1, signed by the CA
 #   wrong-host.crt/.key     signed by the CA, but for another host name
 #   expired.crt/.key        for localhost, signed by the CA, expired long ago
 #   self-signed.crt/.key    for localhost, signed by itself
@@ -27,7 +27,7 @@ make_pki() (
     openssl req -x509 -new -key ca.key -out ca.crt -days 30 -subj "/CN=Zora Test CA" \
         -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 
-    local good="DNS:localhost,IP:127.0.0.1,IP:::1"
+    local good="DNS:localhost,IP:127.0.0.1,IP:127.0.0.3,IP:::1"
     _pki_ext "$good" >server.ext
     _pki_ext "DNS:wrong.example.test" >wrong-host.ext
 
