@@ -7,6 +7,7 @@
 #include "store/ui/folder_list.h"
 #include "transfer/account_editing.h"
 #include "transfer/account_list.h"
+#include "transfer/imap_setup.h"
 #include "transfer/server_presets.h"
 #include "transfer/ui/account_list_boxes.h"
 
@@ -120,11 +121,16 @@ TForm28::TForm28(QWidget* parent) : QDialog(parent) {
     for (QRadioButton* button : RadioGroup2->findChildren<QRadioButton*>())
         button->installEventFilter(this);
 
+    connect(TntButton1, &QPushButton::clicked, this, &TForm28::TntButton1Click);
+    connect(TntButton2, &QPushButton::clicked, this, &TForm28::TntButton2Click);
+
     AccountForm form;
     ResetToNewAccount(form);
     ShowFormValues(form);
     resize(760, 600);
 }
+
+TForm28::~TForm28() = default;
 
 bool TForm28::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);

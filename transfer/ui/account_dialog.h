@@ -7,6 +7,7 @@
 
 #include "transfer/account_form.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,12 +27,15 @@ class QTabWidget;
 
 namespace zora {
 
+class PasswordPrompt;
 class RadioGroup;
+struct ImapComponents;
 
 class TForm28 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm28(QWidget* parent = nullptr);
+    ~TForm28() override;
 
     QListWidget* ListBox1; // "[New Account]", then the accounts
     QMenu* PopupMenu1;
@@ -97,6 +101,20 @@ public:
     void ComboBox15Change();
     void Button10Click();
     void Delete1Click();
+
+    // The "Synchronize" page's own IMAP client, connected and logged in to
+    // the server the controls name, with the password typed on the "Login"
+    // page (asked for only when it is empty). False, after "Could not
+    // connect" and with the account's cached password forgotten, when that
+    // fails.
+    bool ConnectDialogImap();
+    // "Refresh": the server's mailboxes into the list.
+    void TntButton1Click();
+    // "Create folder": a mailbox of the name asked for, on the server and
+    // below the incoming folder.
+    void TntButton2Click();
+    // The prompt ConnectDialogImap asks with; Form6 unless set.
+    PasswordPrompt* Prompt = nullptr;
     // The enabled states that follow the check boxes.
     void ApplyEnables();
 
@@ -120,6 +138,9 @@ private:
     QLabel *label6_, *label20_, *label7_, *label12_, *label13_, *label4_, *label14_, *label3_;
     QList<QWidget*> incomingServer_, smtpServer_;
     bool filling_ = false; // the controls are being set, not changed by the user
+    // Lists the connected client's mailboxes into ListBox2 and logs out.
+    void ShowMailboxesAndLogOut();
+    std::unique_ptr<ImapComponents> imap_;
 };
 
 extern TForm28* Form28;
