@@ -364,6 +364,9 @@ TEST_F(AccountWindowsTest, APresetFillsTheServerPageAndShowsItsMessage) {
     EXPECT_EQ(Form28->ComboBox8->currentIndex(), 8);
     ASSERT_EQ(Answers().Requests().size(), 1u);
     EXPECT_TRUE(Answers().Requests()[0].text.contains(QStringLiteral("peers.env")));
+    Form28->NewAccount1->trigger();
+    EXPECT_EQ(Form28->ComboBox15->currentText(), QString());
+    EXPECT_EQ(Form28->Edit6->text(), QString());
 }
 
 TEST_F(AccountWindowsTest, TheWizardMakesAnAccountWithItsFoldersAndMenus) {

@@ -201,6 +201,7 @@ void TForm28::NewAccount1Click() {
     ShowFormValues(form);
     ListBox1->clearSelection();
     ListBox1->setCurrentItem(nullptr);
+    ComboBox15->setCurrentIndex(-1); // a fresh form comes from no preset
 }
 
 void TForm28::BitBtn1Click() {
