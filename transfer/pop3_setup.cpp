@@ -3,8 +3,8 @@
 #include "core/settings_store.h"
 #include "transfer/account_passwords.h"
 #include "transfer/check_run.h"
+#include "transfer/incoming_connection.h"
 #include "transfer/incoming_proxy.h"
-#include "transfer/security_modes.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,33 +35,14 @@ Pop3Components::~Pop3Components() {
 
 TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
                                    TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls) {
-    const std::optional<SecurityMode> mode = SecurityModeFor(account.IncomingSslMode);
-    if (!mode)
-        throw EIdException("The account's security mode " + std::to_string(account.IncomingSslMode) +
-                           " is unknown; choose one in the account's settings.");
+    const TIdSocksInfo proxy = CurrentSettings()->UseProxy ? CheckIncomingProxy : TIdSocksInfo{};
+    // First: an account that cannot connect is not asked for its password.
+    TIdIOHandlerStack& handler = SetupIncomingConnection(account, client, plain, tls, socks, proxy);
     client.Username = account.Login;
     client.Password = account.SavePassword ? account.Password : GetAccountPassword(account.Name);
     client.AuthType =
         account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
-
-    TIdIOHandlerStack* handler = &plain;
-    if (mode->UseTLS != utNoTLSSupport) {
-        tls.SSLOptions.Method = mode->Method;
-        handler = &tls;
-    }
-    client.SetIOHandler(handler);
-    // Before the port: a change of mode moves a port that holds the other default.
-    client.SetUseTLS(mode->UseTLS);
-    client.Host = account.IncomingHost;
-    client.Port = account.IncomingPort;
-
-    const auto settings = CurrentSettings();
-    socks = settings->UseProxy ? CheckIncomingProxy : TIdSocksInfo{};
-    handler->TransparentProxy = &socks;
-    handler->MaxLineLength = Pop3MaxLineLength;
-    handler->MaxLineAction = maSplit;
-    client.IPVersion = settings->UseIPv6 ? Id_IPv6 : Id_IPv4;
-    return *handler;
+    return handler;
 }
 
 } // namespace zora

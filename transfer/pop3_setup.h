@@ -26,9 +26,6 @@ struct Pop3Components {
     TIdPOP3 Client; // last: it goes before the handlers it uses
 };
 
-// The line length the client accepts; longer lines are split.
-inline constexpr int Pop3MaxLineLength = 163840000;
-
 // Check thread. Takes the password from the account when it keeps it, else
 // from the session's cache or the prompt (GetAccountPassword). The proxy is
 // the run's copy (CheckIncomingProxy) when the option "Use Proxy" is on.

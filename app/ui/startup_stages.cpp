@@ -27,12 +27,14 @@
 #include "store/folder_tree.h"
 #include "store/profile_loading.h"
 #include "transfer/account_checks.h"
-#include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/receipt_file.h"
 #include "transfer/store_account_hooks.h"
+#include "transfer/ui/account_dialog.h"
+#include "transfer/ui/account_list_boxes.h"
+#include "transfer/ui/account_menus.h"
 
 #include <filesystem>
 
@@ -100,6 +102,7 @@ void Program::StartupPart1() {
     Form1->ShowClock();
     Form1->Timer4->start();
     ShowStartupStep("Load menus");
+    RebuildAccountMenus();
     ShowStartupStep("Load groups");
     ShowStartupStep("Load contacts");
     ShowStartupStep("Load proxy");
@@ -128,7 +131,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load templates");
     ShowStartupStep("Load images");
     ShowStartupStep("Load accounts");
-    FillAccountDerivedLists(); // the account boxes that show the names come with their windows
+    FillAccountList();
     ShowStartupStep("Load rss");
     ShowStartupStep("Move mails");
     ShowStartupStep("Clear trash");
@@ -178,6 +181,7 @@ void Program::LoadDatabase() {
 }
 
 void Program::LoadListsAndTemplates() {
+    Form28->LoadServerPresetNames();
     LoadWarnList();
     Form2->FillLanguageList();
     LoadProxySettings(CurrentProxy);

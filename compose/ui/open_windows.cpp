@@ -9,8 +9,11 @@
 #include "store/message_index.h"
 #include "store/store_errors.h"
 #include "store/ui/attachment_save_box.h"
+#include "transfer/account_list.h"
 
 #include <filesystem>
+
+#include <QComboBox>
 
 namespace zora {
 
@@ -59,8 +62,19 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
         editor->AnsweredMail = mail;
     editor->SendAgain = mode == AnswerMode::SendAgain;
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
+    FillEditorAccountCombo(slot);
     editor->show();
     return editor;
+}
+
+void FillEditorAccountCombo(std::size_t editorIndex) {
+    if (editorIndex >= EditorWindows.size() || EditorWindows[editorIndex].isNull()) return;
+    StringList names;
+    FillAccountNames(names);
+    QComboBox& box = *EditorWindows[editorIndex]->ComboBox1;
+    box.clear();
+    for (const std::string& name : names)
+        box.addItem(QString::fromStdString(name));
 }
 
 TZViewer* TakeViewerSlot(QWidget* owner) {

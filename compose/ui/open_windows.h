@@ -4,6 +4,7 @@
 
 #include "store/mail_records.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct StoredMailKey {
 // mail of `key`. A mail that is no longer in the index opens nothing
 // (nullptr). A hidden compose window's slot is taken by a new window.
 TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner);
+
+// Refills the account box of the compose window in that slot with the
+// account names, sorted; nothing for a free slot.
+void FillEditorAccountCombo(std::size_t editorIndex);
 
 // The first hidden viewer, reused as it is, or a new one owned by `owner`.
 TZViewer* TakeViewerSlot(QWidget* owner);

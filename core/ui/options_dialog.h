@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
@@ -29,6 +30,8 @@ public:
     QWidget* TrustedPage;
     QListWidget* ListBox8; // the trusted senders (TrustedAddresses)
     QPushButton* BitBtn22; // "Save and Close"
+    // "Default Mailaccount:", refilled with the account names; none until its page is built.
+    QComboBox* ComboBox5 = nullptr;
 
     // The language list: the names of the files of "Languages/" (in the
     // folder ResourceFolder gives) without extension, sorted.

@@ -102,6 +102,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(Log1, &QAction::triggered, this, [] {
         if (Form26 != nullptr) Form26->show();
     });
+    BuildAccountCommands();
     Timer4->start();
 
     StoreWindow = this;

@@ -167,6 +167,14 @@ public:
     QAction* Exit1;
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
     QAction* Log1;           // "Log": shows the log window
+    QMenu* Options1;
+    QAction* Accounts1;   // "Accounts": the accounts dialog, behind the options password
+    QAction* Newaccount1; // "New account": the account wizard, behind the options password
+    // Per-account menus whose commands come with the searches and the
+    // upload; filled already, placed with their commands.
+    QMenu* SearchMailsfrom1;
+    QMenu* SearcheMailsrecievedfrom1;
+    QMenu* Uploadonimapserver1;
 
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -355,6 +363,15 @@ public:
     // window (folder tree, list, preview, counters, user name, open folder).
     void ClearProfileView();
 
+    // The options password, when the options have one, asked for in the
+    // input box: true when it was typed (a wrong one ends the command
+    // without a word), or when there is none.
+    bool PasswordGatePassed();
+    // The accounts dialog, its folder boxes filled, not modal.
+    void Accounts1Click();
+    // The account wizard, not modal.
+    void Newaccount1Click();
+
     void Logout1Click();
     void Exit1Click();
     void Show1Click();
@@ -374,6 +391,8 @@ protected:
 private:
     void BuildPanes();
     void BuildMenus();
+    // The Options menu and the per-account menus handed to the account list.
+    void BuildAccountCommands();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
     void SelectRow(int row);
