@@ -415,7 +415,9 @@ void TIdMessageClient::SendBody(TIdMessage& msg) {
             }
             if (AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/")) {
                 stack.Push(stack.Boundary() + RandomBoundaryChar(), static_cast<int>(i));
-                out.WriteLn("Content-Type: " + part.ContentType() + ";");
+                // Whole, so that parameters such as the type of a related container go along.
+                out.WriteLn("Content-Type: " +
+                            RemoveHeaderEntry(part.Headers.Values("Content-Type"), "charset") + ";");
                 out.WriteLn("        boundary=\"" + stack.Boundary() + "\"");
                 out.WriteLn();
                 continue;

@@ -33,35 +33,41 @@ Pop3Components::~Pop3Components() {
     Client.Disconnect(false);
 }
 
-TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
-                                   TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls) {
-    const std::optional<SecurityMode> mode = SecurityModeFor(account.IncomingSslMode);
-    if (!mode)
-        throw EIdException("The account's security mode " + std::to_string(account.IncomingSslMode) +
-                           " is unknown; choose one in the account's settings.");
+TIdIOHandlerStack& ConfigurePop3Client(const TMailAccount& account, const std::string& password,
+                                       const TIdSocksInfo& proxy, TIdIOHandlerStack& plain,
+                                       TIdSocksInfo& socks, TIdPOP3& client,
+                                       TIdSSLIOHandlerSocketOpenSSL& tls) {
+    const SecurityMode mode = RequiredSecurityMode(account.IncomingSslMode);
     client.Username = account.Login;
-    client.Password = account.SavePassword ? account.Password : GetAccountPassword(account.Name);
+    client.Password = password;
     client.AuthType =
         account.AuthPop ? TIdPOP3AuthenticationType::atAPOP : TIdPOP3AuthenticationType::atUserPass;
 
     TIdIOHandlerStack* handler = &plain;
-    if (mode->UseTLS != utNoTLSSupport) {
-        tls.SSLOptions.Method = mode->Method;
+    if (mode.UseTLS != utNoTLSSupport) {
+        tls.SSLOptions.Method = mode.Method;
         handler = &tls;
     }
     client.SetIOHandler(handler);
     // Before the port: a change of mode moves a port that holds the other default.
-    client.SetUseTLS(mode->UseTLS);
+    client.SetUseTLS(mode.UseTLS);
     client.Host = account.IncomingHost;
     client.Port = account.IncomingPort;
 
     const auto settings = CurrentSettings();
-    socks = settings->UseProxy ? CheckIncomingProxy : TIdSocksInfo{};
+    socks = settings->UseProxy ? proxy : TIdSocksInfo{};
     handler->TransparentProxy = &socks;
     handler->MaxLineLength = Pop3MaxLineLength;
     handler->MaxLineAction = maSplit;
     client.IPVersion = settings->UseIPv6 ? Id_IPv6 : Id_IPv4;
     return *handler;
+}
+
+TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
+                                   TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls) {
+    RequiredSecurityMode(account.IncomingSslMode); // before any password prompt
+    const std::string password = account.SavePassword ? account.Password : GetAccountPassword(account.Name);
+    return ConfigurePop3Client(account, password, CheckIncomingProxy, plain, socks, client, tls);
 }
 
 } // namespace zora

@@ -3,11 +3,14 @@
 // does nothing more.
 
 #include "addressbook/address_file.h"
+#include "addressbook/contact_file.h"
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
 #include "calendar/calendar_globals.h"
+#include "compose/user_templates.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
+#include "core/do_not_zip_list.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
 #include "core/loaded_files.h"
@@ -30,6 +33,7 @@
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
+#include "transfer/proxy_snapshot.h"
 #include "transfer/receipt_file.h"
 #include "transfer/store_account_hooks.h"
 
@@ -102,7 +106,9 @@ void Program::StartupPart1() {
     ShowStartupStep("Load groups");
     ShowStartupStep("Load contacts");
     ShowStartupStep("Load proxy");
+    LoadDoNotZipList();
     LoadProxySettings(CurrentProxy);
+    PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
     Form2->FillLanguageList();
 }
 
@@ -129,6 +135,11 @@ void Program::StartupPart2() {
     ShowStartupStep("Load accounts");
     FillAccountDerivedLists(); // the account boxes that show the names come with their windows
     ShowStartupStep("Load rss");
+    try {
+        RebuildAddressList();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup) << "Adding the contacts to the collected addresses:" << e.what();
+    }
     ShowStartupStep("Move mails");
     ShowStartupStep("Clear trash");
     ShowStartupStep("Clear trash");
@@ -171,7 +182,9 @@ void Program::LoadDatabase() {
             ShowMessage(QString::fromStdString(damage));
     };
     loaders.ReceiptAddresses = LoadReceiptList;
+    loaders.Contacts = OpenContactFile;
     loaders.Addresses = LoadAddressList;
+    loaders.Templates = LoadTemplateList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
 }
