@@ -8,7 +8,6 @@
 #include "core/day_count.h"
 #include "core/do_not_zip_list.h"
 #include "core/language_texts.h"
-#include "core/latin9.h"
 #include "core/line_wrapping.h"
 #include "core/settings_store.h"
 #include "core/text_helpers.h"
@@ -67,38 +66,21 @@ StringList AttachmentPaths(const std::string& text) {
 void RequireReadable(const StringList& paths) {
     for (const std::string& path : paths) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
+        if (!std::filesystem::exists(path, ec))
             throw MailBuildError("the file \"" + path + "\" does not exist");
+        if (!std::filesystem::is_regular_file(path, ec))
+            throw MailBuildError("\"" + path + "\" is not a file");
     }
 }
 
-// Header texts go out in ISO-8859-15 when the message is in that charset
-// and every one of them fits, else in UTF-8; the writer labels them so.
-bool HeadersFitLatin9(const TIdMessage& m) {
-    if (!Utf8ToLatin9(m.Subject)) return false;
-    for (const TIdEMailAddressList* list : {&m.FromList, &m.Recipients, &m.CCList, &m.BccList, &m.ReplyTo})
-        for (const TIdEMailAddressItem& item : *list)
-            if (!Utf8ToLatin9(item.Name)) return false;
-    return true;
-}
-
-void ConvertHeadersToLatin9(TIdMessage& m) {
-    m.Subject = *Utf8ToLatin9(m.Subject);
-    for (TIdEMailAddressList* list : {&m.FromList, &m.Recipients, &m.CCList, &m.BccList, &m.ReplyTo})
-        for (std::size_t i = 0; i < list->Count(); ++i)
-            (*list)[i].Name = *Utf8ToLatin9((*list)[i].Name);
-}
-
+// Header texts are UTF-8 and go out as UTF-8 encoded words whatever the
+// charset of the body: an encoded word names its own charset, so every
+// reader gets the letters back.
 void SetHeaderCharset(TIdMessage& m) {
-    std::string charset = kUtf8;
-    if (m.CharSet == kLatin9 && HeadersFitLatin9(m)) {
-        ConvertHeadersToLatin9(m);
-        charset = kLatin9;
-    }
-    m.OnInitializeISO = [charset](TTransfer& transfer, char& letter, std::string& headerCharset) {
+    m.OnInitializeISO = [](TTransfer& transfer, char& letter, std::string& charset) {
         transfer = TTransfer::bit8;
         letter = 'B';
-        headerCharset = charset;
+        charset = kUtf8;
     };
 }
 
