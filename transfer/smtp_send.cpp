@@ -37,7 +37,11 @@ std::string ReplyText(const EIdReplyRFCError& e) {
     std::string text = e.what();
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    return std::to_string(e.ErrorCode()) + " " + text;
+    std::string code = std::to_string(e.ErrorCode());
+    if (const auto* smtp = dynamic_cast<const EIdSMTPReplyError*>(&e);
+        smtp && smtp->EnhancedCode().Available())
+        code += " " + smtp->EnhancedCode().ReplyAsStr();
+    return code + " " + text;
 }
 
 std::string SmtpPasswordOf(const TMailAccount& account, PasswordPrompt* prompt) {
