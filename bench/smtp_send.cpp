@@ -7,36 +7,17 @@
 //   smtp_send send  HOST PORT USER PASSWORD_FILE LIST_FILE COUNT OUT_DIR
 //     builds and sends them
 
+#include "transfer/smtp_send.h"
+
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "maillib/message.h"
 #include "transfer/outgoing_message.h"
-#include "transfer/smtp_send.h"
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string Written(zora::TIdMessage& message) {
-    std::ostringstream text;
-    message.SaveToStream(text);
-    std::string raw = text.str();
-    raw.resize(raw.size() - 3); // the end line "."
-    std::string out;
-    bool lineStart = true;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (lineStart && raw[i] == '.' && i + 1 < raw.size() && raw[i + 1] == '.') ++i;
-        out += raw[i];
-        lineStart = raw[i] == '\n';
-    }
-    return out;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 9) {
@@ -77,10 +58,11 @@ int main(int argc, char** argv) {
             mail.TextBody.SetText(bodies[static_cast<std::size_t>(i) % bodies.size()]);
             std::unique_ptr<zora::TIdMessage> message;
             zora::TMailFile record;
-            if (const std::string error = zora::BuildOutgoingMessage(mail, account, message, record); !error.empty())
+            if (const std::string error = zora::BuildOutgoingMessage(mail, account, message, record);
+                !error.empty())
                 throw std::runtime_error(error);
             if (mode == "write") {
-                const std::string raw = Written(*message);
+                const std::string raw = zora::MessageFileText(*message);
                 std::ofstream out(std::string(argv[8]) + "/" + std::to_string(i) + ".eml", std::ios::binary);
                 out << raw;
                 bytes += static_cast<std::int64_t>(raw.size());

@@ -1,6 +1,7 @@
 #include "core/line_wrapping.h"
 
 #include "core/string_list.h"
+#include "core/unicode.h"
 
 #include <vector>
 
@@ -42,22 +43,10 @@ std::u32string DecodeLine(std::string_view utf8) {
 
 void AppendEncoded(std::string& out, std::u32string_view line) {
     for (const char32_t cp : line) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp >= 0x110000) {
+        if (cp >= 0x110000) {
             out += static_cast<char>(cp - 0x110000);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            AppendUtf8(out, cp);
         }
     }
 }

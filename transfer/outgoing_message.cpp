@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 namespace zora {
 
@@ -103,6 +104,17 @@ std::string NewMessageId(const std::string& senderAddress) {
     if (!IsDomain(domain)) domain = LocalComputerName();
     if (!IsDomain(domain)) domain = "localhost";
     return "<" + RandomHex() + "@" + domain + ">";
+}
+
+std::string MessageFileText(TIdMessage& message) {
+    std::ostringstream text;
+    message.SaveToStream(text);
+    StringList lines;
+    lines.SetText(text.str());
+    if (lines.Count() > 0 && lines[lines.Count() - 1] == ".") lines.Delete(lines.Count() - 1);
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+        if (lines[i].starts_with("..")) lines[i].erase(0, 1);
+    return lines.Text();
 }
 
 StringList PlainTextForSending(const std::string& utf8Text) {

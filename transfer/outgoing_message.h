@@ -41,6 +41,10 @@ std::string NewMessageId(const std::string& senderAddress);
 // at LineBreakColumn when the AutoLineBreak setting is on, else unchanged.
 StringList PlainTextForSending(const std::string& utf8Text);
 
+// The message as a file holds it: the writer's text without the
+// transfer's dot-stuffing and its end line ".".
+std::string MessageFileText(TIdMessage& message);
+
 // Builds the message into `message` (replacing what it held) and fills the
 // record. Returns the empty text on success, else the failure text of the
 // step that failed with the reason in brackets; the message may then be half

@@ -7,10 +7,9 @@
 #include "transfer/account_passwords.h"
 #include "transfer/httpmail_send.h"
 #include "transfer/login_before_smtp.h"
+#include "transfer/outgoing_message.h"
 #include "transfer/proxy_snapshot.h"
 #include "transfer/security_modes.h"
-
-#include <sstream>
 
 namespace zora {
 
@@ -75,21 +74,11 @@ std::string EscapedQuoted(const std::string& name) {
     return out;
 }
 
-// The whole message as its lines, without the transfer's dot-stuffing.
-StringList MessageLines(TIdMessage& message) {
-    std::ostringstream text;
-    message.SaveToStream(text);
-    StringList lines;
-    lines.SetText(text.str());
-    if (lines.Count() > 0 && lines[lines.Count() - 1] == ".") lines.Delete(lines.Count() - 1);
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        if (lines[i].starts_with("..")) lines[i].erase(0, 1);
-    return lines;
-}
-
 std::string SendThroughHttpMail(TIdMessage& message, const TMailAccount& account) {
     StringList lines = HttpMailEnvelope(message, account);
-    for (const std::string& line : MessageLines(message))
+    StringList text;
+    text.SetText(MessageFileText(message));
+    for (const std::string& line : text)
         lines.Add(line);
     const std::string failure = HttpMailSend(lines, account, true);
     return failure.empty() ? std::string() : StepText(kSendText) + " (" + failure + ")";
@@ -110,16 +99,33 @@ std::string RefusalReason(const EIdReplyRFCError& e, const TransactionWatch& wat
     return "the server refused the sender " + sender + ": " + ReplyText(e);
 }
 
-void SendAndDisconnect(TIdMessage& message, TIdSMTP& smtp) {
+// The client's handlers watch this transaction only; they go with it.
+class WatchedTransaction {
+public:
+    explicit WatchedTransaction(TIdSMTP& smtp) : smtp_(smtp) {
+        smtp.OnFailedRecipient = [this](TIdSMTPBase&, const std::string& address, const std::string&,
+                                        const std::string&, bool& proceed) {
+            watch.refusedRecipient = address;
+            proceed = false;
+        };
+        smtp.OnWorkBegin = [this](TIdWorkMode mode, std::int64_t) {
+            if (mode == wmWrite) watch.dataStarted = true;
+        };
+    }
+    WatchedTransaction(const WatchedTransaction&) = delete;
+    WatchedTransaction& operator=(const WatchedTransaction&) = delete;
+    ~WatchedTransaction() {
+        smtp_.OnFailedRecipient = nullptr;
+        smtp_.OnWorkBegin = nullptr;
+    }
     TransactionWatch watch;
-    smtp.OnFailedRecipient = [&watch](TIdSMTPBase&, const std::string& address, const std::string&,
-                                      const std::string&, bool& proceed) {
-        watch.refusedRecipient = address;
-        proceed = false;
-    };
-    smtp.OnWorkBegin = [&watch](TIdWorkMode mode, std::int64_t) {
-        if (mode == wmWrite) watch.dataStarted = true;
-    };
+
+private:
+    TIdSMTP& smtp_;
+};
+
+void SendAndDisconnect(TIdMessage& message, TIdSMTP& smtp) {
+    WatchedTransaction transaction(smtp);
     bool loggedIn = false;
     try {
         smtp.Authenticate();
@@ -127,13 +133,11 @@ void SendAndDisconnect(TIdMessage& message, TIdSMTP& smtp) {
         smtp.Send(message);
     } catch (const EIdReplyRFCError& e) {
         smtp.Disconnect();
-        throw SendStepError(RefusalReason(e, watch, loggedIn, message.From().Address));
+        throw SendStepError(RefusalReason(e, transaction.watch, loggedIn, message.From().Address));
     } catch (...) {
         smtp.Disconnect();
         throw;
     }
-    smtp.OnFailedRecipient = nullptr;
-    smtp.OnWorkBegin = nullptr;
     smtp.Disconnect();
 }
 

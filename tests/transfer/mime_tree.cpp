@@ -93,17 +93,6 @@ void Walk(TIdMessage& m, int parent, int depth, std::string& out) {
 
 } // namespace
 
-std::string WrittenMessage(TIdMessage& message) {
-    std::ostringstream text;
-    message.SaveToStream(text);
-    StringList lines;
-    lines.SetText(text.str());
-    if (lines.Count() > 0 && lines[lines.Count() - 1] == ".") lines.Delete(lines.Count() - 1);
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        if (lines[i].starts_with("..")) lines[i].erase(0, 1);
-    return lines.Text();
-}
-
 std::string ReaderTree(const std::string& raw) {
     TIdMessage m;
     std::istringstream in(DotStuffed(raw));

@@ -6,15 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zora {
-class TIdMessage;
-}
-
 namespace zora::test {
-
-// The message as a file holds it: the writer's text without the
-// transfer's dot-stuffing and its end line.
-std::string WrittenMessage(TIdMessage& message);
 
 // Our reader's tree of the message text, in the oracle's form (without its
 // "== FILE" line).

@@ -64,7 +64,7 @@ protected:
         const std::string error = BuildOutgoingMessage(mail, account_, message, record);
         EXPECT_EQ(error, "");
         if (!error.empty()) return error;
-        const std::string raw = test::WrittenMessage(*message);
+        const std::string raw = MessageFileText(*message);
         const std::string file = profile_.file("written" + std::to_string(files_.size()) + ".eml");
         profile_.write("written" + std::to_string(files_.size()) + ".eml", raw);
         files_.push_back(file);
@@ -264,7 +264,7 @@ TEST_F(OutgoingMessageTest, TheRecordAndTheHeaderFields) {
     EXPECT_TRUE(std::regex_match(messageId, std::regex("<[0-9a-f]{32}@example\\.org>"))) << messageId;
     EXPECT_TRUE(std::regex_match(record.Id.substr(0, record.Id.find('-')), std::regex("[0-9]+(\\.[0-9]+)?")));
 
-    const std::string raw = test::WrittenMessage(*message);
+    const std::string raw = MessageFileText(*message);
     for (const std::string& line :
          {"Message-ID: " + messageId, std::string("References: <orig@example.net>"),
           std::string("X-Priority: 1"), std::string("Disposition-Notification-To: ann@example.org"),

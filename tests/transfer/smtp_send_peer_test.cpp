@@ -129,7 +129,7 @@ TEST_F(SmtpSendTest, TheReceivedBytesAreTheBuiltOnesDotStuffingIncluded) {
     ASSERT_EQ(SmtpSendMessage(*message, Account("SMTP_PORT", 5, true), components_), "");
     const std::vector<test::ReceivedMail> mails = test::ReceivedMailsTo(to);
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].data, test::WrittenMessage(*message));
+    EXPECT_EQ(mails[0].data, MessageFileText(*message));
     EXPECT_NE(mails[0].data.find("\r\nX-Mailer: Zora-Mail\r\n"), std::string::npos);
     EXPECT_NE(mails[0].data.find("\r\n.\r\n..\r\n.x\r\n"), std::string::npos);
 }

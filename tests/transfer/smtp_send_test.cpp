@@ -1,10 +1,9 @@
-#include "transfer/smtp_send.h"
-
 #include "core/core_globals.h"
 #include "core/main_thread_queue.h"
 #include "maillib/message.h"
 #include "tests/support/silent_peer.h"
 #include "transfer/account_passwords.h"
+#include "transfer/smtp_send.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +18,10 @@ TEST(HttpMailEnvelope, TheDisplayNameEscapedAndEveryRecipientInBrackets) {
     TMailAccount account;
     account.DisplayName = "Ann \"Q\" \\ Owner\r\nRCPT TO:<evil@x.org>";
     account.Address = "ann@x.org";
-    EXPECT_EQ(HttpMailEnvelope(message, account).Lines(),
-              (std::vector<std::string>{"MAIL FROM: \"Ann \\\"Q\\\" \\\\ OwnerRCPT TO:<evil@x.org>\" <ann@x.org>",
-                                        "RCPT TO:<bob@x.org>, <carl@x.org>, <cc@x.org>, <bcc@x.org>", ""}));
+    EXPECT_EQ(
+        HttpMailEnvelope(message, account).Lines(),
+        (std::vector<std::string>{"MAIL FROM: \"Ann \\\"Q\\\" \\\\ OwnerRCPT TO:<evil@x.org>\" <ann@x.org>",
+                                  "RCPT TO:<bob@x.org>, <carl@x.org>, <cc@x.org>, <bcc@x.org>", ""}));
 }
 
 // A prompt that answers with a password and counts the questions.
