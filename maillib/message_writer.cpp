@@ -415,9 +415,11 @@ void TIdMessageClient::SendBody(TIdMessage& msg) {
             }
             if (AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/")) {
                 stack.Push(stack.Boundary() + RandomBoundaryChar(), static_cast<int>(i));
-                // Whole, so that parameters such as the type of a related container go along.
-                out.WriteLn("Content-Type: " +
-                            RemoveHeaderEntry(part.Headers.Values("Content-Type"), "charset") + ";");
+                // With its parameters, such as the type of a related container; the
+                // boundary is the new one below.
+                const std::string type = RemoveHeaderEntry(
+                    RemoveHeaderEntry(part.Headers.Values("Content-Type"), "boundary"), "charset");
+                out.WriteLn("Content-Type: " + type + ";");
                 out.WriteLn("        boundary=\"" + stack.Boundary() + "\"");
                 out.WriteLn();
                 continue;
