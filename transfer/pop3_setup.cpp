@@ -5,6 +5,7 @@
 #include "transfer/check_run.h"
 #include "transfer/incoming_connection.h"
 #include "transfer/incoming_proxy.h"
+#include "transfer/security_modes.h"
 
 #include <algorithm>
 #include <limits>
