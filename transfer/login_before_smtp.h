@@ -8,10 +8,10 @@ namespace zora {
 
 class PasswordPrompt;
 
-// Logs in to the account's incoming POP3 server with its own client, set up
-// as a mail check sets it up, and signs off again. Silent on failure: the
-// SMTP connection follows either way. An IMAP account's login waits for the
-// IMAP client and does nothing yet. The password as SmtpSendMessage gets it.
+// Logs in to the account's incoming POP3 or IMAP server with a client of its
+// own, set up as a mail check sets it up, and signs off again. Silent on
+// failure: the SMTP connection follows either way. The password as
+// SmtpSendMessage gets it.
 void LoginBeforeSmtp(const TMailAccount& account, PasswordPrompt* mainThreadPrompt = nullptr);
 
 } // namespace zora

@@ -260,6 +260,23 @@ TEST_F(SmtpSendTest, PopBeforeSmtpLogsInToDovecotAndAFailedLoginStillSends) {
     const std::string still = Recipient("popsmtp-failed");
     EXPECT_EQ(Send(account, still), "");
     EXPECT_EQ(test::ReceivedMailsTo(still).size(), 1u);
+
+    // An IMAP account logs in to its IMAP server instead.
+    const test::MailUser imapUser = test::NewMailUser("imapsmtp");
+    account.Protocol = 1;
+    account.IncomingPort = PeerPort("IMAP_PORT");
+    account.Login = imapUser.name;
+    account.Password = imapUser.password;
+    const std::string viaImap = Recipient("imapsmtp");
+    EXPECT_EQ(Send(account, viaImap), "");
+    EXPECT_EQ(test::ReceivedMailsTo(viaImap).size(), 1u);
+    // The user exists only for this login, so its line can only be the IMAP one.
+    const std::string imapLine = "Login: user=<" + imapUser.name + ">";
+    const auto imapDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadFileToString(log).find(imapLine) == std::string::npos &&
+           std::chrono::steady_clock::now() < imapDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(ReadFileToString(log).find(imapLine), std::string::npos);
 }
 
 } // namespace
