@@ -173,6 +173,19 @@ const Charset* FindCharset(std::string_view lowerName) {
     return nullptr;
 }
 
+// A name from a mail that may be handed to the C library: letters, digits
+// and ".-_:" only, so that no converter option ("//IGNORE") rides along.
+bool IsSystemCharsetName(std::string_view name) {
+    constexpr std::size_t kMaxNameLength = 40;
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    for (const char c : name) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ':';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::span<const std::string_view> CharsetNames() {
@@ -199,6 +212,13 @@ std::string DecodeCharset(std::string_view text, std::string_view charset) {
         if (decoded && !decoded->empty()) return *decoded;
     }
     return AnsiToUtf8(text);
+}
+
+std::string DecodeHtmlCharset(std::string_view text, std::string_view charset) {
+    const std::string name = AsciiLowerCase(charset);
+    if (FindCharset(name) != nullptr || name == "us-ascii" || name == "ascii" || !IsSystemCharsetName(name))
+        return DecodeCharset(text, name);
+    return ToUtf8(text, name).value_or(AnsiToUtf8(text));
 }
 
 std::string DecodeCharsetText(std::string_view text, std::string_view charset) {

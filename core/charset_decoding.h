@@ -22,6 +22,12 @@ std::string DecodeCharset(std::string_view text, std::string_view charset);
 // The same operation under the name some callers use.
 std::string DecodeCharsetText(std::string_view text, std::string_view charset);
 
+// An HTML text decoded from the charset it is labelled with, as a browser
+// shows it when given its bytes: a name of the table as DecodeCharset has
+// it; any other that the C library converts (GB2312, Big5, EUC-KR, ...)
+// through it; US-ASCII, an empty or an unknown name as the ANSI code page.
+std::string DecodeHtmlCharset(std::string_view text, std::string_view charset);
+
 // The text decoded from a charset of the table; nothing when the name is not
 // in the table or its converter is not available on this system.
 std::optional<std::string> DecodeKnownCharset(std::string_view text, std::string_view charset);

@@ -81,6 +81,11 @@ std::string DecodeHeaderToUtf8(std::string_view value, std::string_view charset)
     return result;
 }
 
+std::string SenderText(std::string_view name, std::string_view address) {
+    if (name.empty()) return std::string(address);
+    return "\"" + std::string(name) + "\" <" + std::string(address) + ">";
+}
+
 std::string DecodeEncodedFileName(std::string_view name) {
     std::string w = AnsiToUtf8(name);
     DecodeMarkedWords(w, '_', [&](std::size_t p, std::size_t length, std::string_view charset, char letter) {

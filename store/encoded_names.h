@@ -22,6 +22,10 @@ std::string DecodeEncodedWords(std::string_view value, bool& found, bool keepUnd
 // unchanged when the message charset is a Unicode one.
 std::string DecodeHeaderToUtf8(std::string_view value, std::string_view charset);
 
+// A sender as the index writes it before decoding: `"name" <address>`, or the
+// bare address when there is no name.
+std::string SenderText(std::string_view name, std::string_view address);
+
 // Decodes an attachment file name, also in the form whose question marks have
 // become "_" (=_charset_q_..._=); every "_" left afterwards becomes a blank.
 std::string DecodeEncodedFileName(std::string_view name);

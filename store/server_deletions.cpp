@@ -118,6 +118,17 @@ std::size_t FindKnownMail(const std::string& messageId, const std::string& from,
 
 } // namespace
 
+void RenameAccountInServerDelList(const std::string& oldName, const std::string& newName) {
+    LockGuard lock(UnreadLock);
+    bool changed = false;
+    for (std::size_t i = 0; i + 1 < ServerDelList.Count(); i += 2)
+        if (ServerDelList[i] == oldName) {
+            ServerDelList[i] = newName;
+            changed = true;
+        }
+    if (changed) ServerDelList.SaveToFile(FileName());
+}
+
 void LoadServerDelList() {
     LockGuard lock(UnreadLock);
     ServerDelList.Clear();

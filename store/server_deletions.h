@@ -20,6 +20,10 @@ namespace zora {
 // deleted on a server by a pairing that may be shifted.
 void LoadServerDelList();
 
+// The pending deletions of the old account become the new one's; the file is
+// saved when one changed. Takes UnreadLock.
+void RenameAccountInServerDelList(const std::string& oldName, const std::string& newName);
+
 // For a message of an IMAP4 folder: adds its number to the deletion list for
 // each pending deletion of its UID under the account (the pairs then go), when
 // its stored copy is older than the day limit (-1 off), and, with the

@@ -8,16 +8,6 @@ namespace zora {
 
 namespace {
 
-std::vector<TMailAccount> AllAccounts() {
-    LockGuard guard(AccountListLock);
-    std::vector<TMailAccount> accounts;
-    WalkAccountBlocks(AccountList.Lines(), [&](const AccountBlock& block) {
-        ParseAccountRecord(block.Start, accounts.emplace_back());
-        return false;
-    });
-    return accounts;
-}
-
 // A to-send folder counts as present only at a pair's first place: a sent
 // folder that happens to carry the same path is another thing.
 bool HasToSendFolder(const StringList& pairs, const std::string& folder) {
@@ -29,7 +19,7 @@ bool HasToSendFolder(const StringList& pairs, const std::string& folder) {
 } // namespace
 
 std::vector<std::string> FillAccountDerivedLists() {
-    const std::vector<TMailAccount> accounts = AllAccounts();
+    const std::vector<TMailAccount> accounts = ReadAllAccounts();
 
     StringList names, timers, deleted, outgoing, spam, sendPairs, temp;
     temp.SetCaseSensitive(true);

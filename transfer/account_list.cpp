@@ -139,6 +139,16 @@ void GetAccountByAddress(const std::string& address, TMailAccount& account) {
              account);
 }
 
+std::vector<TMailAccount> ReadAllAccounts() {
+    LockGuard guard(AccountListLock);
+    std::vector<TMailAccount> accounts;
+    WalkAccountBlocks(Current(), [&](const AccountBlock& block) {
+        ReadAccountBlock(Current(), block, accounts.emplace_back());
+        return false;
+    });
+    return accounts;
+}
+
 int AccountHighIndex() {
     LockGuard guard(AccountListLock);
     int count = 0;
@@ -191,6 +201,10 @@ bool IsAccountInboxFolder(const std::string& path) {
 }
 
 void StoreAccount(const TMailAccount& account) {
+    ReplaceAccount(account.Name, account);
+}
+
+void ReplaceAccount(const std::string& oldName, const TMailAccount& account) {
     LockGuard guard(AccountListLock);
     const Lines& lines = Current();
     // The whole list is walked: a damaged block anywhere would swallow the
@@ -198,7 +212,7 @@ void StoreAccount(const TMailAccount& account) {
     std::optional<AccountBlock> old;
     std::size_t end = 0;
     WalkAccountBlocks(lines, [&](const AccountBlock& block) {
-        if (!old && lines[block.Start + kNameLine] == account.Name) old = block;
+        if (!old && lines[block.Start + kNameLine] == oldName) old = block;
         end = block.End();
         return false;
     });

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zora {
 
@@ -41,6 +42,9 @@ void ParseAccountRecord(std::size_t start, TMailAccount& account);
 void GetAccountByName(const std::string& name, TMailAccount& account);
 void GetAccountByIndex(int index, TMailAccount& account);
 void GetAccountByAddress(const std::string& address, TMailAccount& account);
+
+// Every account, in file order, read in one walk.
+std::vector<TMailAccount> ReadAllAccounts();
 
 // The number of accounts minus one; -1 for none.
 int AccountHighIndex();
@@ -71,6 +75,11 @@ bool IsAccountInboxFolder(const std::string& path);
 // Removes the block named as the record (if any) and appends the record as a
 // new block at the end: an edited account moves to the end of the file.
 void StoreAccount(const TMailAccount& account);
+// The same for an account whose name changed: the block named oldName goes
+// and the record is appended, in one save, so that no reader ever finds the
+// account missing or twice. The caller makes sure no other block has the
+// record's name.
+void ReplaceAccount(const std::string& oldName, const TMailAccount& account);
 
 // Removes the first block with this name; the file is saved also when none matched.
 void DeleteAccountBlock(const std::string& name);

@@ -17,10 +17,8 @@ DownloadedTexts ReadDownloadedTexts(const TIdMessage& message) {
     texts.SubjectText = DecodeHeaderToUtf8(message.Subject, message.CharSet);
     const TIdEMailAddressItem sender =
         message.FromList.Count() > 0 ? message.FromList[0] : TIdEMailAddressItem();
-    const std::string senderText =
-        sender.Name.empty() ? sender.Address : "\"" + sender.Name + "\" <" + sender.Address + ">";
     bool found = false;
-    texts.SenderText = DecodeEncodedWords(senderText, found, false);
+    texts.SenderText = DecodeEncodedWords(SenderText(sender.Name, sender.Address), found, false);
     BlankControlChars(texts.SubjectText);
     BlankControlChars(texts.SenderText);
     BlankControlChars(texts.MessageId);

@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/language_texts.h"
+#include "core/settings_store.h"
 #include "transfer/account_passwords.h"
 #include "transfer/check_run.h"
 #include "transfer/imap_setup.h"
@@ -61,7 +62,8 @@ bool ConnectImapAccount(const TMailAccount& account, PasswordPrompt& prompt,
     try {
         const std::string password =
             account.SavePassword ? account.Password : AskAccountPassword(account.Name, prompt);
-        ApplyImapAccount(account, password, ReadIncomingProxy(), *imap);
+        SetupImapClient(account, password, CurrentSettings()->UseProxy ? ReadIncomingProxy() : TIdSocksInfo{},
+                        *imap);
         imap->Client.Connect();
     } catch (const std::exception& e) {
         LogConnectFailure(account, e.what());

@@ -1,7 +1,7 @@
 #pragma once
-// The IMAP client of a mail check and how an account sets it up: as the POP3
-// client is set up, with the SASL login in place of APOP when the account's
-// "Auth. POP" is on, else LOGIN.
+// An IMAP4 client set up for an account: its login and the incoming
+// connection of transfer/incoming_connection.h; for a mail check, with the
+// password asked for as the check asks and the run's proxy.
 
 #include "maillib/imap4_client.h"
 #include "maillib/socket_handler.h"
@@ -12,12 +12,12 @@
 
 namespace zora {
 
-// An IMAP client with the handlers it may use. While connected for a check
-// the handler in use is registered with the run, so that the stop timer can
-// cancel a server call that blocks; the client closes without LOGOUT when
+// The client with the handlers it may use. While connected for a check the
+// handler in use is registered with the run, so that the stop timer can
+// cancel a server call that blocks; the client is closed without a word when
 // the components go.
 struct ImapComponents {
-    ImapComponents();
+    ImapComponents() = default;
     ImapComponents(const ImapComponents&) = delete;
     ImapComponents& operator=(const ImapComponents&) = delete;
     ~ImapComponents();
@@ -28,19 +28,21 @@ struct ImapComponents {
     TIdIMAP4 Client; // last: it goes before the handlers it uses
 };
 
+// Sets the client up to log in to the account's incoming server with the
+// password given (SASL with "Auth. POP", else LOGIN), through the proxy when
+// it names one. Throws EIdException for a security mode the account cannot
+// have. Returns the handler the client now uses.
+TIdIOHandlerStack& SetupImapClient(const TMailAccount& account, const std::string& password,
+                                   const TIdSocksInfo& proxy, ImapComponents& imap);
+
+// Check thread: the same with the password from the account when it keeps
+// it, else from the session's cache or the prompt (GetAccountPassword), the
+// run's copy of the proxy (CheckIncomingProxy) when the option "Use Proxy" is
+// on, and the client's reading work moving the run's progress bar.
+TIdIOHandlerStack& SetupImapClient(const TMailAccount& account, ImapComponents& imap);
+
 // LOGOUT when connected; a connection that breaks meanwhile is closed
 // without a word.
 void SignOffImap(TIdIMAP4& client);
-
-// Applies the account with the given password and proxy. Throws EIdException
-// for a security mode the account cannot have. Returns the handler the
-// client now uses.
-TIdIOHandlerStack& ApplyImapAccount(const TMailAccount& account, const std::string& password,
-                                    const TIdSocksInfo& proxy, ImapComponents& imap);
-
-// Check thread: the password from the account when it keeps it, else from the
-// session's cache or the prompt (GetAccountPassword); the run's copy of the
-// proxy (CheckIncomingProxy).
-TIdIOHandlerStack& SetupImapClient(const TMailAccount& account, ImapComponents& imap);
 
 } // namespace zora

@@ -3,13 +3,17 @@
 // does nothing more.
 
 #include "addressbook/address_file.h"
+#include "addressbook/contact_file.h"
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
 #include "calendar/calendar_globals.h"
+#include "compose/user_templates.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
+#include "core/do_not_zip_list.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
+#include "core/list_settings.h"
 #include "core/loaded_files.h"
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
@@ -26,12 +30,15 @@
 #include "store/folder_tree.h"
 #include "store/profile_loading.h"
 #include "transfer/account_checks.h"
-#include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
+#include "transfer/proxy_snapshot.h"
 #include "transfer/receipt_file.h"
 #include "transfer/store_account_hooks.h"
+#include "transfer/ui/account_dialog.h"
+#include "transfer/ui/account_list_boxes.h"
+#include "transfer/ui/account_menus.h"
 
 #include <filesystem>
 
@@ -99,11 +106,11 @@ void Program::StartupPart1() {
     Form1->ShowClock();
     Form1->Timer4->start();
     ShowStartupStep("Load menus");
+    RebuildAccountMenus();
     ShowStartupStep("Load groups");
     ShowStartupStep("Load contacts");
     ShowStartupStep("Load proxy");
-    LoadProxySettings(CurrentProxy);
-    Form2->FillLanguageList();
+    LoadListsAndTemplates();
 }
 
 void Program::StartupPart2() {
@@ -118,6 +125,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load design");
     Form1->SetApplicationFont(CurrentSettings()->UiFontName);
     Form1->SetLayout(CurrentSettings()->CurrentLayout);
+    Form1->ShowContactList();
     Form1->LoadListColumnsFile();
     ShowStartupStep("Load language");
     Form2->SelectLanguage(CurrentSettings()->LanguageName);
@@ -127,8 +135,13 @@ void Program::StartupPart2() {
     ShowStartupStep("Load templates");
     ShowStartupStep("Load images");
     ShowStartupStep("Load accounts");
-    FillAccountDerivedLists(); // the account boxes that show the names come with their windows
+    FillAccountList();
     ShowStartupStep("Load rss");
+    try {
+        RebuildAddressList();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup) << "Adding the contacts to the collected addresses:" << e.what();
+    }
     ShowStartupStep("Move mails");
     ShowStartupStep("Clear trash");
     ShowStartupStep("Clear trash");
@@ -171,9 +184,22 @@ void Program::LoadDatabase() {
             ShowMessage(QString::fromStdString(damage));
     };
     loaders.ReceiptAddresses = LoadReceiptList;
+    loaders.Contacts = OpenContactFile;
     loaders.Addresses = LoadAddressList;
+    loaders.Templates = LoadTemplateList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
+}
+
+void Program::LoadListsAndTemplates() {
+    Form28->LoadServerPresetNames();
+    LoadWarnList();
+    LoadDoNotZipList();
+    Form2->FillLanguageList();
+    LoadProxySettings(CurrentProxy);
+    PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
+    LoadTrustedAddresses();
+    Form2->ShowListSettings();
 }
 
 void Program::LoadSounds() {

@@ -2,9 +2,18 @@
 
 #include "compose/ui/compose_window.h"
 #include "compose/ui/viewer_window.h"
+#include "core/core_globals.h"
+#include "core/temp_files.h"
 #include "core/ui/screen_fit.h"
+#include "store/message_display.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
+#include "store/ui/attachment_save_box.h"
+#include "transfer/account_list.h"
+
+#include <filesystem>
+
+#include <QComboBox>
 
 namespace zora {
 
@@ -53,14 +62,47 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
         editor->AnsweredMail = mail;
     editor->SendAgain = mode == AnswerMode::SendAgain;
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
+    FillEditorAccountCombo(slot);
     editor->show();
     return editor;
+}
+
+void FillEditorAccountCombo(std::size_t editorIndex) {
+    if (editorIndex >= EditorWindows.size() || EditorWindows[editorIndex].isNull()) return;
+    StringList names;
+    FillAccountNames(names);
+    QComboBox& box = *EditorWindows[editorIndex]->ComboBox1;
+    box.clear();
+    for (const std::string& name : names)
+        box.addItem(QString::fromStdString(name));
 }
 
 TZViewer* TakeViewerSlot(QWidget* owner) {
     const std::size_t slot = FreeSlot(ViewerWindows);
     if (ViewerWindows[slot].isNull()) ViewerWindows[slot] = NewWindow<TZViewer>(owner, slot);
     return ViewerWindows[slot];
+}
+
+TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
+    if (!std::filesystem::is_regular_file(emlPath)) return nullptr;
+    const std::string name = GetUniqueHtmlFileName("temp/Mail");
+    TMailFile mail;
+    AttachmentSaveBox box(owner);
+    try {
+        ShowEmlFile(mail, name, emlPath, box);
+    } catch (const std::exception& e) {
+        qWarning("Cannot show %s: %s", emlPath.c_str(), e.what());
+        return nullptr;
+    }
+    TZViewer* viewer = TakeViewerSlot(owner);
+    viewer->ViewedMail = std::move(mail);
+    viewer->OutsideFileId = "ASDFASDF";
+    viewer->ViewFile = UserFolder + name;
+    InternalNavigation = true;
+    viewer->setWindowTitle(QString::fromStdString(viewer->ViewedMail.Subject));
+    viewer->show();
+    viewer->raise();
+    return viewer;
 }
 
 } // namespace zora

@@ -4,6 +4,7 @@
 
 #include "store/mail_records.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,16 @@ struct StoredMailKey {
 // (nullptr). A hidden compose window's slot is taken by a new window.
 TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner);
 
+// Refills the account box of the compose window in that slot with the
+// account names, sorted; nothing for a free slot.
+void FillEditorAccountCombo(std::size_t editorIndex);
+
 // The first hidden viewer, reused as it is, or a new one owned by `owner`.
 TZViewer* TakeViewerSlot(QWidget* owner);
+
+// A message file (".eml") in a viewer: its view file is written into the
+// profile's "temp" folder (with its attachments) and the viewer shows it.
+// A file that does not exist, or cannot be read, opens nothing (nullptr).
+TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner);
 
 } // namespace zora

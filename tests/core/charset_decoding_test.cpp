@@ -140,6 +140,27 @@ TEST(DecodeKnownCharset, NothingForNamesOutsideTheTable) {
     EXPECT_FALSE(DecodeKnownCharset("a", "").has_value());
 }
 
+// HTML whose bytes the browser would have read in their own charset.
+TEST(DecodeHtmlCharset, ReadsTheTableAndTheSystemsOtherCharsets) {
+    const struct {
+        const char* charset;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"iso-8859-1", "caf\xE9", "caf\xC3\xA9"},
+        {"GB2312", "\xC4\xE3\xBA\xC3", "\xE4\xBD\xA0\xE5\xA5\xBD"},
+        {"euc-kr", "\xBE\xC8\xB3\xE7", "\xEC\x95\x88\xEB\x85\x95"},
+        {"us-ascii", "caf\xE9", "caf\xC3\xA9"}, // mislabelled 8-bit text reads as ANSI, as browsers do
+        {"", "caf\xE9", "caf\xC3\xA9"},
+        {"x-unknown-charset", "caf\xE9", "caf\xC3\xA9"},
+        {"utf-8//IGNORE", "caf\xE9", "caf\xC3\xA9"}, // no converter options from a mail
+        {"GB2312 ", "\xC4\xE3", "\xC3\x84\xC3\xA3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeHtmlCharset(c.input, c.charset), c.expected) << c.charset;
+}
+
 TEST(ExtractCharsetParam, FindsTheValue) {
     const struct {
         const char* text;

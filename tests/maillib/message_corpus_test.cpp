@@ -23,20 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> files;
-    for (const auto& [folder, pattern] : {std::pair<std::string, std::string>{"mime4j", R"(.*\.msg)"},
-                                          std::pair<std::string, std::string>{"cpython", R"(msg_.*\.txt)"}}) {
-        const std::regex match(pattern);
-        for (const auto& entry : fs::directory_iterator(test::CorporaDir() + "/mime/" + folder)) {
-            if (std::regex_match(entry.path().filename().string(), match))
-                files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string Name(const std::string& path) {
     return fs::path(path).filename().string();
 }
@@ -158,7 +144,7 @@ void CheckDifferences(const std::map<std::string, std::string>& found,
 }
 
 TEST(MessageCorpus, EveryMessageIsReadWithoutAnError) {
-    const std::vector<std::string> files = CorpusFiles();
+    const std::vector<std::string> files = test::CorpusMessageFiles();
     ASSERT_GT(files.size(), 70u) << "corpus missing under " << test::CorporaDir();
     for (const std::string& file : files) {
         TIdMessage message;
@@ -172,7 +158,7 @@ TEST(MessageCorpus, EveryMessageIsReadWithoutAnError) {
 }
 
 TEST(MessageCorpus, LeavesAgreeWithPythonsEmailPackage) {
-    const std::vector<std::string> files = CorpusFiles();
+    const std::vector<std::string> files = test::CorpusMessageFiles();
     std::string command = "python3 '" + test::SourceDir() + "/tests/maillib/oracle/email_oracle.py'";
     for (const std::string& file : files)
         command += " '" + file + "'";
@@ -223,7 +209,7 @@ TEST(MessageCorpus, LeavesAgreeWithMime4jsExpectedParts) {
     std::map<std::string, std::string> found;
     std::size_t total = 0;
     static const std::regex body(R"re(<(?:text|binary)-body name="([^"]+)")re");
-    for (const std::string& file : CorpusFiles()) {
+    for (const std::string& file : test::CorpusMessageFiles()) {
         const std::string expectation = file.substr(0, file.size() - 4) + "_decoded.xml";
         if (!fs::exists(expectation)) continue;
         ++total;

@@ -1,7 +1,8 @@
 // Writes a POP3 (with --imap an IMAP) account of the running test peers'
 // dovecot into a profile of a program folder, with a dovecot user of its own
 // holding the given messages (in its INBOX), so that the program can check
-// it before its accounts dialog exists. The next start opens the account's incoming folder, as the main
+// it without setting it up in its windows. The next start opens the
+// account's incoming folder, as the main
 // window's folder tree cannot be clicked yet. Run it while the program is not
 // running. See tests/peers/README.md.
 //   add-test-account [--login NAME --password-file FILE] [--tls] [--leave-off] [--imap]

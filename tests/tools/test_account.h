@@ -1,6 +1,6 @@
 #pragma once
-// A POP3 or IMAP account of the test peers' dovecot, written into a profile as the
-// accounts dialog would write it, until that dialog exists.
+// A POP3 or IMAP account of the test peers' dovecot, written into a profile as
+// the accounts dialog writes it, for the tests and tools that run without windows.
 
 #include "store/mail_records.h"
 

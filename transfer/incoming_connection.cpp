@@ -1,4 +1,4 @@
-#include "transfer/incoming_setup.h"
+#include "transfer/incoming_connection.h"
 
 #include "core/settings_store.h"
 #include "transfer/check_run.h"
@@ -10,6 +10,7 @@
 namespace zora {
 
 namespace {
+// The bar moves in steps of this many bytes, not with every line read.
 constexpr std::int64_t kProgressStep = 32 * 1024;
 } // namespace
 
@@ -23,9 +24,9 @@ std::function<void(TIdWorkMode, std::int64_t)> CheckReadingProgress() {
     };
 }
 
-TIdIOHandlerStack& SetupIncomingConnection(const TMailAccount& account, TIdIOHandlerStack& plain,
-                                           TIdSocksInfo& socks, TIdExplicitTLSClient& client,
-                                           TIdSSLIOHandlerSocketOpenSSL& tls, const TIdSocksInfo& proxy) {
+TIdIOHandlerStack& SetupIncomingConnection(const TMailAccount& account, TIdExplicitTLSClient& client,
+                                           TIdIOHandlerStack& plain, TIdSSLIOHandlerSocketOpenSSL& tls,
+                                           TIdSocksInfo& socks, const TIdSocksInfo& proxy) {
     const std::optional<SecurityMode> mode = SecurityModeFor(account.IncomingSslMode);
     if (!mode)
         throw EIdException("The account's security mode " + std::to_string(account.IncomingSslMode) +
@@ -41,12 +42,11 @@ TIdIOHandlerStack& SetupIncomingConnection(const TMailAccount& account, TIdIOHan
     client.Host = account.IncomingHost;
     client.Port = account.IncomingPort;
 
-    const auto settings = CurrentSettings();
-    socks = settings->UseProxy ? proxy : TIdSocksInfo{};
+    socks = proxy;
     handler->TransparentProxy = &socks;
     handler->MaxLineLength = IncomingMaxLineLength;
     handler->MaxLineAction = maSplit;
-    client.IPVersion = settings->UseIPv6 ? Id_IPv6 : Id_IPv4;
+    client.IPVersion = CurrentSettings()->UseIPv6 ? Id_IPv6 : Id_IPv4;
     return *handler;
 }
 
