@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(900, 600);
     BuildPanes();
     BuildMenus();
+    InstallReceiptHandler();
 
     Timer3 = Timer("Timer3", 10000, this);
     Timer4 = Timer("Timer4", 10000, this);
@@ -135,6 +136,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     SetLogTextSink({});
+    HandleReceiptRequest = nullptr;
     if (StoreWindow == this) StoreWindow = nullptr;
 }
 

@@ -99,6 +99,7 @@ public:
     QToolButton* ToolButton3; // reply
     QToolButton* ToolButton4; // forward
     QToolButton* ToolButton5; // delete
+    QToolButton* ToolButton8; // send the mails of the to-send folders
     QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
@@ -240,6 +241,10 @@ public:
     // Moves the selected mails to the deleted-items folders; in one of those
     // folders they go for good, after a question with AskBeforeDeleting.
     void ToolButton5Click();
+    // Sends the to-send folders' mails in one run; disabled until it ended.
+    void ToolButton8Click();
+    // The read-receipt answer for mails opened on purpose.
+    void InstallReceiptHandler();
     // The list narrowed to the mails of the day clicked.
     void MonthCalendar1Click();
 
