@@ -30,6 +30,7 @@ StringList FileIconExtensions;
 StringList ReceiptList;
 StringList BlackListSnapshot;
 StringList TrustedAddresses;
+StringList WarnExtensions;
 StringList PasswordCache;
 StringList SpamWordList;
 StringList TickerItems;
@@ -82,6 +83,7 @@ void CreateGlobalLists() {
     Renew(AccountList, AccountListLock);
     Renew(BlackListSnapshot);
     Renew(TrustedAddresses);
+    Renew(WarnExtensions);
     Renew(PasswordCache, PasswordCacheLock);
     Renew(SpamWordList);
     Renew(TickerItems, TickerItemsLock);
@@ -108,6 +110,7 @@ void FreeGlobalLists() {
     Renew(ReceiptList, ReceiptListLock);
     Renew(BlackListSnapshot);
     Renew(TrustedAddresses);
+    Renew(WarnExtensions);
     Renew(CalendarEntries);
     Renew(DeletedFoldersList);
     Renew(OutgoingFoldersList);

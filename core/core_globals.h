@@ -72,6 +72,7 @@ extern StringList FileIconExtensions; // extensions in the order of the attachme
 extern StringList ReceiptList;        // "ReceiptAddr.dat"; ReceiptListLock
 extern StringList BlackListSnapshot;  // the black list as a mail check or filter run started with
 extern StringList TrustedAddresses;   // "MList.dat"
+extern StringList WarnExtensions;     // "Warn.dat": opening these asks first
 extern StringList PasswordCache;      // passwords kept for the session; PasswordCacheLock
 extern StringList SpamWordList;       // the spam words as a mail check or filter run started with
 extern StringList TickerItems;        // entries of the new-mail ticker; TickerItemsLock

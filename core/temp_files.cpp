@@ -1,5 +1,6 @@
 #include "core/temp_files.h"
 
+#include "core/core_globals.h"
 #include "core/file_listing.h"
 
 #include <array>
@@ -34,6 +35,14 @@ void DeleteTempFiles(const std::string& userFolder) {
     }
     for (const char* name : kScratchFiles)
         RemoveQuietly(fs::path(userFolder) / name);
+}
+
+std::string GetUniqueHtmlFileName(std::string_view prefix) {
+    for (int n = 0;; ++n) {
+        std::string name = std::string(prefix) + std::to_string(n) + ".html";
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(UserFolder + name, ec))) return name;
+    }
 }
 
 } // namespace zora

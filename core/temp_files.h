@@ -3,6 +3,7 @@
 // a fixed set of scratch files in the profile folder itself.
 
 #include <string>
+#include <string_view>
 
 namespace zora {
 
@@ -12,5 +13,9 @@ namespace zora {
 // "temp" that is itself a link, or a link to a folder inside it, leads
 // nowhere.
 void DeleteTempFiles(const std::string& userFolder);
+
+// The page file of a viewer: prefix + n + ".html" (relative to UserFolder) for
+// the first n from 0 that names no file yet ("temp/Mail0.html").
+std::string GetUniqueHtmlFileName(std::string_view prefix);
 
 } // namespace zora

@@ -19,5 +19,8 @@ int TickerTick = 0;
 std::size_t TickerEntryIndex = 0;
 std::size_t TickerCharPos = 1;
 bool PreviewRestoreGuard = false;
+TMailFile CurrentMail;
+bool PrintPending = false;
+std::function<void(const MessageRowFields&)> HandleReceiptRequest;
 
 } // namespace zora

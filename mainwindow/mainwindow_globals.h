@@ -1,7 +1,11 @@
 #pragma once
 // Process-wide state of the main window. Main thread only.
 
+#include "store/mail_records.h"
+#include "store/store_window.h"
+
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace zora {
@@ -46,5 +50,15 @@ extern std::size_t TickerCharPos;
 
 // True for a second after the preview pane was brought back in layouts 9 and 10.
 extern bool PreviewRestoreGuard;
+
+// The mail shown in the preview pane (a copy of its index record).
+extern TMailFile CurrentMail;
+// The print command waits for the preview's page: printed once it has loaded.
+extern bool PrintPending;
+
+// A mail the user opened on purpose (a double click, Enter, or Timer2 marking
+// it read): its read-receipt request is answered here. Never called for the
+// automatic preview of a row passed in the list. Empty until receipts are sent.
+extern std::function<void(const MessageRowFields& mail)> HandleReceiptRequest;
 
 } // namespace zora

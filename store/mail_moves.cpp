@@ -209,6 +209,14 @@ void DeleteStoredMail(const TMailFile& mail) {
     RemoveMailRecords(selection);
 }
 
+MailSelectionList SelectionOfRows(const std::vector<MessageRowFields>& rows) {
+    MailSelectionList selection;
+    for (const MessageRowFields& row : rows)
+        selection.push_back({row.From, row.Subject, row.DateText, row.ToAddress, row.Folder, row.Id,
+                             FindUnread(row.Subject, row.From, row.DateText, row.Id, false)});
+    return selection;
+}
+
 void DeleteMailsFromList(bool permanent) {
     if (!StoreWindow) return;
     MailListWindow& window = *StoreWindow;
@@ -217,10 +225,7 @@ void DeleteMailsFromList(bool permanent) {
     const std::vector<MessageRowFields> rows = window.SelectedRows();
     long first = -1;
     if (!rows.empty()) {
-        MailSelectionList selection;
-        for (const MessageRowFields& row : rows)
-            selection.push_back({row.From, row.Subject, row.DateText, row.ToAddress, row.Folder, row.Id,
-                                 FindUnread(row.Subject, row.From, row.DateText, row.Id, false)});
+        MailSelectionList selection = SelectionOfRows(rows);
         first = window.FirstSelectedRow();
         if (!permanent && !IsDeletedItemsFolder(CurrentSettings()->CurrentFolder))
             DeleteSelectedMails(selection);

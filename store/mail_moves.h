@@ -7,6 +7,7 @@
 // counters in step and save the index. Main thread.
 
 #include "store/mail_records.h"
+#include "store/store_window.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct MailSelection {
     bool Unread = false;
 };
 using MailSelectionList = std::vector<MailSelection>;
+
+// The selection of rows of the message list, each marked unread as the unread
+// list says. Takes UnreadLock.
+MailSelectionList SelectionOfRows(const std::vector<MessageRowFields>& rows);
 
 // Each consumes the selections whose record it found; the others stay. Where
 // two selections name the same record, the record takes the last of them and

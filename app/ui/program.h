@@ -46,6 +46,8 @@ private:
     void Terminate();
     void LoadDatabase();
     void LoadSounds();
+    // The list settings of the profile (those built so far), its proxy and the language list.
+    void LoadListsAndTemplates();
     void ListenForLaterStarts();
     void RemoveHandOverFile();
     void StartupParameters();

@@ -10,6 +10,7 @@
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
+#include "core/list_settings.h"
 #include "core/loaded_files.h"
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
@@ -105,9 +106,7 @@ void Program::StartupPart1() {
     ShowStartupStep("Load groups");
     ShowStartupStep("Load contacts");
     ShowStartupStep("Load proxy");
-    LoadProxySettings(CurrentProxy);
-    Form28->LoadServerPresetNames();
-    Form2->FillLanguageList();
+    LoadListsAndTemplates();
 }
 
 void Program::StartupPart2() {
@@ -122,6 +121,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load design");
     Form1->SetApplicationFont(CurrentSettings()->UiFontName);
     Form1->SetLayout(CurrentSettings()->CurrentLayout);
+    Form1->ShowContactList();
     Form1->LoadListColumnsFile();
     ShowStartupStep("Load language");
     Form2->SelectLanguage(CurrentSettings()->LanguageName);
@@ -178,6 +178,15 @@ void Program::LoadDatabase() {
     loaders.Addresses = LoadAddressList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
+}
+
+void Program::LoadListsAndTemplates() {
+    Form28->LoadServerPresetNames();
+    LoadWarnList();
+    Form2->FillLanguageList();
+    LoadProxySettings(CurrentProxy);
+    LoadTrustedAddresses();
+    Form2->ShowListSettings();
 }
 
 void Program::LoadSounds() {

@@ -2,10 +2,16 @@
 
 #include "compose/ui/compose_window.h"
 #include "compose/ui/viewer_window.h"
+#include "core/core_globals.h"
+#include "core/temp_files.h"
 #include "core/ui/screen_fit.h"
+#include "store/message_display.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
+#include "store/ui/attachment_save_box.h"
 #include "transfer/account_list.h"
+
+#include <filesystem>
 
 #include <QComboBox>
 
@@ -75,6 +81,28 @@ TZViewer* TakeViewerSlot(QWidget* owner) {
     const std::size_t slot = FreeSlot(ViewerWindows);
     if (ViewerWindows[slot].isNull()) ViewerWindows[slot] = NewWindow<TZViewer>(owner, slot);
     return ViewerWindows[slot];
+}
+
+TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
+    if (!std::filesystem::is_regular_file(emlPath)) return nullptr;
+    const std::string name = GetUniqueHtmlFileName("temp/Mail");
+    TMailFile mail;
+    AttachmentSaveBox box(owner);
+    try {
+        ShowEmlFile(mail, name, emlPath, box);
+    } catch (const std::exception& e) {
+        qWarning("Cannot show %s: %s", emlPath.c_str(), e.what());
+        return nullptr;
+    }
+    TZViewer* viewer = TakeViewerSlot(owner);
+    viewer->ViewedMail = std::move(mail);
+    viewer->OutsideFileId = "ASDFASDF";
+    viewer->ViewFile = UserFolder + name;
+    InternalNavigation = true;
+    viewer->setWindowTitle(QString::fromStdString(viewer->ViewedMail.Subject));
+    viewer->show();
+    viewer->raise();
+    return viewer;
 }
 
 } // namespace zora

@@ -49,4 +49,9 @@ void FillEditorAccountCombo(std::size_t editorIndex);
 // The first hidden viewer, reused as it is, or a new one owned by `owner`.
 TZViewer* TakeViewerSlot(QWidget* owner);
 
+// A message file (".eml") in a viewer: its view file is written into the
+// profile's "temp" folder (with its attachments) and the viewer shows it.
+// A file that does not exist, or cannot be read, opens nothing (nullptr).
+TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner);
+
 } // namespace zora

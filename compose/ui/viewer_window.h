@@ -4,6 +4,8 @@
 
 #include "store/mail_records.h"
 
+#include <string>
+
 #include <QWidget>
 
 namespace zora {
@@ -12,8 +14,10 @@ class TZViewer : public QWidget {
 public:
     explicit TZViewer(QWidget* parent = nullptr);
 
-    TMailFile ViewedMail; // the shown mail's header fields
-    int SlotIndex = -1;   // its place in ViewerWindows
+    TMailFile ViewedMail;      // the shown mail's header fields
+    std::string ViewFile;      // the page or text file shown
+    std::string OutsideFileId; // "ASDFASDF" for a message file, empty for a stored mail
+    int SlotIndex = -1;        // its place in ViewerWindows
 };
 
 extern TZViewer* ZViewer;

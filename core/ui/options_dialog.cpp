@@ -9,8 +9,12 @@
 #include "core/ui/settings_saving.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -30,7 +34,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(16);
     auto* general = new QTreeWidgetItem(TreeView1, {QStringLiteral("General")});
-    new QTreeWidgetItem(general, {QStringLiteral("Language")});
+    auto* languageItem = new QTreeWidgetItem(general, {QStringLiteral("Language")});
+    auto* securityItem = new QTreeWidgetItem(TreeView1, {QStringLiteral("Security")});
+    auto* attachmentsItem = new QTreeWidgetItem(securityItem, {QStringLiteral("Attachments")});
+    auto* trustedItem = new QTreeWidgetItem(securityItem, {QStringLiteral("Trusted addresses")});
     TreeView1->expandAll();
 
     PageControl1 = new QStackedWidget(this);
@@ -43,6 +50,42 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     pageLayout->addWidget(RadioGroup1);
     pageLayout->addStretch();
     PageControl1->addWidget(LanguagePage);
+
+    const auto listPage = [this](const char* name, const QString& note, QListWidget** list) {
+        auto* page = new QWidget(PageControl1);
+        page->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(page);
+        auto* label = new QLabel(note, page);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        if (list != nullptr) {
+            *list = new QListWidget(page);
+            (*list)->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            (*list)->setSortingEnabled(true);
+            layout->addWidget(*list, 1);
+        } else {
+            layout->addStretch();
+        }
+        PageControl1->addWidget(page);
+        return page;
+    };
+    SecurityPage =
+        listPage("SecurityPage",
+                 QStringLiteral("Scripts, plug-ins and Java never run in the preview or in a viewer, "
+                                "whoever sent the mail. Pictures and other content from the Internet "
+                                "load only for trusted senders, and never in offline mode."),
+                 nullptr);
+    AttachmentsPage =
+        listPage("AttachmentsPage",
+                 QStringLiteral("Opening an attachment with one of these extensions asks first:"), &ListBox6);
+    ListBox6->setObjectName(QStringLiteral("ListBox6"));
+    TrustedPage =
+        listPage("TrustedPage",
+                 QStringLiteral("Mail from these addresses shows its pictures from the Internet (online "
+                                "only). The sender of a mail can be forged: trust is a choice of "
+                                "display, not a safety check."),
+                 &ListBox8);
+    ListBox8->setObjectName(QStringLiteral("ListBox8"));
 
     BitBtn22 = new QPushButton(QStringLiteral("Save and Close"), this);
     BitBtn22->setObjectName(QStringLiteral("BitBtn22"));
@@ -59,8 +102,15 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
     connect(RadioGroup1, &RadioGroup::Clicked, this, &TForm2::RadioGroup1Click);
     connect(BitBtn22, &QPushButton::clicked, this, &TForm2::BitBtn22Click);
-    connect(TreeView1, &QTreeWidget::itemClicked, this,
-            [this] { PageControl1->setCurrentWidget(LanguagePage); });
+    const std::vector<std::pair<QTreeWidgetItem*, QWidget*>> pageOfItem = {{general, LanguagePage},
+                                                                           {languageItem, LanguagePage},
+                                                                           {securityItem, SecurityPage},
+                                                                           {attachmentsItem, AttachmentsPage},
+                                                                           {trustedItem, TrustedPage}};
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this, pageOfItem](QTreeWidgetItem* item) {
+        for (const auto& [entry, page] : pageOfItem)
+            if (entry == item) PageControl1->setCurrentWidget(page);
+    });
 }
 
 void TForm2::FillLanguageList() {
@@ -90,6 +140,16 @@ void TForm2::RadioGroup1Click(int index) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }
     QuestionCaption = LanguageTexts[kQuestionCaptionEntry];
+}
+
+void TForm2::ShowListSettings() {
+    const auto show = [](QListWidget& box, const StringList& list) {
+        box.clear();
+        for (const std::string& line : list)
+            box.addItem(QString::fromLatin1(line));
+    };
+    show(*ListBox6, WarnExtensions);
+    show(*ListBox8, TrustedAddresses);
 }
 
 void TForm2::ShowFirstStart() {

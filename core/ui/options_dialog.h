@@ -1,11 +1,12 @@
 #pragma once
 // The options dialog. So far it holds the page tree, the page control with
-// the Language page and the "Save and Close" button; its other pages come
-// with the options themselves.
+// the Language, Security, Attachments and Trusted addresses pages and the
+// "Save and Close" button; its other pages come with the options themselves.
 
 #include <QDialog>
 
 class QComboBox;
+class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
@@ -23,7 +24,12 @@ public:
     QStackedWidget* PageControl1; // the pages, tabs hidden
     QWidget* LanguagePage;
     RadioGroup* RadioGroup1; // one item per language file
-    QPushButton* BitBtn22;   // "Save and Close"
+    QWidget* SecurityPage;
+    QWidget* AttachmentsPage;
+    QListWidget* ListBox6; // the warn list (WarnExtensions)
+    QWidget* TrustedPage;
+    QListWidget* ListBox8; // the trusted senders (TrustedAddresses)
+    QPushButton* BitBtn22; // "Save and Close"
     // "Default Mailaccount:", refilled with the account names; none until its page is built.
     QComboBox* ComboBox5 = nullptr;
 
@@ -35,6 +41,8 @@ public:
     void SelectLanguage(const std::string& name);
     // The first start: modal on the Language page, the page tree hidden.
     void ShowFirstStart();
+    // ListBox6 and ListBox8 show the lists loaded at login.
+    void ShowListSettings();
 
 private:
     void RadioGroup1Click(int index);

@@ -6,11 +6,11 @@
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "platform/ui/url_text_view.h"
 #include "store/ui/folder_tree_view.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QTextBrowser>
 
 namespace zora {
 
@@ -51,6 +51,7 @@ bool TForm1::DoMessage(QObject* target, QEvent* event) {
                           widget == ListView1 || widget == ListBox1;
         if (!pane) return false;
         if (!keyEvent->isAutoRepeat() && HandleMainChord(key, modifiers)) return true;
+        if (Inside(widget, RichEdit1)) return RichEdit1KeyDown(key, modifiers, keyEvent->isAutoRepeat());
         return widget == ListView3 && ListView3KeyDown(key, modifiers, keyEvent->isAutoRepeat());
     }
 
@@ -77,10 +78,27 @@ bool TForm1::DoMessage(QObject* target, QEvent* event) {
     }
     if (widget == ListView3) {
         ListView3KeyUp(key, modifiers);
-    } else if (widget == TreeView1 || widget == ListView1 || widget == ListBox1) {
+    } else if (widget == TreeView1) {
+        TreeView1KeyUp(key, modifiers);
+    } else if (widget == ListView1 || widget == ListBox1) {
         HandleMainShortcut(key, modifiers);
     }
     return false;
+}
+
+bool TForm1::RichEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers, bool repeated) {
+    if (key == Qt::Key_A && modifiers == Qt::ControlModifier) {
+        RichEdit1->selectAll();
+        return true;
+    }
+    if (key != Qt::Key_Delete) return false;
+    if (!repeated) { // the selected mails of the list, as there
+        if (modifiers & Qt::ShiftModifier)
+            DeleteListedMails(true);
+        else
+            ToolButton5Click();
+    }
+    return true;
 }
 
 bool TForm1::HandleMainChord(int key, Qt::KeyboardModifiers modifiers) {
@@ -118,6 +136,10 @@ bool TForm1::ListView3KeyDown(int key, Qt::KeyboardModifiers modifiers, bool rep
             ListView3->selectAll();
             selectItemAttached_ = true;
         }
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        if (!repeated) ListView3DblClick(); // opened on purpose, as by a double click
         return true;
     }
     if (key == Qt::Key_Delete) {

@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,6 +73,8 @@ void TForm1::BuildPanes() {
     Splitter4 = Named(new QSplitter(Qt::Vertical, Panel3), "Splitter4");
     TreeView1 = Named(new FolderTreeView(Splitter4), "TreeView1");
     ListBox1 = Named(new QListWidget(Splitter4), "ListBox1");
+    connect(TreeView1, &FolderTreeView::FolderClicked, this, &TForm1::ListView1Click);
+    connect(TreeView1, &FolderTreeView::MailsDropped, this, &TForm1::TreeView1DragDrop);
     auto* folders = new QVBoxLayout(Panel3);
     folders->setContentsMargins(0, 0, 0, 0);
     folders->addWidget(Panel4);
@@ -107,6 +108,9 @@ void TForm1::BuildPanes() {
     connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView3SelectItem);
     connect(ListView3, &QAbstractItemView::doubleClicked, this, &TForm1::ListView3DblClick);
+    ListView3->setDragEnabled(true);
+    ListView3->setDragDropMode(QAbstractItemView::DragOnly);
+    ListView3->setDefaultDropAction(Qt::CopyAction);
     Panel9 = Pane("Panel9", Panel10);
     Panel9->hide();
     MonthCalendar1 = Named(new QCalendarWidget(Panel9), "MonthCalendar1");
@@ -117,14 +121,7 @@ void TForm1::BuildPanes() {
     list->addWidget(ListView3, 1);
     list->addWidget(Panel9);
 
-    TntPanel2 = Pane("TntPanel2", Splitter2);
-    Splitter3 = Named(new QSplitter(Qt::Vertical, TntPanel2), "Splitter3");
-    RichEdit1 = Named(new QTextBrowser(Splitter3), "RichEdit1");
-    ListView1 = Named(new QListWidget(Splitter3), "ListView1");
-    ListView1->hide();
-    auto* preview = new QVBoxLayout(TntPanel2);
-    preview->setContentsMargins(0, 0, 0, 0);
-    preview->addWidget(Splitter3);
+    BuildPreview();
     auto* right = new QVBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(Splitter2);
@@ -167,6 +164,7 @@ void TForm1::BuildMenus() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
     connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
+    BuildPreviewMenus();
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");

@@ -46,7 +46,7 @@ int TForm1::SelectedMailRow() const {
 void TForm1::Timer8Timer() {
     Timer8->stop();
     const int row = SelectedMailRow();
-    if (row >= 0 && CurrentSettings()->AutoView && ShowMailInPreview) ShowMailInPreview(row);
+    if (row >= 0 && CurrentSettings()->AutoView && PreviewRow) PreviewRow(row);
 }
 
 void TForm1::Timer2Timer() {
@@ -56,6 +56,9 @@ void TForm1::Timer2Timer() {
     SelectedMailId.clear();
     if (r < 0) return;
     const MessageRow row = MessageList->Row(r);
+    // The mail counts as read by the user now.
+    if (HandleReceiptRequest)
+        HandleReceiptRequest({row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id});
     if (!RemoveUnreadMark(row.Subject, row.From, row.DateText, row.Id)) return;
     MessageList->SetRowImage(r, ReadImage);
     // The new-mail counter drops unless the folder counts read mails as well.

@@ -12,6 +12,7 @@
 #include "mainwindow/ui/log_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/named_widgets.h"
+#include "platform/ui/url_text_view.h"
 #include "store/folder_tree.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
@@ -27,7 +28,6 @@
 #include <QSoundEffect>
 #include <QSplitter>
 #include <QSystemTrayIcon>
-#include <QTextBrowser>
 
 namespace zora {
 
@@ -242,6 +242,11 @@ void TForm1::OpenStartFolder() {
     if (folder.empty()) return;
     ChangeSettings([](Settings& s) { s.CurrentFolder.clear(); }); // a new folder: selects per the options
     FillMessageList(folder, "", false);
+    // The tree shows which folder is open.
+    if (FolderNode* node = FindFolderNode(folder)) {
+        FolderTreeNodes.Selected = node;
+        if (QTreeWidgetItem* item = TreeView1->ItemOf(node)) TreeView1->setCurrentItem(item);
+    }
 }
 
 void TForm1::SaveSessionState() {
@@ -263,7 +268,8 @@ void TForm1::SaveSessionState() {
 
 void TForm1::ClearProfileView() {
     MessageList->Clear();
-    BlankPreview();
+    EmptyPreview();
+    CurrentMail = TMailFile();
     FolderTreeNodes.Clear();
     TreeView1->TreeRebuilt();
     ListBox1->clear();

@@ -8,6 +8,7 @@
 #include "mainwindow/message_rows.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "store/mail_records.h"
 #include "store/store_window.h"
 
 #include <array>
@@ -35,7 +36,7 @@ class QSocketNotifier;
 class QSoundEffect;
 class QSplitter;
 class QStatusBar;
-class QTextBrowser;
+class QUrl;
 class QTimer;
 class QToolButton;
 class QTreeView;
@@ -44,6 +45,9 @@ class QTreeWidget;
 namespace zora {
 
 class FolderTreeView;
+class MailBrowser;
+class UrlTextView;
+struct FolderNode;
 
 enum class AnswerMode;
 class CheckRunControls;
@@ -110,10 +114,18 @@ public:
     MessageListModel* MessageList;
     QWidget* Panel9; // date panel, hidden
     QCalendarWidget* MonthCalendar1;
-    QWidget* TntPanel2; // preview pane
+    QWidget* TntPanel2;          // preview pane
+    QWidget* Panel8;             // its strip: the attachment button and the load button
+    QToolButton* ToolButton7;    // the attachments of the mail, a menu
+    QMenu* TntPopupMenu1;        // one entry an attachment
+    QToolButton* TntToolButton3; // loads the blocked remote content of the page shown
     QSplitter* Splitter3;
-    QTextBrowser* RichEdit1; // text view
-    QListWidget* ListView1;  // attachment list, hidden until a mail has attachments
+    MailBrowser* EmbeddedWB1; // HTML view
+    UrlTextView* RichEdit1;   // text view
+    QMenu* PopupMenu6;        // the text view's menu
+    QAction* Copy2;
+    QWidget* TntPanel1;     // attachment box, with the option ShowAttachmentBox
+    QListWidget* ListView1; // its list, one row an attachment
 
     QStatusBar* StatusBar;
     // Status bar panels: 0 mail count, 1 clock, 2 user name, 3 log text.
@@ -140,8 +152,12 @@ public:
     QMenu* File1;
     QAction* Logout1;
     QAction* Exit2;
+    QAction* Online1; // "Offline mode": checked, nothing is loaded from the network
     QMenu* Edit1;
     QAction* Selectall1;
+    QMenu* View1;
+    QAction* Viewasplaintext1; // the preview's text view in place of its HTML view
+    QAction* ShowContacts1;    // the contact list below the folder tree
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu4; // tray menu
     QAction* Show1;
@@ -206,6 +222,9 @@ public:
     // them to the deleted-items folders. True when the list's own handling
     // of the press must not run.
     bool ListView3KeyDown(int key, Qt::KeyboardModifiers modifiers, bool repeated);
+    // Keys of the text view on their press: Ctrl+A selects its text, Delete
+    // and Shift+Delete act on the list's selected mails.
+    bool RichEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers, bool repeated);
     void ListView3KeyUp(int key, Qt::KeyboardModifiers modifiers);
     // Every selected mail in a viewer window of its own.
     void ListView3DblClick();
@@ -261,11 +280,54 @@ public:
     // The delayed preview of the selected row (with AutoView).
     void Timer8Timer();
     // Marks the selected mail read: its unread mark goes, its row and its
-    // folder's counter follow.
+    // folder's counter follow; its read-receipt request is answered.
     void Timer2Timer();
     void Timer10Timer();
-    // Shows a row of the message list in the preview pane; set by the pane.
-    std::function<void(int row)> ShowMailInPreview;
+    // What the delayed preview does with the row: ShowRowInPreview, unless a
+    // test puts its own in place.
+    std::function<void(int row)> PreviewRow;
+
+    // The preview pane. Shows the stored mail of these row fields: its HTML
+    // in the browser or its text in the text view, its attachments in the
+    // button's menu (and the box); with alsoInViewer in a viewer too (-1: a
+    // free or new one). A row of the list (not -1) arms the mark-as-read
+    // timer. A mail no longer in the index leaves the pane empty.
+    void ShowMailInPreview(const MessageRowFields& mail, bool forceHtml, bool alsoInViewer, int viewerIndex,
+                           int row);
+    void ShowRowInPreview(int row, bool alsoInViewer, int viewerIndex);
+    // A stored mail in a viewer window: its view file "temp/Mail<n>.html".
+    void ShowMailInViewer(const TMailFile& mail, int viewerIndex);
+    // Whether the page of the mail may load remote content: only for a
+    // trusted sender, and only online. Sets the browsers' offline state.
+    bool ApplyRemoteContentPolicy(const TMailFile& mail);
+    // The same for a mail whose sender is not trusted: never.
+    bool ApplyUntrustedContentPolicy();
+    // Empties the preview: the text view cleared and shown, the browser
+    // hidden, the attachment strip and box hidden.
+    void EmptyPreview();
+    void TntToolButton3Click();
+    void Online1Click();
+    void Viewasplaintext1Click();
+    // A link clicked in the preview or the text view, or a new window the
+    // page asked for: opened outside when the open folder allows links.
+    void OpenPreviewLink(const QUrl& url);
+    void EmbeddedWB1DocumentComplete();
+    // Prints the browser's page after the print dialog; "Printing not
+    // possible" when that fails.
+    void PrintBrowserDocument(MailBrowser& browser);
+    // An attachment of CurrentMail chosen in the menu or the box: the
+    // attachment question, then opened from "temp/" or saved into a folder.
+    void OnAttachmentClick(const std::string& name);
+    void ToolButton7Click();
+
+    // The folder tree: a click (or a key) opens the selected folder.
+    void ListView1Click();
+    // The selected mails of the list dropped on a folder's node.
+    void TreeView1DragDrop(FolderNode* node);
+    void TreeView1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void ShowContacts1Click();
+    // The contact list shown or hidden as the setting ShowContacts says.
+    void ShowContactList();
 
     // The new-mail ticker (MInfo): shown with its marquee running, hidden
     // unless it is to stay visible.
@@ -339,8 +401,15 @@ private:
     // Keys and clicks of every window of the program, before their target
     // sees them; true swallows the event.
     bool DoMessage(QObject* target, QEvent* event);
-    void ShowMailInViewer(const MessageRowFields& row, int viewerIndex);
     void OpenAnswerEditors(AnswerMode mode);
+    void BuildPreview();
+    void BuildPreviewMenus();
+    void ShowAttachmentsOf(const TMailFile& mail);
+    // Loads "Mail.rtf" into the text view; an HTML mail's text view shows
+    // the text of its HTML.
+    void LoadTextView(bool isHtml);
+    // Shows "Mail.html" in the browser, first rewritten as a page when it holds text.
+    void ShowPreviewPage(bool remoteAllowed);
     // Removes the selected mails; for good after a question when the option
     // AskBeforeDeleting is on.
     void DeleteListedMails(bool permanent);
@@ -381,6 +450,8 @@ private:
     bool navigationKeyDown_ = false;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
+    bool previewIsPage_ = false; // "Mail.html" holds a page (not the text of a plain mail)
+    bool remoteBlocked_ = false; // the page shown has remote content it may not load
 };
 
 extern TForm1* Form1;

@@ -5,9 +5,11 @@
 #include "core/settings_store.h"
 #include "mainwindow/list_colors.h"
 #include "mainwindow/mainwindow_globals.h"
+#include "store/ui/folder_tree_view.h"
 
 #include <QColor>
 #include <QFont>
+#include <QMimeData>
 
 namespace zora {
 
@@ -156,6 +158,23 @@ int MessageListModel::RowOfId(const std::string& id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].Id == id) return static_cast<int>(i);
     return -1;
+}
+
+Qt::ItemFlags MessageListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid()) f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList MessageListModel::mimeTypes() const {
+    QMimeData* data = NewMailRowsDrag();
+    const QStringList types = data->formats();
+    delete data;
+    return types;
+}
+
+QMimeData* MessageListModel::mimeData(const QModelIndexList&) const {
+    return NewMailRowsDrag();
 }
 
 } // namespace zora

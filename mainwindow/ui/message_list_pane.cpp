@@ -1,8 +1,6 @@
 // The message list pane: filling it, its selection and what a selected or
 // double-clicked row opens.
 
-#include "compose/ui/open_windows.h"
-#include "compose/ui/viewer_window.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/settings_store.h"
@@ -10,8 +8,9 @@
 #include "mainwindow/pending_rows.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "platform/ui/mail_browser.h"
+#include "platform/ui/url_text_view.h"
 #include "store/message_index.h"
-#include "store/store_errors.h"
 #include "transfer/account_list.h"
 
 #include <unordered_set>
@@ -19,7 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QTextBrowser>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeView>
 
@@ -95,6 +94,8 @@ void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
 
 void TForm1::ClearPreview() {
     RichEdit1->clear();
+    RichEdit1->show();
+    EmbeddedWB1->hide();
 }
 
 void TForm1::ShowRowCount() {
@@ -102,9 +103,10 @@ void TForm1::ShowRowCount() {
 }
 
 void TForm1::BlankPreview() {
+    EmbeddedWB1->ShowBlank();
+    TntPopupMenu1->clear();
     RichEdit1->clear();
     ListView1->clear();
-    ListView1->hide();
 }
 
 namespace {
@@ -192,27 +194,12 @@ void TForm1::ListView3SelectItem(const QItemSelection& selected, const QItemSele
 
 void TForm1::ListView3DblClick() {
     Timer2->stop();
-    for (const MessageRowFields& row : SelectedRows()) {
-        ShowMailInViewer(row, -1);
+    for (int r : SelectedRowNumbers(*ListView3->selectionModel())) {
+        const MessageRowFields fields = FieldsOf(MessageList->Row(r));
+        if (HandleReceiptRequest) HandleReceiptRequest(fields);
+        ShowMailInPreview(fields, false, true, -1, r);
         HideNewMailTicker();
     }
-}
-
-void TForm1::ShowMailInViewer(const MessageRowFields& row, int viewerIndex) {
-    TMailFile mail;
-    try {
-        if (!LookupMailRecord(row.Id, row.DateText, row.From, row.Subject, row.ToAddress, mail)) return;
-    } catch (const StoreError&) {
-        return; // a row whose record is gone shows nothing
-    }
-    TZViewer* viewer = nullptr;
-    if (viewerIndex >= 0 && static_cast<std::size_t>(viewerIndex) < ViewerWindows.size())
-        viewer = ViewerWindows[static_cast<std::size_t>(viewerIndex)];
-    if (viewer == nullptr) viewer = TakeViewerSlot(this);
-    viewer->setWindowTitle(QString::fromStdString(mail.Subject));
-    viewer->ViewedMail = std::move(mail);
-    viewer->show();
-    viewer->raise();
 }
 
 void TForm1::NewMailsOnTopChanged(bool newMailsOnTop) {
@@ -232,7 +219,7 @@ void TForm1::SelectNextMail(bool show) {
     const int last = LastSelected(*ListView3->selectionModel());
     const int row = last + 1 < count ? last + 1 : 0;
     SelectRow(row);
-    if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
+    if (show) ShowRowInPreview(row, true, ActiveViewerIndex);
 }
 
 void TForm1::SelectPreviousMail(bool show) {
@@ -241,7 +228,7 @@ void TForm1::SelectPreviousMail(bool show) {
     const int last = LastSelected(*ListView3->selectionModel());
     const int row = last >= 1 ? last - 1 : count - 1;
     SelectRow(row);
-    if (show) ShowMailInViewer(FieldsOf(MessageList->Row(row)), ActiveViewerIndex);
+    if (show) ShowRowInPreview(row, true, ActiveViewerIndex);
 }
 
 } // namespace zora

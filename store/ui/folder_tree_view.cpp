@@ -1,15 +1,37 @@
 #include "store/ui/folder_tree_view.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 namespace zora {
+
+namespace {
+const QString kMailRowsType = QStringLiteral("application/x-zora-mail-rows");
+} // namespace
+
+QMimeData* NewMailRowsDrag() {
+    auto* data = new QMimeData;
+    data->setData(kMailRowsType, QByteArray::number(QCoreApplication::applicationPid()));
+    return data;
+}
+
+bool IsMailRowsDrag(const QMimeData* data) {
+    return data != nullptr && data->hasFormat(kMailRowsType) &&
+           data->data(kMailRowsType) == QByteArray::number(QCoreApplication::applicationPid());
+}
 
 FolderTreeView::FolderTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (FolderNode* node = NodeOf(item); node && !rebuilding_) node->Expanded = true;
     });
@@ -96,6 +118,38 @@ void FolderTreeView::UpdateFonts() {
         font.setBold(FolderHasUnread(*node));
         item->setFont(0, font);
     }
+}
+
+void FolderTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr)
+        emit FolderClicked();
+}
+
+void FolderTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (IsMailRowsDrag(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FolderTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    if (IsMailRowsDrag(event->mimeData()) && itemAt(event->position().toPoint()) != nullptr)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FolderTreeView::dropEvent(QDropEvent* event) {
+    if (!IsMailRowsDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    FolderNode* node = NodeOf(itemAt(event->position().toPoint()));
+    // The list's rows stay where they are; the move takes them away.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (node != nullptr) emit MailsDropped(node);
 }
 
 void FolderTreeView::NoteTopItem() {

@@ -13,7 +13,14 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+class QMimeData;
+
 namespace zora {
+
+// The drag of the main window's message list rows: its own type, holding the
+// process id, so that a drag from another program's list is never taken.
+QMimeData* NewMailRowsDrag();
+bool IsMailRowsDrag(const QMimeData* data);
 
 class FolderTreeView : public QTreeWidget, public FolderTreeObserver {
     Q_OBJECT
@@ -32,6 +39,18 @@ public:
 
     void TreeRebuilt() override;
     void CaptionChanged(FolderNode& node) override;
+
+signals:
+    // The left mouse button let go over a folder's node.
+    void FolderClicked();
+    // Rows of the message list dropped on a folder's node.
+    void MailsDropped(FolderNode* node);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QTreeWidgetItem* AddItem(FolderNode& node, QTreeWidgetItem* parent);

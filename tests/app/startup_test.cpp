@@ -218,6 +218,7 @@ TEST_F(ProgramTest, ANewInstallationCreatesAProfileAndOpensTheMainWindow) {
     EXPECT_FALSE(folder_.Exists("ZHandle.dat")); // it named a socket of this process
     EXPECT_TRUE(folder_.Exists("alice/temp"));
     EXPECT_TRUE(folder_.Exists("alice/Attachments"));
+    EXPECT_EQ(folder_.Read("alice/Warn.dat").substr(0, 18), ".ade\r\n.adp\r\n.bas\r\n"); // the built-in list
     EXPECT_EQ(log.Steps(), kStartupSteps);
     EXPECT_EQ(Form1, nullptr); // every window is released at the end
 }
@@ -320,21 +321,29 @@ TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
     folder_.Setup("alice");
     folder_.Setup("bob");
     folder_.Write("alice/temp/page.html", "x");
+    folder_.Write("alice/MList.dat", "friend@example.test\r\n");
     StepLog log;
     std::string handle;
     std::string handleAfterLogout;
     Login(1);
     QString user;
+    int trustedBefore = 0, trustedAfter = 0, shownAfter = 0;
     EXPECT_EQ(Run([&] {
+                  trustedBefore = static_cast<int>(TrustedAddresses.Count());
                   handle = folder_.Read("ZHandle.dat");
                   ChangeSettings([](Settings& s) { s.AutoCheckInterval = "9"; });
                   Form1->Logout1->trigger();
                   user = Form1->StatusText(2);
                   handleAfterLogout = folder_.Read("ZHandle.dat");
+                  trustedAfter = static_cast<int>(TrustedAddresses.Count());
+                  shownAfter = Form2->ListBox8->count();
                   Form1->close();
               }),
               0);
     EXPECT_EQ(user, "bob");
+    EXPECT_EQ(trustedBefore, 1);
+    EXPECT_EQ(trustedAfter, 0); // nothing of alice's trusted senders stays for bob
+    EXPECT_EQ(shownAfter, 0);
     EXPECT_EQ(UserFolder, folder_.Program() + "bob/");
     EXPECT_EQ(Dialogs(), (std::vector<QString>{"LoginForm"}));      // no automatic login after a logout
     EXPECT_EQ(SplitLines(folder_.Read("alice/Setup.ini"))[3], "9"); // the logout saved alice's settings

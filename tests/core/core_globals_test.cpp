@@ -28,6 +28,7 @@ const struct {
     {{"AccountList", &AccountList}, true},
     {{"BlackListSnapshot", &BlackListSnapshot}, true},
     {{"TrustedAddresses", &TrustedAddresses}, true},
+    {{"WarnExtensions", &WarnExtensions}, true},
     {{"PasswordCache", &PasswordCache}, true},
     {{"SpamWordList", &SpamWordList}, false},
     {{"TickerItems", &TickerItems}, true},

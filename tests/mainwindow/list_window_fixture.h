@@ -64,25 +64,12 @@ protected:
         ProgramClosing = false;
     }
 
-    std::vector<std::string> ListedSubjects() const {
-        std::vector<std::string> s;
-        for (const MessageRow& r : form_->MessageList->Rows())
-            s.push_back(r.Subject);
-        return s;
-    }
     std::vector<int> SelectedRows() const {
         std::vector<int> rows;
         for (const QModelIndex& i : form_->ListView3->selectionModel()->selectedRows())
             rows.push_back(i.row());
         std::sort(rows.begin(), rows.end());
         return rows;
-    }
-    void Select(std::initializer_list<int> rows) const {
-        auto* selection = form_->ListView3->selectionModel();
-        selection->clearSelection();
-        for (int r : rows)
-            selection->select(form_->MessageList->index(r, 0),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     int TopRow() const { return form_->ListView3->indexAt(QPoint(0, 0)).row(); }
 

@@ -147,7 +147,7 @@ TEST_F(MainTimersTest, ASelectedRowIsShownAfterTheDelayWhenAutoViewIsOn) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     form_->MessageList->SetRows({Row("1-<a>", "\\Inbox\\"), Row("1-<b>", "\\Inbox\\")});
     std::vector<int> shown;
-    form_->ShowMailInPreview = [&shown](int row) { shown.push_back(row); };
+    form_->PreviewRow = [&shown](int row) { shown.push_back(row); };
     for (const bool autoView : {true, false}) {
         SCOPED_TRACE(autoView);
         shown.clear();

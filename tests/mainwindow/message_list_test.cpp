@@ -14,6 +14,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "mainwindow/ui/ticker_window.h"
+#include "platform/ui/url_text_view.h"
 #include "store/list_handover.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"

@@ -7,9 +7,15 @@
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/message_list_model.h"
 #include "tests/support/paths.h"
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,21 @@ protected:
     }
 
     AnsweredModalWindows& Answers() { return static_cast<AnsweredModalWindows&>(Modal()); }
+
+    // The message list's subjects in row order, and a selection of its rows.
+    std::vector<std::string> ListedSubjects() const {
+        std::vector<std::string> s;
+        for (const MessageRow& r : form_->MessageList->Rows())
+            s.push_back(r.Subject);
+        return s;
+    }
+    void Select(std::initializer_list<int> rows) const {
+        auto* selection = form_->ListView3->selectionModel();
+        selection->clearSelection();
+        for (int r : rows)
+            selection->select(form_->MessageList->index(r, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 
     std::unique_ptr<ModalWindows> previous_;
     std::unique_ptr<TForm1> form_;

@@ -8,6 +8,7 @@
 #include "feeds/ui/nf_form.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/window_files.h"
+#include "platform/ui/url_text_view.h"
 #include "tests/mainwindow/list_window_fixture.h"
 
 #include <QAction>

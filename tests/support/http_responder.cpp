@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +19,12 @@ bool Readable(int fd, int ms) {
 }
 
 } // namespace
+
+HttpResponder::HttpResponder(std::map<std::string, File> files) : HttpResponder(200, {}) {
+    std::lock_guard guard(mutex_);
+    files_ = std::move(files);
+    byPath_ = true;
+}
 
 HttpResponder::HttpResponder(int status, std::string body) : status_(status), body_(std::move(body)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -45,7 +52,12 @@ std::string HttpResponder::BaseUrl() const {
 
 std::string HttpResponder::LastRequestLine() const {
     std::lock_guard guard(mutex_);
-    return lastRequest_;
+    return requestLines_.empty() ? std::string() : requestLines_.back();
+}
+
+std::vector<std::string> HttpResponder::RequestLines() const {
+    std::lock_guard guard(mutex_);
+    return requestLines_;
 }
 
 void HttpResponder::Serve() {
@@ -61,19 +73,29 @@ void HttpResponder::Serve() {
             if (n <= 0) break;
             request.append(buffer, static_cast<std::size_t>(n));
         }
+        const std::string line = request.substr(0, request.find("\r\n"));
+        int status = status_;
+        std::string type = "text/html", body = body_;
         {
             std::lock_guard guard(mutex_);
-            lastRequest_ = request.substr(0, request.find("\r\n"));
+            requestLines_.push_back(line);
+            if (byPath_) {
+                const std::size_t from = line.find(' ') + 1;
+                const std::string target = line.substr(from, line.find(' ', from) - from);
+                const auto file = files_.find(target.substr(0, target.find('?')));
+                status = file == files_.end() ? 404 : 200;
+                if (file != files_.end())
+                    std::tie(type, body) = std::pair(file->second.type, file->second.body);
+            }
         }
         ++requests_;
-        if (status_ == 0) {
+        if (status == 0) {
             silent.push_back(fd);
             continue;
         }
-        const std::string reply =
-            "HTTP/1.1 " + std::to_string(status_) +
-            " X\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body_.size()) +
-            "\r\nConnection: close\r\n\r\n" + body_;
+        const std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
+                                  "\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body;
         [[maybe_unused]] const auto sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(fd);
     }

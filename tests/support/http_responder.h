@@ -1,12 +1,14 @@
 #pragma once
 // A tiny HTTP server on loopback for tests of the program's page reads: it
-// answers every request with one fixed reply, or keeps the connection open
-// and says nothing.
+// answers every request with one fixed reply, or serves a few files by path,
+// or keeps the connection open and says nothing. It notes every request.
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zora::test {
 
@@ -14,6 +16,12 @@ class HttpResponder {
 public:
     // status 0: accept and never answer.
     HttpResponder(int status, std::string body);
+    // One file a path ("/news.css"): its content type and bytes; any other path gets 404.
+    struct File {
+        std::string type;
+        std::string body;
+    };
+    explicit HttpResponder(std::map<std::string, File> files);
     ~HttpResponder();
     HttpResponder(const HttpResponder&) = delete;
     HttpResponder& operator=(const HttpResponder&) = delete;
@@ -23,6 +31,8 @@ public:
     int Requests() const { return requests_; }
     // The first line of the last request ("GET /files/Version.html HTTP/1.1").
     std::string LastRequestLine() const;
+    // The first line of every request, in order.
+    std::vector<std::string> RequestLines() const;
 
 private:
     void Serve();
@@ -31,10 +41,12 @@ private:
     int port_ = 0;
     int status_;
     std::string body_;
+    std::map<std::string, File> files_;
+    bool byPath_ = false;
     std::atomic<int> requests_{0};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
-    std::string lastRequest_;
+    std::vector<std::string> requestLines_;
     std::thread thread_;
 };
 

@@ -1,0 +1,70 @@
+#include "core/list_settings.h"
+
+#include "core/address_helpers.h"
+#include "core/ascii.h"
+#include "core/core_globals.h"
+#include "core/file_names.h"
+
+#include <filesystem>
+
+namespace zora {
+
+// ".bas" stands where the old list had ".bas.", which no name ever matched.
+const std::vector<std::string> BuiltInWarnExtensions = {
+    ".ade", ".adp", ".bas", ".bat", ".chm", ".cmd", ".com", ".cpl", ".crt", ".exe", ".hlp", ".hta",
+    ".inf", ".ins", ".isp", ".js",  ".jse", ".lnk", ".mdb", ".mde", ".msc", ".msi", ".msp", ".mst",
+    ".pcd", ".pif", ".reg", ".scr", ".sct", ".shs", ".url", ".vbe", ".vbs", ".wsc", ".wsf", ".wsh"};
+
+namespace {
+
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(". \t");
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+} // namespace
+
+void LoadWarnList() {
+    const std::string file = UserFolder + "Warn.dat";
+    WarnExtensions = StringList();
+    WarnExtensions.SetSorted(true);
+    if (std::filesystem::exists(file)) {
+        StringList lines;
+        lines.LoadFromFile(file);
+        for (const std::string& line : lines)
+            WarnExtensions.Add(AsciiLowerCase(line));
+        return;
+    }
+    for (const std::string& extension : BuiltInWarnExtensions)
+        WarnExtensions.Add(extension);
+    WarnExtensions.SaveToFile(file);
+}
+
+void LoadTrustedAddresses() {
+    const std::string file = UserFolder + "MList.dat";
+    TrustedAddresses = StringList();
+    TrustedAddresses.SetSorted(true);
+    if (std::filesystem::exists(file)) TrustedAddresses.LoadFromFile(file);
+}
+
+std::string WarnExtensionOf(std::string_view fileName) {
+    return AsciiLowerCase(FileExtension(WithoutTrailingDotsAndBlanks(fileName)));
+}
+
+bool WarnsBeforeOpening(std::string_view fileName) {
+    const std::string extension = WarnExtensionOf(fileName);
+    if (extension.empty()) return false;
+    for (const std::string& entry : WarnExtensions) {
+        std::string wanted = AsciiLowerCase(WithoutTrailingDotsAndBlanks(entry));
+        if (!wanted.empty() && wanted.front() != '.') wanted.insert(0, 1, '.');
+        if (wanted == extension) return true;
+    }
+    return false;
+}
+
+bool IsTrustedSender(std::string_view from) {
+    const std::string address = ExtractAddress(from);
+    return !address.empty() && TrustedAddresses.IndexOf(address) >= 0;
+}
+
+} // namespace zora

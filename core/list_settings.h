@@ -1,0 +1,39 @@
+#pragma once
+// Two list settings of the profile that the mail views need: the trusted
+// senders ("MList.dat", TrustedAddresses) and the warn list of attachment
+// extensions ("Warn.dat", WarnExtensions). Both are ANSI files, one entry a
+// line. Main thread, at login; workers read the lists without a lock.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zora {
+
+// The warn list of a profile without "Warn.dat": extensions with their dot.
+extern const std::vector<std::string> BuiltInWarnExtensions;
+
+// UserFolder + "Warn.dat" into WarnExtensions (sorted, lower case); a profile
+// without the file gets the built-in list, which is written as its file.
+// Throws FileError when the file cannot be read or written.
+void LoadWarnList();
+
+// TrustedAddresses emptied, then filled from UserFolder + "MList.dat" when
+// it exists. Throws FileError when it cannot be read.
+void LoadTrustedAddresses();
+
+// The extension that decides whether opening a file asks first: the name's
+// last one with its dot, lower-cased, after the dots and blanks at the end
+// of the name are dropped (a system that opens "virus.exe." runs
+// "virus.exe"); empty for a name without one.
+std::string WarnExtensionOf(std::string_view fileName);
+
+// Opening the file asks first: its extension stands in WarnExtensions (an
+// entry ending in dots or blanks counts without them).
+bool WarnsBeforeOpening(std::string_view fileName);
+
+// The bare address of the sender text is on the trusted list, in any letter
+// case. A display choice only: a From line can be forged.
+bool IsTrustedSender(std::string_view from);
+
+} // namespace zora

@@ -1,0 +1,33 @@
+#pragma once
+// A mail text filed into a folder of the open profile as a mail check files
+// what it downloads: parsed, its record filled and its attachments listed,
+// stored in "Mail.dat" (with a display copy when it needs one) and added to
+// the index. For window tests and benchmarks that read mails back.
+
+#include "maillib/message.h"
+#include "store/message_index.h"
+#include "store/stored_message.h"
+#include "transfer/downloaded_record.h"
+
+#include <sstream>
+#include <string>
+
+namespace zora::test {
+
+inline TMailFile FileMailText(const std::string& text, const std::string& folder) {
+    TIdMessage message;
+    message.SetAttachmentTempDirectory(UserFolder + "temp");
+    std::istringstream in(text);
+    message.LoadFromStream(in);
+    TMailFile record;
+    TMailAccount account;
+    account.IncomingFolder = folder;
+    FillDownloadedRecord(record, message, ReadDownloadedTexts(message), account, "");
+    record.Folder = folder;
+    ListAttachments(record, message);
+    StoreMessage(record, message, text);
+    AddMailRecord(record, true);
+    return record;
+}
+
+} // namespace zora::test
