@@ -9,6 +9,7 @@
 #include "core/file_helpers.h"
 #include "core/temp_files.h"
 
+#include <filesystem>
 #include <memory>
 
 #include <QEventLoop>
@@ -117,6 +118,7 @@ const QString kSerialiseDocument = QStringLiteral(
 
 void AttachEditorEvents(TZEditor& editor, const std::string& html, const QStringList& pictureFolders) {
     editor.DocumentEditable = false;
+    std::filesystem::create_directories(UserFolder + "temp");
     const std::string name = GetUniqueHtmlFileName("temp/ZEditorTemp");
     WriteStringToFile(ConvertHtmlToUtf8(html, "utf-8"), UserFolder + name);
     editor.WebBrowser1->ShowFile(QString::fromStdString(UserFolder + name),

@@ -39,7 +39,9 @@ extern int EditorWaitMs;
 // "temp/ZEditorTemp<n>.html" of the profile. The page is written as UTF-8
 // and its META declares "utf-8" (a page in another charset is converted
 // first). Its pictures may come from the profile's "temp" folder and from
-// `pictureFolders`. Design mode comes on when the page has loaded.
+// `pictureFolders`. Design mode comes on when the page has loaded. Throws
+// FileError, or std::filesystem::filesystem_error for a "temp" folder that
+// cannot be made.
 void AttachEditorEvents(TZEditor& editor, const std::string& html, const QStringList& pictureFolders = {});
 
 // After every completed load: design mode on, Enter making paragraphs (the

@@ -8,6 +8,7 @@
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/temp_files.h"
+#include "core/ui/modal_windows.h"
 #include "core/ui/screen_fit.h"
 #include "store/message_display.h"
 #include "store/message_index.h"
@@ -138,7 +139,11 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
     // The quoted page and the format of an answer come with the openers of
     // answers; every window starts editable.
-    AttachEditorEvents(*editor, NewMailPage());
+    try {
+        AttachEditorEvents(*editor, NewMailPage());
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what())); // the window opens all the same, without a page
+    }
     editor->HTML1->setChecked(CurrentSettings()->NewMessageFormat == 0);
     editor->HTML1Click();
     FillRecipientList(*editor);
