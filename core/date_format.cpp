@@ -50,6 +50,10 @@ std::string FormatDateTimeByOption(double dateTime) {
     return FormatDateTimeByOption(dateTime, CurrentDateFormatIndex());
 }
 
+std::string FormatTimeOfDay(double dateTime) {
+    return TimeOfDay(DecodeDayCount(dateTime));
+}
+
 // A record id must not change with the user's decimal separator.
 std::string DateTimeNamePrefix() {
     return FormatDayCount(NowDayCount()) + "-";

@@ -16,6 +16,9 @@ std::string FormatDateByOption(double date);
 std::string FormatDateTimeByOption(double dateTime, int dateFormatIndex);
 std::string FormatDateTimeByOption(double dateTime);
 
+// The time of day of a day count in the time format of the user's locale.
+std::string FormatTimeOfDay(double dateTime);
+
 // The local date and time now as a day count in up to 15 significant digits,
 // with "." as decimal separator on every locale, followed by "-". The number
 // never holds a "-", so TextAfterDash gives back what follows the prefix.

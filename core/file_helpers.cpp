@@ -81,8 +81,11 @@ void SyncFolderOf(const std::string& path) {
 // Commit, and is removed when the object goes without a commit.
 class PendingReplacement {
 public:
-    explicit PendingReplacement(const std::string& path)
-        : path_(path), tmp_(path + ".new-XXXXXX"), fd_(::mkostemp(tmp_.data(), O_CLOEXEC)) {
+    // A scratch file (a page shown now, rewritten at the next look) is replaced
+    // whole but not flushed: losing it in a crash loses nothing.
+    explicit PendingReplacement(const std::string& path, bool durable = true)
+        : path_(path), tmp_(path + ".new-XXXXXX"), fd_(::mkostemp(tmp_.data(), O_CLOEXEC)),
+          durable_(durable) {
         if (fd_.get() < 0) throw FileError(FileErrorText("Cannot create file", tmp_, errno));
         // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
         struct stat st {};
@@ -103,18 +106,20 @@ public:
     void Write(std::string_view bytes) { WriteAll(fd_.get(), bytes, tmp_); }
 
     void Commit() {
-        if (::fsync(fd_.get()) != 0) throw FileError(FileErrorText("Cannot flush file", tmp_, errno));
+        if (durable_ && ::fsync(fd_.get()) != 0)
+            throw FileError(FileErrorText("Cannot flush file", tmp_, errno));
         if (fd_.close() != 0) throw FileError(FileErrorText("Cannot close file", tmp_, errno));
         if (::rename(tmp_.c_str(), path_.c_str()) != 0)
             throw FileError(FileErrorText("Cannot replace file", path_, errno));
         committed_ = true;
-        SyncFolderOf(path_);
+        if (durable_) SyncFolderOf(path_);
     }
 
 private:
     std::string path_;
     std::string tmp_;
     Fd fd_;
+    bool durable_;
     bool committed_ = false;
 };
 
@@ -137,6 +142,12 @@ void WriteStringToFile(std::string_view text, const std::string& path) {
 
 void SafeSave(const std::string& path, std::string_view bytes) {
     PendingReplacement file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+void ReplaceScratchFile(const std::string& path, std::string_view bytes) {
+    PendingReplacement file(path, false);
     file.Write(bytes);
     file.Commit();
 }

@@ -25,6 +25,10 @@ void SafeSave(const std::string& path, std::string_view bytes);
 // as it comes, so that a large file need not be built in memory first.
 using PieceSink = std::function<void(std::string_view)>;
 void SafeSave(const std::string& path, const std::function<void(const PieceSink&)>& fill);
+// Replaces a scratch file (a page about to be shown, rewritten at the next
+// look) the same way but without flushing it: readers never see half a file,
+// and a crash loses nothing that matters.
+void ReplaceScratchFile(const std::string& path, std::string_view bytes);
 
 // A memory stream holding the bytes of the text, read and write positions at 0.
 std::stringstream StringToStream(std::string_view text);

@@ -37,7 +37,9 @@ std::vector<std::string> SplitUnicodeLines(std::u16string_view text) {
     return lines;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
@@ -60,9 +62,11 @@ DecodedText DecodeTextFileBytes(std::string_view bytes) {
     return out;
 }
 
-DecodedText LoadTextFile(const std::string& path) { return DecodeTextFileBytes(ReadFileToString(path)); }
+DecodedText LoadTextFile(const std::string& path) {
+    return DecodeTextFileBytes(ReadFileToString(path));
+}
 
-void SaveUtf16LeTextFile(const std::string& path, const std::vector<std::string>& lines) {
+std::string Utf16LeTextBytes(const std::vector<std::string>& lines) {
     std::string bytes = "\xFF\xFE";
     for (const auto& line : lines) {
         for (const char16_t c : Utf8ToUtf16(line) + u"\r\n") {
@@ -70,7 +74,11 @@ void SaveUtf16LeTextFile(const std::string& path, const std::vector<std::string>
             bytes += static_cast<char>(c >> 8);
         }
     }
-    SafeSave(path, bytes);
+    return bytes;
+}
+
+void SaveUtf16LeTextFile(const std::string& path, const std::vector<std::string>& lines) {
+    SafeSave(path, Utf16LeTextBytes(lines));
 }
 
 } // namespace zora

@@ -23,8 +23,10 @@ DecodedText DecodeTextFileBytes(std::string_view bytes);
 // Reads and decodes a file. Throws FileError when it cannot be read.
 DecodedText LoadTextFile(const std::string& path);
 
-// UTF-8 lines written as UTF-16 LE with the mark FF FE, each line ended by CR LF,
-// through a safe save.
+// UTF-8 lines as the bytes of UTF-16 LE text with the mark FF FE, each line
+// ended by CR LF.
+std::string Utf16LeTextBytes(const std::vector<std::string>& lines);
+// Those bytes written through a safe save.
 void SaveUtf16LeTextFile(const std::string& path, const std::vector<std::string>& lines);
 
 } // namespace zora

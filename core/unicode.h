@@ -21,6 +21,8 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Characters outside Windows-1252 become "?".
 std::string Utf8ToAnsi(std::string_view utf8);
 
+// Appends the UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 

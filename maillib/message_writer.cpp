@@ -415,7 +415,11 @@ void TIdMessageClient::SendBody(TIdMessage& msg) {
             }
             if (AsciiStartsWithIgnoreCase(part.ContentType(), "multipart/")) {
                 stack.Push(stack.Boundary() + RandomBoundaryChar(), static_cast<int>(i));
-                out.WriteLn("Content-Type: " + part.ContentType() + ";");
+                // With its parameters, such as the type of a related container; the
+                // boundary is the new one below.
+                const std::string type = RemoveHeaderEntry(
+                    RemoveHeaderEntry(part.Headers.Values("Content-Type"), "boundary"), "charset");
+                out.WriteLn("Content-Type: " + type + ";");
                 out.WriteLn("        boundary=\"" + stack.Boundary() + "\"");
                 out.WriteLn();
                 continue;

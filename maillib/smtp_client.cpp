@@ -31,9 +31,15 @@ bool TIdSMTP::Authenticate() {
         if (Username.empty())
             throw EIdSMTPAuthNotAvailable("No user name is set for logging in to the SMTP server.");
         const std::optional<StringList> offered = ParseCapaReply(&Capabilities, "AUTH");
-        if (offered->IndexOf("LOGIN") < 0)
+        if (offered->IndexOf("LOGIN") < 0) {
+            std::string names;
+            for (const std::string& name : *offered)
+                names += (names.empty() ? "" : " ") + name;
             throw EIdSMTPAuthNotAvailable(
-                "The SMTP server does not offer AUTH LOGIN; nothing is sent without logging in.");
+                "The SMTP server does not offer AUTH LOGIN (" +
+                (names.empty() ? std::string("it offers no AUTH") : "it offers " + names) +
+                "); nothing is sent without logging in.");
+        }
         SendCmd("AUTH LOGIN", 334);
         SendCmd(TIdEncoderMIME().EncodeString(Username), 334);
         SendCmd(TIdEncoderMIME().EncodeString(Password), 235);

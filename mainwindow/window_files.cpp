@@ -164,17 +164,30 @@ void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p) {
     }
 }
 
-TIdSocksInfo IncomingSocks(const ProxySettings& p) {
+namespace {
+
+TIdSocksInfo Socks(const std::string& host, const std::string& port, const std::string& user,
+                   const std::string& password, bool auth, int version) {
     TIdSocksInfo socks;
-    socks.Host = p.InHost;
-    int port = 0;
-    socks.Port = ReadInt(p.InPort, port) ? port : 0;
-    socks.Username = p.InUser;
-    socks.Password = p.InPassword;
-    socks.Authentication = p.InAuth ? saUsernamePassword : saNoAuthentication;
+    socks.Host = host;
+    int number = 0;
+    socks.Port = ReadInt(port, number) ? number : 0;
+    socks.Username = user;
+    socks.Password = password;
+    socks.Authentication = auth ? saUsernamePassword : saNoAuthentication;
     static constexpr TSocksVersion kVersions[] = {svNoSocks, svSocks4, svSocks4A, svSocks5};
-    socks.Version = p.InSocksVersion >= 0 && p.InSocksVersion <= 3 ? kVersions[p.InSocksVersion] : svNoSocks;
+    socks.Version = version >= 0 && version <= 3 ? kVersions[version] : svNoSocks;
     return socks;
+}
+
+} // namespace
+
+TIdSocksInfo IncomingSocks(const ProxySettings& p) {
+    return Socks(p.InHost, p.InPort, p.InUser, p.InPassword, p.InAuth, p.InSocksVersion);
+}
+
+TIdSocksInfo OutgoingSocks(const ProxySettings& p) {
+    return Socks(p.OutHost, p.OutPort, p.OutUser, p.OutPassword, p.OutAuth, p.OutSocksVersion);
 }
 
 void SaveProxySettings(const ProxySettings& p) {

@@ -77,6 +77,8 @@ void ReadProxyLines(const std::vector<std::string>& lines, ProxySettings& p);
 // The SOCKS description the incoming connections go through: the port 0
 // when it is no number, no proxy for version 0 or none chosen.
 TIdSocksInfo IncomingSocks(const ProxySettings& p);
+// The same for SMTP, from the outgoing settings.
+TIdSocksInfo OutgoingSocks(const ProxySettings& p);
 
 // UserFolder + "proxy.ini"; without the file the settings keep their values.
 void SaveProxySettings(const ProxySettings& p);

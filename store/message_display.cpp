@@ -304,12 +304,12 @@ std::string ProfileFile(const std::string& name) {
 }
 
 void WriteUnicode(const std::string& path, std::string_view text) {
-    SaveUtf16LeTextFile(path, SplitLines(text));
+    ReplaceScratchFile(path, Utf16LeTextBytes(SplitLines(text)));
 }
 
 // 8-bit lines ended by CR LF after the UTF-8 mark.
 void WriteUtf8(const std::string& path, std::string_view text) {
-    WriteStringToFile(std::string(kUtf8Mark) + StringList(SplitLines(text)).Text(), path);
+    ReplaceScratchFile(path, std::string(kUtf8Mark) + StringList(SplitLines(text)).Text());
 }
 
 // Where the display files go and in which form.

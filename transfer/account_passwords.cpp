@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/locks.h"
+#include "core/main_thread_queue.h"
 #include "transfer/transfer_globals.h"
 
 #include <chrono>
@@ -89,6 +90,12 @@ std::string AskAccountPassword(const std::string& accountName, PasswordPrompt& p
     PasswordAnswer answer = prompt.Ask(accountName);
     KeepIfAsked(accountName, answer);
     return std::move(answer.Password);
+}
+
+std::string AccountPasswordOnThisThread(const std::string& accountName, PasswordPrompt* mainThreadPrompt) {
+    if (!IsMainThread()) return GetAccountPassword(accountName);
+    if (mainThreadPrompt != nullptr) return AskAccountPassword(accountName, *mainThreadPrompt);
+    return CachedPassword(accountName);
 }
 
 void ForgetAccountPassword(const std::string& accountName) {

@@ -45,6 +45,11 @@ bool ServePasswordRequest(PasswordPrompt& prompt);
 // cache when asked to); empty when the prompt is showing already.
 std::string AskAccountPassword(const std::string& accountName, PasswordPrompt& prompt);
 
+// Any thread. On a worker as GetAccountPassword; on the main thread, which
+// cannot wait for its own poll, through AskAccountPassword with the prompt
+// given, or from the cache alone without one.
+std::string AccountPasswordOnThisThread(const std::string& accountName, PasswordPrompt* mainThreadPrompt);
+
 // Removes the pair cached last for the account, after a failed login, so that
 // a wrong password is asked for again.
 void ForgetAccountPassword(const std::string& accountName);

@@ -31,6 +31,13 @@ struct Pop3Components {
 // the run's copy (CheckIncomingProxy) when the option "Use Proxy" is on.
 // Throws EIdException for a security mode the account cannot have. Returns
 // the handler the client now uses.
+// The same with the password and the proxy given (used when the proxy
+// option is on), for a login outside a check run.
+TIdIOHandlerStack& ConfigurePop3Client(const TMailAccount& account, const std::string& password,
+                                       const TIdSocksInfo& proxy, TIdIOHandlerStack& plain,
+                                       TIdSocksInfo& socks, TIdPOP3& client,
+                                       TIdSSLIOHandlerSocketOpenSSL& tls);
+
 TIdIOHandlerStack& SetupPop3Client(const TMailAccount& account, TIdIOHandlerStack& plain, TIdSocksInfo& socks,
                                    TIdPOP3& client, TIdSSLIOHandlerSocketOpenSSL& tls);
 

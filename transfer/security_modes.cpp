@@ -1,6 +1,7 @@
 #include "transfer/security_modes.h"
 
 #include <array>
+#include <string>
 
 namespace zora {
 
@@ -10,6 +11,14 @@ std::optional<SecurityMode> SecurityModeFor(int mode) {
     if (mode >= 1 && mode <= 4) return SecurityMode{utUseImplicitTLS, kMethods[mode - 1]};
     if (mode >= 5 && mode <= 8) return SecurityMode{utUseRequireTLS, kMethods[mode - 5]};
     return std::nullopt;
+}
+
+SecurityMode RequiredSecurityMode(int mode) {
+    const std::optional<SecurityMode> known = SecurityModeFor(mode);
+    if (!known)
+        throw EIdException("The account's security mode " + std::to_string(mode) +
+                           " is unknown; choose one in the account's settings.");
+    return *known;
 }
 
 } // namespace zora

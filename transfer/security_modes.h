@@ -20,5 +20,8 @@ struct SecurityMode {
 // None for a number outside 0 to 8 (a hand-edited account file): such an
 // account does not connect rather than guess how much security it wanted.
 std::optional<SecurityMode> SecurityModeFor(int mode);
+// The same, throwing EIdException that asks to choose a mode for a number
+// outside 0 to 8.
+SecurityMode RequiredSecurityMode(int mode);
 
 } // namespace zora

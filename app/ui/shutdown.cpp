@@ -3,6 +3,7 @@
 // profile files that were read whole at this login.
 
 #include "addressbook/address_file.h"
+#include "addressbook/contact_file.h"
 #include "app/ui/program.h"
 #include "core/core_globals.h"
 #include "core/loaded_files.h"
@@ -49,8 +50,9 @@ void SaveUnreadMarks() {
     }
 }
 
-// The message index and the body file of the profile.
+// The message index, the body file and the contact file of the profile.
 void CloseStore() {
+    ContactFile.Close();
     ClearMailHeadList();
     LockGuard guard(MailFileLock);
     MailFileStream.Close();

@@ -3,11 +3,14 @@
 // does nothing more.
 
 #include "addressbook/address_file.h"
+#include "addressbook/contact_file.h"
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
 #include "calendar/calendar_globals.h"
+#include "compose/user_templates.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
+#include "core/do_not_zip_list.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
 #include "core/list_settings.h"
@@ -30,6 +33,7 @@
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
 #include "transfer/incoming_proxy.h"
+#include "transfer/proxy_snapshot.h"
 #include "transfer/receipt_file.h"
 #include "transfer/store_account_hooks.h"
 #include "transfer/ui/account_dialog.h"
@@ -133,6 +137,11 @@ void Program::StartupPart2() {
     ShowStartupStep("Load accounts");
     FillAccountList();
     ShowStartupStep("Load rss");
+    try {
+        RebuildAddressList();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup) << "Adding the contacts to the collected addresses:" << e.what();
+    }
     ShowStartupStep("Move mails");
     ShowStartupStep("Clear trash");
     ShowStartupStep("Clear trash");
@@ -175,7 +184,9 @@ void Program::LoadDatabase() {
             ShowMessage(QString::fromStdString(damage));
     };
     loaders.ReceiptAddresses = LoadReceiptList;
+    loaders.Contacts = OpenContactFile;
     loaders.Addresses = LoadAddressList;
+    loaders.Templates = LoadTemplateList;
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
 }
@@ -183,8 +194,10 @@ void Program::LoadDatabase() {
 void Program::LoadListsAndTemplates() {
     Form28->LoadServerPresetNames();
     LoadWarnList();
+    LoadDoNotZipList();
     Form2->FillLanguageList();
     LoadProxySettings(CurrentProxy);
+    PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
     LoadTrustedAddresses();
     Form2->ShowListSettings();
 }

@@ -179,7 +179,8 @@ TEST(PeerSMTP, ALoginThatCannotBeMadeSendsNothing) {
         // A server that takes mail from anyone: the account still asks for a
         // login, so nothing goes out without one.
         {"no AUTH offered", "SMTP_NOTLS_PORT", utNoTLSSupport, PeerValue("SMTP_PASSWORD"), 0,
-         "The SMTP server does not offer AUTH LOGIN; nothing is sent without logging in."},
+         "The SMTP server does not offer AUTH LOGIN (it offers no AUTH); nothing is sent without logging "
+         "in."},
         {"AUTH only under TLS", "SMTP_PORT", utNoTLSSupport, PeerValue("SMTP_PASSWORD"), 538,
          "Error: Must issue a STARTTLS command first"},
         {"wrong password", "SMTPS_PORT", utUseImplicitTLS, "wrong-" + PeerValue("SMTP_PASSWORD"), 535,

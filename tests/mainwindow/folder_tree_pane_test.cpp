@@ -1,6 +1,7 @@
 // The folder tree of the main window: clicks and keys open folders, mails
 // dropped on a folder move there and stay there after a restart.
 
+#include "platform/ui/url_text_view.h"
 #include "store/mail_moves.h"
 #include "store/unread_list.h"
 #include "tests/mainwindow/stored_mail_window_fixture.h"
@@ -83,6 +84,20 @@ TEST_F(FolderTreePaneTest, AClickAndTheArrowKeysOpenEachFolder) {
     QTest::mouseClick(form_->TreeView1->viewport(), Qt::RightButton, {}, inbox.center());
     EXPECT_EQ(FolderTreeNodes.Selected, FindFolderNode("Inbox\\"));
     EXPECT_EQ(CurrentSettings()->CurrentFolder, "\\");
+}
+
+TEST_F(FolderTreePaneTest, DeleteInTheTreeOrTheTextViewDeletesTheListsMailsNotTheFolder) {
+    Select({1});
+    QTest::keyClick(form_->TreeView1, Qt::Key_Delete);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"In0", "In2", "In3", "In4"}));
+    ASSERT_NE(FindFolderNode("Inbox\\"), nullptr);
+    EXPECT_EQ(CurrentSettings()->CurrentFolder, "Inbox\\");
+
+    Select({0});
+    QTest::keyClick(form_->RichEdit1, Qt::Key_Delete);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"In2", "In3", "In4"}));
+    form_->FillMessageList("Deleted\\", "", false);
+    EXPECT_EQ(ListedSubjects(), (std::vector<std::string>{"In0", "In1"}));
 }
 
 TEST_F(FolderTreePaneTest, ThreeOfFiveDroppedMailsAreInTheirFolderAfterARestart) {

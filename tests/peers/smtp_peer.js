@@ -83,13 +83,19 @@ function options(extra) {
     };
 }
 
-// KEY -> listener: STARTTLS, implicit TLS, one without TLS or AUTH, and
-// implicit TLS with the certificates a client must refuse.
+// KEY -> listener: STARTTLS, implicit TLS, one without TLS or AUTH, one
+// without TLS that wants AUTH on the plain connection, one offering only
+// mechanisms a client may lack, STARTTLS on ::1, and implicit TLS with the
+// certificates a client must refuse.
 const badCert = name => ({ secure: true, key: pem(`${name}.key`), cert: pem(`${name}.crt`) });
 const listeners = {
     SMTP_PORT: options({}),
     SMTPS_PORT: options({ secure: true }),
     SMTP_NOTLS_PORT: options({ disabledCommands: ['STARTTLS', 'AUTH'], authOptional: true }),
+    SMTP_PLAIN_AUTH_PORT: options({ disabledCommands: ['STARTTLS'], allowInsecureAuth: true }),
+    SMTP_OTHER_AUTH_PORT: options({ disabledCommands: ['STARTTLS'], allowInsecureAuth: true,
+                                    authMethods: ['CRAM-MD5', 'XOAUTH2'] }),
+    SMTP_V6_PORT: options({ host: '::1' }),
     SMTPS_WRONG_HOST_PORT: options(badCert('wrong-host')),
     SMTPS_EXPIRED_PORT: options(badCert('expired')),
     SMTPS_SELF_SIGNED_PORT: options(badCert('self-signed')),
@@ -101,7 +107,7 @@ for (const [key, opts] of Object.entries(listeners)) {
     const server = new SMTPServer(opts);
     server.on('error', err => console.error(`${key}: ${err.message}`));
     servers.push(server);
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(0, opts.host || '127.0.0.1', () => {
         ports[key] = server.server.address().port;
         if (Object.keys(ports).length < servers.length) return;
         const text = Object.entries(ports).map(([k, v]) => `${k}=${v}\n`).join('');
