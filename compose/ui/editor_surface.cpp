@@ -2,11 +2,11 @@
 
 #include "compose/editor_formats.h"
 #include "compose/editor_html.h"
-#include "compose/latin9_text.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_browser.h"
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
+#include "core/latin9.h"
 #include "core/temp_files.h"
 
 #include <filesystem>
@@ -169,7 +169,7 @@ void LoadEditorHtml(TZEditor& editor, StringList& lines, std::string& text, bool
         .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     text = crlf.toStdString();
     lines.SetText(text);
-    if (!unicode) text = TextToLatin9(text);
+    if (!unicode) text = Utf8ToLatin9Replacing(text);
 }
 
 void SetDocumentCharsetUtf8(TZEditor& editor) {

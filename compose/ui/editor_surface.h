@@ -61,9 +61,9 @@ std::string GetEditorHtml(TZEditor& editor);
 
 // The document's text without markup, read from a page of its own
 // ("temp/ZEditor<n>.html", line breaks after "<br>", "</p>" and "</div>"):
-// UTF-8 with unicode, else ISO-8859-15 (characters it lacks become "?"; the
-// sending path checks TextFitsLatin9 first and sends UTF-8 instead). Lines
-// gets one entry a line. Throws EditorError.
+// UTF-8 with unicode, else ISO-8859-15 (characters it lacks become "?": the
+// sending path reads UTF-8 and asks ChooseCharsetMode first). Lines gets one
+// entry a line. Throws EditorError.
 void LoadEditorHtml(TZEditor& editor, StringList& lines, std::string& text, bool unicode);
 
 // The document's META declares "utf-8" (the 4-second charset timer).
