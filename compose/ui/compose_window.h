@@ -132,6 +132,8 @@ public:
     // Keystrokes go to the editing surface.
     void SetWBFocus();
     void SpeedButton1Click();
+    // Applies the user template of that name (compose_templates.cpp).
+    void TemplateItemClick(const QString& name);
     void PriorityItemClick(QAction* item);
     void Button4Click();
     void Open1Click();

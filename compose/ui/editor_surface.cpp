@@ -230,11 +230,20 @@ void ExecEditorCommand(TZEditor& editor, const QString& command, const QString& 
 void InsertHtmlAtSelection(TZEditor& editor, const QString& html) {
     QWebEnginePage* page = GetEditorDocument(editor);
     if (page == nullptr) return;
-    Run(*page, QStringLiteral("(function(h){var s=window.getSelection();"
-                              "if(!s.rangeCount||!document.body.contains(s.anchorNode)){"
-                              "var r=document.createRange();r.setStart(document.body,0);r.collapse(true);"
-                              "s.removeAllRanges();s.addRange(r);}"
-                              "document.execCommand('insertHTML',false,h);})(%1)")
+    // Put in as nodes at the caret: the engine's own insertHTML moves a
+    // fragment that ends in a line break out of its paragraph. An empty
+    // paragraph's placeholder line break goes; the caret ends behind the
+    // fragment.
+    Run(*page, QStringLiteral("(function(h){var b=document.body;if(!b)return;var s=getSelection(),r;"
+                              "if(s.rangeCount&&b.contains(s.anchorNode)){r=s.getRangeAt(0);}else{"
+                              "var f=b.firstElementChild;if(!f||!/^(P|DIV)$/.test(f.tagName))f=b;"
+                              "r=document.createRange();r.setStart(f,0);r.collapse(true);}"
+                              "r.deleteContents();var c=r.startContainer;"
+                              "if(c.nodeType==1&&c.childNodes.length==1&&c.firstChild.nodeName=='BR')"
+                              "c.removeChild(c.firstChild);"
+                              "var frag=r.createContextualFragment(h),last=frag.lastChild;r.insertNode(frag);"
+                              "if(last){var e=document.createRange();e.setStartAfter(last);e.collapse(true);"
+                              "s.removeAllRanges();s.addRange(e);}})(%1)")
                    .arg(JsString(html)));
 }
 

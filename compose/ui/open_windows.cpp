@@ -1,8 +1,11 @@
 #include "compose/ui/open_windows.h"
 
+#include "compose/template_expander.h"
+#include "compose/ui/compose_templates.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_surface.h"
 #include "compose/ui/viewer_window.h"
+#include "compose/user_templates.h"
 #include "core/core_globals.h"
 #include "core/html_conversion.h"
 #include "core/locks.h"
@@ -51,11 +54,12 @@ W* NewWindow(QWidget* owner, std::size_t slot) {
     return window;
 }
 
-// The page of a new mail: an empty paragraph in the compose font.
-std::string NewMailPage() {
+// The page of a new mail: the template's text (none: an empty paragraph)
+// in the compose font.
+std::string NewMailPage(const TTemplate& expanded) {
     const std::string head = CurrentSettings()->EditorLeftToRight ? "<HTML DIR=RTL>" : "<HTML>";
     return head + "<head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>" +
-           TextToHtmlBody("", false) + "</html>";
+           TextToHtmlBody(expanded.Text, expanded.IsHtml) + "</html>";
 }
 
 void FillRecipientList(TZEditor& editor) {
@@ -117,7 +121,8 @@ void InitEditorWindow(TZEditor& editor, int slot) {
     editor.CloseConfirmed = false;
 }
 
-TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner) {
+TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner,
+                           const std::string& templateName) {
     TMailFile mail;
     if (mode != AnswerMode::New) {
         try {
@@ -137,17 +142,25 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
         editor->AnsweredMail = mail;
     editor->SendAgain = mode == AnswerMode::SendAgain;
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
+    FillTemplateMenu(*editor);
     // The quoted page and the format of an answer come with the openers of
     // answers; every window starts editable.
+    TTemplate expanded;
+    if (mode == AnswerMode::New && !templateName.empty()) {
+        TMailAccount account;
+        GetAccountByName(CurrentSettings()->DefaultAccountName, account);
+        ExpandTemplate(FindUserTemplate(templateName), account, mail, expanded);
+    }
     try {
-        AttachEditorEvents(*editor, NewMailPage());
+        AttachEditorEvents(*editor, NewMailPage(expanded), PictureFolders(expanded));
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what())); // the window opens all the same, without a page
     }
-    editor->HTML1->setChecked(CurrentSettings()->NewMessageFormat == 0);
+    editor->HTML1->setChecked(CurrentSettings()->NewMessageFormat == 0 || expanded.IsHtml);
     editor->HTML1Click();
     FillRecipientList(*editor);
     SelectDefaultAccount(*editor);
+    ApplyTemplateFields(*editor, expanded);
     editor->show();
     editor->ComboBox2->setFocus();
     return editor;

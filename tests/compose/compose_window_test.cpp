@@ -2,6 +2,7 @@
 // person does, pictures and a background, Enter, pasting a mail, dropping
 // files, closing; and what the send path reads back from it.
 
+#include "compose/ui/compose_templates.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/document_properties.h"
 #include "compose/ui/editor_browser.h"
@@ -347,6 +348,34 @@ TEST_F(ComposeWindowTest, ClosingWithUnsavedTextAsksFirst) {
     editor_->Timer1Timer();
     EXPECT_FALSE(editor_->isVisible());
     EXPECT_EQ(answers_->Requests().size(), 2u);
+}
+
+TEST_F(ComposeWindowTest, ATemplateAddsItsAddressesAfterTheOnesThere) {
+    dir_.write("agenda.pdf", "agenda");
+    TemplateList.SetText("$$$&New Template$$$$&\r\nWeekly\r\n"
+                         "[%AddCC{c@z.org}%][%AddBCC{d@z.org}%][%NewSubject{Weekly report}%]"
+                         "[%AttachFile{" +
+                         dir_.file("agenda.pdf") +
+                         "}%]This <week> went well.\r\n"
+                         "$$$&New Template$$$$&\r\nOther\r\nnot this one\r\n");
+    FillTemplateMenu(*editor_);
+    ASSERT_EQ(editor_->PopupMenu2->actions().size(), 2);
+    EXPECT_TRUE(editor_->ToolButton4->isEnabled());
+    editor_->CCBCC1->trigger();
+    editor_->Edit2->setText(QStringLiteral("a@x.org"));
+    editor_->Edit3->setText(QStringLiteral("b@y.org; "));
+    Type(QStringLiteral("Hello"));
+    editor_->PopupMenu2->actions()[0]->trigger();
+    EXPECT_EQ(editor_->Edit2->text(), QStringLiteral("a@x.org; c@z.org"));
+    EXPECT_EQ(editor_->Edit3->text(), QStringLiteral("b@y.org; d@z.org"));
+    EXPECT_EQ(editor_->Edit4->text(), QStringLiteral("Weekly report"));
+    EXPECT_EQ(editor_->AttachmentPaths(), std::vector<std::string>{dir_.file("agenda.pdf")});
+    const std::string html = Html();
+    EXPECT_NE(html.find("<p id=\"start\">HelloThis &lt;week&gt; went well. <br>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("not this one"), std::string::npos);
+    TemplateList.Clear();
+    FillTemplateMenu(*editor_);
+    EXPECT_FALSE(editor_->ToolButton4->isEnabled());
 }
 
 TEST_F(ComposeWindowTest, APageInAnotherCharsetIsReadBackAsUtf8) {
