@@ -95,7 +95,8 @@ public:
     // Panes, in the order of the window from top to bottom, left to right.
     QWidget* Panel6;          // tool strip
     QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
-    QToolButton* ToolButton2; // new mail
+    QToolButton* ToolButton2; // new mail; with user templates a drop-down of PopupMenu7
+    QMenu* PopupMenu7 = nullptr; // a new mail from a user template, one entry a template
     QToolButton* ToolButton3; // reply
     QToolButton* ToolButton4; // forward
     QToolButton* ToolButton5; // delete
@@ -236,6 +237,12 @@ public:
     // The new-mail, reply and forward buttons: a compose window, for reply and
     // forward one for each selected row.
     void ToolButton2Click();
+    // A new mail from the user template of that name.
+    void NewMailFromTemplate(const std::string& templateName);
+    // After "Template.dat" is loaded or changed: the template menus of the
+    // new-mail button and of every open compose window follow TemplateList
+    // (template_menus.cpp).
+    void RebuildTemplateMenus();
     void ToolButton3Click();
     void ToolButton4Click();
     // Moves the selected mails to the deleted-items folders; in one of those
