@@ -84,6 +84,7 @@ void StartSendThread(std::shared_ptr<SendMThread> run, std::function<void(SendMT
                                     [run, finished = std::move(finished)] {
                                         SendFinished(*run);
                                         EndSendJob(run->ReportJob);
+                                        if (!run->RecipientList.Empty()) MailFiled();
                                         if (finished) finished(*run);
                                     });
     worker->Start();

@@ -10,6 +10,7 @@ namespace {
 
 SendReportView* report = nullptr;
 std::map<int, std::function<void()>> cancels; // main thread
+std::function<void()> mailFiled;              // main thread
 
 template <typename Update>
 void OnMainThread(Update update) {
@@ -47,6 +48,14 @@ void PostJobStatus(int job, std::string status) {
 void PostJobProgress(int job, long long position, long long maximum) {
     if (job < 0) return;
     OnMainThread([=](SendReportView& view) { view.SetJobProgress(job, position, maximum); });
+}
+
+void SetMailFiledHandler(std::function<void()> handler) {
+    mailFiled = std::move(handler);
+}
+
+void MailFiled() {
+    if (mailFiled) mailFiled();
 }
 
 void SetJobCancel(int job, std::function<void()> cancel) {

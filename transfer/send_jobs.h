@@ -38,6 +38,11 @@ void PostJobTexts(int job, std::string account, std::string status, std::string 
 void PostJobStatus(int job, std::string status);
 void PostJobProgress(int job, long long position, long long maximum);
 
+// Main thread: what runs after a send or a store button filed mail (the main
+// window refills its list); empty for nothing.
+void SetMailFiledHandler(std::function<void()> handler);
+void MailFiled();
+
 // Main thread: what the job's cancel button does; removed with an empty
 // function when the job ends.
 void SetJobCancel(int job, std::function<void()> cancel);

@@ -98,6 +98,7 @@ void Store(TZEditor& w, StoreTarget target) {
                         MessageKind::Error);
         return;
     }
+    MailFiled();
     w.Timer1->start();
 }
 

@@ -10,6 +10,7 @@
 #include "store/folder_tree.h"
 #include "transfer/outbox_send.h"
 #include "transfer/read_receipts.h"
+#include "transfer/send_jobs.h"
 
 #include <QToolButton>
 
@@ -38,7 +39,8 @@ void TForm1::ToolButton8Click() {
     if (!StartSendAll(std::move(window))) ToolButton8->setEnabled(true);
 }
 
-void TForm1::InstallReceiptHandler() {
+void TForm1::InstallSendingHandlers() {
+    SetMailFiledHandler([this] { FillMessageList(CurrentSettings()->CurrentFolder, "", false); });
     HandleReceiptRequest = [this](const MessageRowFields& mail) {
         AnswerReceiptRequest(
             mail,

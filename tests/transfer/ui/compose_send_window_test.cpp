@@ -15,6 +15,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/peers.h"
 #include "tests/transfer/send_fixture.h"
+#include "transfer/send_jobs.h"
 #include "transfer/ui/send_report.h"
 
 #include <filesystem>
@@ -113,6 +114,8 @@ TEST_F(ComposeSendWindowTest, AFailedSendGivesTheWindowBackWithItsText) {
 }
 
 TEST_F(ComposeSendWindowTest, SaveInDraftFilesAndCloses) {
+    int refills = 0;
+    SetMailFiledHandler([&] { ++refills; });
     editor_->ComboBox2->setCurrentText(QStringLiteral("a@x; b@x"));
     QTest::mouseClick(editor_->SpeedButton3, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor_ || !editor_->isVisible(); }, 5000));
@@ -120,6 +123,8 @@ TEST_F(ComposeSendWindowTest, SaveInDraftFilesAndCloses) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Folder, "Work\\Drafts\\");
     EXPECT_EQ(records[0].ToAddress, "a@x; b@x");
+    EXPECT_EQ(refills, 1); // the main window's list shows the new draft
+    SetMailFiledHandler({});
 }
 
 } // namespace
