@@ -13,4 +13,8 @@ namespace zora {
 // charset lacks or is not valid UTF-8.
 std::optional<std::string> Utf8ToLatin9(std::string_view utf8);
 
+// The UTF-8 text in ISO-8859-15 with "?" for every character that charset
+// lacks (and for every broken UTF-8 sequence).
+std::string Utf8ToLatin9Replacing(std::string_view utf8);
+
 } // namespace zora

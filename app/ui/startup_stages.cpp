@@ -133,6 +133,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load windowsize");
     Form1->LoadWindowSizes();
     ShowStartupStep("Load templates");
+    Form1->RebuildTemplateMenus();
     ShowStartupStep("Load images");
     ShowStartupStep("Load accounts");
     FillAccountList();

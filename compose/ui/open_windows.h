@@ -39,8 +39,15 @@ struct StoredMailKey {
 
 // Opens a compose window owned by `owner`: empty for New, else for the stored
 // mail of `key`. A mail that is no longer in the index opens nothing
-// (nullptr). A hidden compose window's slot is taken by a new window.
-TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner);
+// (nullptr). A hidden compose window's slot is taken by a new window. A new
+// mail with the name of a user template is that template, expanded for the
+// default account.
+TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner,
+                           const std::string& templateName = {});
+
+// Resets a compose window before it is filled: the menu switches from the
+// options, the fields and lists emptied, the slot noted.
+void InitEditorWindow(TZEditor& editor, int slot);
 
 // Refills the account box of the compose window in that slot with the
 // account names, sorted; nothing for a free slot.

@@ -84,6 +84,10 @@ void TForm1::ToolButton2Click() {
     OpenAnswerEditor({}, AnswerMode::New, this);
 }
 
+void TForm1::NewMailFromTemplate(const std::string& templateName) {
+    OpenAnswerEditor({}, AnswerMode::New, this, templateName);
+}
+
 void TForm1::ToolButton3Click() {
     OpenAnswerEditors(AnswerMode::Reply);
 }

@@ -5,18 +5,19 @@
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/named_widgets.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/ui/log_window.h"
 #include "mainwindow/ui/message_list_model.h"
-#include "mainwindow/ui/named_widgets.h"
 #include "platform/ui/url_text_view.h"
 #include "store/folder_tree.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
+#include "transfer/send_jobs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -66,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(900, 600);
     BuildPanes();
     BuildMenus();
+    InstallSendingHandlers();
 
     Timer3 = Timer("Timer3", 10000, this);
     Timer4 = Timer("Timer4", 10000, this);
@@ -135,6 +137,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     SetLogTextSink({});
+    HandleReceiptRequest = nullptr;
+    SetMailFiledHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
 }
 

@@ -40,5 +40,13 @@ TEST(Utf8ToLatin9, TheEightLettersOfLatin9AndNothingBeyond) {
     EXPECT_EQ(Utf8ToLatin9(""), "");
 }
 
+TEST(Utf8ToLatin9Replacing, OneQuestionMarkForEachCharacterLatin9Lacks) {
+    EXPECT_EQ(Utf8ToLatin9Replacing("5 € café"), "5 \xA4 caf\xE9");
+    EXPECT_EQ(Utf8ToLatin9Replacing("¤ ½ Šť"), "? ? \xA6?");
+    EXPECT_EQ(Utf8ToLatin9Replacing("Привет"), "??????");
+    EXPECT_EQ(Utf8ToLatin9Replacing("ok \xF0\x9F\x98\x80!"), "ok ?!"); // an emoji is one character
+    EXPECT_EQ(Utf8ToLatin9Replacing(""), "");
+}
+
 } // namespace
 } // namespace zora
