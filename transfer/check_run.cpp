@@ -208,7 +208,7 @@ void ChkMThread::CheckOneAccount() {
         SaveMThread::CallWorkersForWaitingMails();
         std::unique_lock counting(SaveCountLock);
         while (SaveThreadsFinished < SaversStarted)
-            SaveThreadFinished.wait_for(counting, kSaveWaitStep);
+            SaveThreadFinished.WaitFor(counting, kSaveWaitStep);
         CheckRunStamp.clear();
     }
     SaveMThread::ReleaseIdleWorkers();
@@ -273,8 +273,8 @@ void WaitForSaveThreads(ChkMThread& run) {
         {
             // Woken by every save thread that ends; a stop is looked for meanwhile.
             std::unique_lock counting(SaveCountLock);
-            if (SaveThreadFinished.wait_for(counting, kSaveWaitStep,
-                                            [&run] { return SaveThreadsFinished == run.SaversStarted; }))
+            if (SaveThreadFinished.WaitFor(counting, kSaveWaitStep,
+                                           [&run] { return SaveThreadsFinished == run.SaversStarted; }))
                 return;
         }
         if (CheckCancelled(run)) return;

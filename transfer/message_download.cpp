@@ -35,7 +35,7 @@ void WaitForSpareSaveThread(const ChkMThread& run) {
     SaveMThread::CallWorkersForWaitingMails();
     counting.lock();
     while (AllSaveThreadsRunning(run))
-        SaveThreadFinished.wait_for(counting, kThrottleStep);
+        SaveThreadFinished.WaitFor(counting, kThrottleStep);
 }
 
 int ProgressMaximum(std::int64_t size) {

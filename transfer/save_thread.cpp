@@ -15,7 +15,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -26,43 +25,50 @@ namespace {
 // Every mail starts filing soon, on a worker that waits for one or else a
 // new one. A worker that has filed its mail waits a little for the next: a
 // thread for each mail would cost the check more than many a mail's
-// filing. Waking a worker costs the waker a good part of a mail's filing
-// when the machine is busy, and the check thread's time is the check's, so
-// it wakes one only when no worker is awake, or when it waits for the save
-// threads anyway. A worker that takes a mail while more wait than the other
-// awake workers take wakes a further one. The account's end lets the
-// waiting workers go at once.
+// filing. A mail handed over while a worker waits wakes it, so that no mail
+// waits behind a busy worker while another is idle: with seven mails at
+// most on their way, each one's wait would slow the check. A new worker is
+// started only when none is awake, or by a worker that takes a mail while
+// more wait than the other awake workers take. The account's end lets the
+// waiting workers go at once. Each waiting worker waits on a condition of
+// its own: with one shared by all, glibc makes a waker wait until the
+// worker it woke before has run.
 constexpr auto kIdleWorkerWait = std::chrono::milliseconds(50);
+
+// A worker waiting for a mail, on its own stack; listed in waitingWorkers.
+struct WaitingWorker {
+    std::condition_variable wake;
+    bool called = false; // taken off the list by a waker, to take a mail
+};
+
 std::mutex startedMutex;
-std::condition_variable mailStarted;
-std::deque<SaveMThread*> startedMails; // not yet taken by a worker
-std::size_t workers = 0;               // running, waiting or not
-std::size_t idleWorkers = 0;           // waiting for a mail
-std::size_t calledWorkers = 0;         // of those, woken and not yet back
-bool mailsEnded = false;               // no further mail comes until the next start
+std::deque<SaveMThread*> startedMails;      // not yet taken by a worker
+std::vector<WaitingWorker*> waitingWorkers; // the last to wait last
+std::size_t workers = 0;                    // running, waiting or not
+bool mailsEnded = false;                    // no further mail comes until the next start
 
 // Under startedMutex.
 std::size_t AwakeWorkers() {
-    return workers - (idleWorkers - calledWorkers);
+    return workers - waitingWorkers.size();
 }
 
 } // namespace
 
-SaveMThread::WorkerCall SaveMThread::ClaimWorker() {
-    if (idleWorkers > calledWorkers) {
-        ++calledWorkers;
-        return WorkerCall::Wake;
+bool SaveMThread::ClaimWorker() {
+    if (!waitingWorkers.empty()) {
+        // The last to wait is the likeliest to be still in the caches. It is
+        // woken under the lock: once called it may be gone soon after.
+        WaitingWorker* worker = waitingWorkers.back();
+        waitingWorkers.pop_back();
+        worker->called = true;
+        worker->wake.notify_one();
+        return false;
     }
     ++workers;
-    return WorkerCall::Start;
+    return true;
 }
 
-void SaveMThread::CallWorker(WorkerCall call) {
-    // Outside startedMutex: a worker woken under it would only wait for it.
-    if (call == WorkerCall::Wake) {
-        mailStarted.notify_one();
-        return;
-    }
+void SaveMThread::StartWorker() {
     try {
         (new WorkerThread(FileStartedMails, [] {}))->Start();
     } catch (...) {
@@ -73,53 +79,65 @@ void SaveMThread::CallWorker(WorkerCall call) {
 }
 
 void SaveMThread::Start() {
-    std::optional<WorkerCall> call;
+    bool start = false;
     {
         const std::lock_guard started(startedMutex);
         startedMails.push_back(this);
         mailsEnded = false;
-        if (AwakeWorkers() == 0) call = ClaimWorker();
+        if (!waitingWorkers.empty() || AwakeWorkers() == 0) start = ClaimWorker();
     }
-    if (call) CallWorker(*call);
+    if (start) StartWorker();
 }
 
 void SaveMThread::CallWorkersForWaitingMails() {
-    std::vector<WorkerCall> calls;
+    int starts = 0;
     {
         const std::lock_guard started(startedMutex);
         while (startedMails.size() > AwakeWorkers())
-            calls.push_back(ClaimWorker());
+            starts += ClaimWorker() ? 1 : 0;
     }
-    for (const WorkerCall call : calls)
-        CallWorker(call);
+    for (; starts > 0; --starts) {
+        try {
+            StartWorker();
+        } catch (...) {
+            const std::lock_guard started(startedMutex);
+            workers -= static_cast<std::size_t>(starts - 1); // those not tried either
+            throw;
+        }
+    }
 }
 
 void SaveMThread::ReleaseIdleWorkers() {
-    {
-        const std::lock_guard started(startedMutex);
-        mailsEnded = true;
-    }
-    mailStarted.notify_all();
+    const std::lock_guard started(startedMutex);
+    mailsEnded = true;
+    for (WaitingWorker* worker : waitingWorkers)
+        worker->wake.notify_one();
 }
 
 void SaveMThread::FileStartedMails() {
     std::unique_lock started(startedMutex);
     for (;;) {
-        ++idleWorkers;
-        mailStarted.wait_for(started, kIdleWorkerWait, [] { return !startedMails.empty() || mailsEnded; });
-        --idleWorkers;
-        if (calledWorkers > 0) --calledWorkers;
+        // A worker called for a mail that another took first waits again:
+        // ending it would make the next call start a thread.
+        while (startedMails.empty() && !mailsEnded) {
+            WaitingWorker waiting;
+            waitingWorkers.push_back(&waiting);
+            waiting.wake.wait_for(started, kIdleWorkerWait, [&] { return waiting.called || mailsEnded; });
+            if (!waiting.called) {
+                std::erase(waitingWorkers, &waiting);
+                break;
+            }
+        }
         if (startedMails.empty()) {
             --workers;
             return;
         }
         std::unique_ptr<SaveMThread> mail(startedMails.front());
         startedMails.pop_front();
-        std::optional<WorkerCall> call;
-        if (startedMails.size() + 1 > AwakeWorkers()) call = ClaimWorker();
+        const bool start = startedMails.size() + 1 > AwakeWorkers() && ClaimWorker();
         started.unlock();
         try {
-            if (call) CallWorker(*call);
+            if (start) StartWorker();
         } catch (...) {
             // No further worker: the waiting mails are left to the awake ones.
         }
@@ -186,7 +204,7 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
     const LockGuard counting(SaveCountLock);
     if (RunStamp == CheckRunStamp) {
         ++SaveThreadsFinished;
-        SaveThreadFinished.notify_all();
+        SaveThreadFinished.NotifyAll();
         // Only a mail that is in the index may go from the server.
         const bool deleteOnServer = AccountCopy.Protocol == 0 && !AccountCopy.LeaveOnServer && !CheckMode &&
                                     !AccountCopy.PreviewHeaders;

@@ -41,13 +41,12 @@ public:
     static void ReleaseIdleWorkers();
 
 private:
-    enum class WorkerCall { Wake, Start };
     // A worker's body: files the mails handed to it, one after another.
     static void FileStartedMails();
-    // Under the workers' lock: a waiting worker claimed, or a new one counted.
-    static WorkerCall ClaimWorker();
-    // Outside it: the claimed worker woken, or the new one started.
-    static void CallWorker(WorkerCall call);
+    // Under the workers' lock: a waiting worker woken, or else a new one
+    // counted (true), which StartWorker starts outside the lock.
+    static bool ClaimWorker();
+    static void StartWorker();
     void Execute();
     // The record added and the mail announced when it was stored; then,
     // under SaveCountLock, the thread counted in any case. Returns whether
