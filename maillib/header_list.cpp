@@ -12,11 +12,29 @@ std::string_view RawName(std::string_view line) {
     if (colon == std::string_view::npos) return {};
     return TrimRight(line.substr(0, colon));
 }
+
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Whether RawName(line) is name, told by the line's start: a look-up walks
+// every line, and most differ in their first letter. A name that a colon or
+// a trailing blank would cut takes the long way.
+bool LineNameIs(std::string_view line, std::string_view name) {
+    if (name.empty() || name.find(':') != std::string_view::npos || IsBlankOrControl(name.back()))
+        return AsciiEqualIgnoreCase(RawName(line), name);
+    if (line.size() <= name.size() || AsciiLower(line.front()) != AsciiLower(name.front())) return false;
+    std::size_t colon = name.size();
+    while (colon < line.size() && IsBlankOrControl(line[colon]))
+        ++colon;
+    return colon < line.size() && line[colon] == ':' &&
+           AsciiEqualIgnoreCase(line.substr(0, name.size()), name);
+}
 } // namespace
 
 long TIdHeaderList::IndexOfName(std::string_view name) const {
     for (std::size_t i = 0; i < Count(); ++i) {
-        if (AsciiEqualIgnoreCase(RawName((*this)[i]), name)) return static_cast<long>(i);
+        if (LineNameIs((*this)[i], name)) return static_cast<long>(i);
     }
     return -1;
 }
@@ -72,7 +90,19 @@ void TIdHeaderList::SetValue(std::string_view name, std::string_view value) {
     }
 }
 
+bool TIdHeaderList::FitsOneLine(std::string_view text) const {
+    // Shorter than the fold length and with no line break of its own, the
+    // wrap would hand the text back as it is.
+    return FoldLinesLength > 0 && text.size() < static_cast<std::size_t>(FoldLinesLength) &&
+           text.find('\r') == std::string_view::npos;
+}
+
 StringList TIdHeaderList::FoldLine(std::string_view text) const {
+    if (FitsOneLine(text)) {
+        StringList lines;
+        lines.Add(std::string(TrimRight(text)));
+        return lines;
+    }
     // A break right after the name would leave the value as long as before.
     std::size_t name = text.find(':');
     if (name == std::string_view::npos) name = 0;
@@ -93,6 +123,10 @@ StringList TIdHeaderList::FoldLine(std::string_view text) const {
 }
 
 void TIdHeaderList::FoldAndInsert(std::string_view text, std::size_t index) {
+    if (FitsOneLine(text)) {
+        (*this)[index] = std::string(TrimRight(text));
+        return;
+    }
     StringList folded = FoldLine(text);
     (*this)[index] = folded[folded.Count() - 1];
     for (std::size_t i = folded.Count() - 1; i-- > 0;)
@@ -107,8 +141,7 @@ void TIdHeaderList::DeleteFoldedLines(std::size_t index) {
 void TIdHeaderList::Extract(std::string_view name, StringList* dest) const {
     if (dest == nullptr) return;
     for (std::size_t i = 0; i < Count(); ++i) {
-        if (AsciiEqualIgnoreCase(RawName((*this)[i]), name))
-            dest->Add(GetValueFromLine(static_cast<long>(i)));
+        if (LineNameIs((*this)[i], name)) dest->Add(GetValueFromLine(static_cast<long>(i)));
     }
 }
 
