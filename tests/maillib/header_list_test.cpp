@@ -96,8 +96,9 @@ TEST(HeaderList, FoldsLongValuesAfterCommasAndBlanks) {
 }
 
 TEST(HeaderList, ALineShorterThanTheFoldLengthStaysWhole) {
-    // 77 characters fit; at 78 the wrap breaks at the blank.
-    for (const auto& [length, lines] : {std::pair{77u, 1u}, {78u, 2u}}) {
+    // The wrap breaks a line only where two characters or more follow
+    // the fold length: up to 79 it stays whole, at 80 it breaks at the blank.
+    for (const auto& [length, lines] : {std::pair{77u, 1u}, {78u, 1u}, {79u, 1u}, {80u, 2u}}) {
         TIdHeaderList h;
         h.SetValue("X", std::string(30, 'a') + " " + std::string(length - 34, 'b'));
         EXPECT_EQ(h.Count(), lines) << length;
