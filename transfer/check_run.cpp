@@ -211,6 +211,7 @@ void ChkMThread::CheckOneAccount() {
             SaveThreadFinished.WaitFor(counting, kSaveWaitStep);
         CheckRunStamp.clear();
     }
+    SaveMThread::WaitForCountLines();
     SaveMThread::ReleaseIdleWorkers();
     SaveUnreadAfterAccount();
     if (failure) std::rethrow_exception(failure);
@@ -274,8 +275,11 @@ void WaitForSaveThreads(ChkMThread& run) {
             // Woken by every save thread that ends; a stop is looked for meanwhile.
             std::unique_lock counting(SaveCountLock);
             if (SaveThreadFinished.WaitFor(counting, kSaveWaitStep,
-                                           [&run] { return SaveThreadsFinished == run.SaversStarted; }))
+                                           [&run] { return SaveThreadsFinished == run.SaversStarted; })) {
+                counting.unlock();
+                SaveMThread::WaitForCountLines();
                 return;
+            }
         }
         if (CheckCancelled(run)) return;
     }

@@ -10,6 +10,7 @@
 #include "transfer/message_filing.h"
 #include "transfer/transfer_globals.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -34,6 +35,11 @@ namespace {
 // its own: with one shared by all, glibc makes a waker wait until the
 // worker it woke before has run.
 constexpr auto kIdleWorkerWait = std::chrono::milliseconds(50);
+// Before it waits, a worker that finds no mail looks out for the next one a
+// little: the check hands one over every few tens of microseconds, and a
+// worker on the look-out takes it unwoken, where a wake costs the check
+// thread more than the look-out costs the worker. One worker at a time.
+constexpr auto kLookOut = std::chrono::microseconds(50);
 
 // A worker waiting for a mail, on its own stack; listed in waitingWorkers.
 struct WaitingWorker {
@@ -46,10 +52,33 @@ std::deque<SaveMThread*> startedMails;      // not yet taken by a worker
 std::vector<WaitingWorker*> waitingWorkers; // the last to wait last
 std::size_t workers = 0;                    // running, waiting or not
 bool mailsEnded = false;                    // no further mail comes until the next start
+std::size_t lookingOut = 0;                 // workers on the look-out
+std::atomic<std::size_t> mailsStarted{0};   // grows with each mail handed over; read unlocked
+
+// Held from a save thread's count to its log line, which names the count:
+// the lines go out in the count's order, yet the count's lock, which the
+// check thread takes with every mail, is not held while a line is logged.
+std::mutex countLineMutex;
 
 // Under startedMutex.
 std::size_t AwakeWorkers() {
     return workers - waitingWorkers.size();
+}
+
+void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Outside startedMutex: returns once a mail was handed over since `seen`
+// was read, or after kLookOut.
+void LookOutForMail(std::size_t seen) {
+    const auto until = std::chrono::steady_clock::now() + kLookOut;
+    while (mailsStarted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+        SpinPause();
 }
 
 } // namespace
@@ -83,8 +112,10 @@ void SaveMThread::Start() {
     {
         const std::lock_guard started(startedMutex);
         startedMails.push_back(this);
+        mailsStarted.fetch_add(1, std::memory_order_release);
         mailsEnded = false;
-        if (!waitingWorkers.empty() || AwakeWorkers() == 0) start = ClaimWorker();
+        if (startedMails.size() > lookingOut && (!waitingWorkers.empty() || AwakeWorkers() == 0))
+            start = ClaimWorker();
     }
     if (start) StartWorker();
 }
@@ -117,6 +148,14 @@ void SaveMThread::ReleaseIdleWorkers() {
 void SaveMThread::FileStartedMails() {
     std::unique_lock started(startedMutex);
     for (;;) {
+        if (startedMails.empty() && !mailsEnded && lookingOut == 0) {
+            ++lookingOut;
+            const std::size_t seen = mailsStarted.load(std::memory_order_relaxed);
+            started.unlock();
+            LookOutForMail(seen);
+            started.lock();
+            --lookingOut;
+        }
         // A worker called for a mail that another took first waits again:
         // ending it would make the next call start a thread.
         while (startedMails.empty() && !mailsEnded) {
@@ -201,7 +240,7 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
             LogFailure(FilingFailureText());
         }
     }
-    const LockGuard counting(SaveCountLock);
+    std::unique_lock counting(SaveCountLock);
     if (RunStamp == CheckRunStamp) {
         ++SaveThreadsFinished;
         SaveThreadFinished.NotifyAll();
@@ -214,12 +253,19 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
     if (!indexed) return false;
     if (!announced) return true;
     try {
-        CheckLog(std::to_string(SaveThreadsFinished) + ":" + std::to_string(DownloadTotal) + " " +
-                 SubjectText + " (" + MailRecord.Folder + ")");
+        const std::string line = std::to_string(SaveThreadsFinished) + ":" + std::to_string(DownloadTotal) +
+                                 " " + SubjectText + " (" + MailRecord.Folder + ")";
+        const std::lock_guard logging(countLineMutex);
+        counting.unlock();
+        CheckLog(line);
     } catch (...) {
         LogFailure(FilingFailureText());
     }
     return true;
+}
+
+void SaveMThread::WaitForCountLines() {
+    const std::lock_guard logged(countLineMutex);
 }
 
 void SaveMThread::LogFailure(const std::string& reason) {

@@ -36,6 +36,9 @@ public:
     // Check thread, about to wait for the save threads: every started mail
     // that waits gets a worker of its own.
     static void CallWorkersForWaitingMails();
+    // After the count of every save thread awaited was seen: their log lines
+    // are logged when it returns.
+    static void WaitForCountLines();
     // The account's save threads have all finished: the workers waiting for
     // a further mail end now instead of after their wait.
     static void ReleaseIdleWorkers();
