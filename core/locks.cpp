@@ -1,5 +1,7 @@
 #include "core/locks.h"
 
+#include "core/spin_wait.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -71,7 +73,7 @@ void NoteReleased(const void* lock) {
 
 void NamedLock::lock() {
     const bool reentry = CheckBeforeTaking(this, name_, rank_, kind_);
-    mutex_.lock();
+    LockSpinning(mutex_);
     if (!reentry) NoteTaken(this, name_, rank_, kind_);
 }
 
@@ -114,7 +116,7 @@ void NamedSharedLock::unlock_shared() {
 
 #else
 
-void NamedLock::lock() { mutex_.lock(); }
+void NamedLock::lock() { LockSpinning(mutex_); }
 bool NamedLock::try_lock() { return mutex_.try_lock(); }
 void NamedLock::unlock() { mutex_.unlock(); }
 void NamedSharedLock::lock() { mutex_.lock(); }

@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/locks.h"
+#include "core/spin_wait.h"
 #include "core/worker_thread.h"
 #include "maillib/message.h"
 #include "transfer/check_run.h"
@@ -65,14 +66,6 @@ std::size_t AwakeWorkers() {
     return workers - waitingWorkers.size();
 }
 
-void SpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // Outside startedMutex: returns once a mail was handed over since `seen`
 // was read, or after kLookOut.
 void LookOutForMail(std::size_t seen) {
@@ -110,7 +103,8 @@ void SaveMThread::StartWorker() {
 void SaveMThread::Start() {
     bool start = false;
     {
-        const std::lock_guard started(startedMutex);
+        LockSpinning(startedMutex);
+        const std::lock_guard started(startedMutex, std::adopt_lock);
         startedMails.push_back(this);
         mailsStarted.fetch_add(1, std::memory_order_release);
         mailsEnded = false;
@@ -146,14 +140,15 @@ void SaveMThread::ReleaseIdleWorkers() {
 }
 
 void SaveMThread::FileStartedMails() {
-    std::unique_lock started(startedMutex);
+    std::unique_lock started(startedMutex, std::defer_lock);
+    LockSpinning(started);
     for (;;) {
         if (startedMails.empty() && !mailsEnded && lookingOut == 0) {
             ++lookingOut;
             const std::size_t seen = mailsStarted.load(std::memory_order_relaxed);
             started.unlock();
             LookOutForMail(seen);
-            started.lock();
+            LockSpinning(started);
             --lookingOut;
         }
         // A worker called for a mail that another took first waits again:
@@ -186,7 +181,7 @@ void SaveMThread::FileStartedMails() {
             // The mail counted itself; the worker goes on with the next.
         }
         mail.reset(); // freed before the lock is taken again
-        started.lock();
+        LockSpinning(started);
     }
 }
 
