@@ -27,14 +27,15 @@ namespace {
 // Every mail starts filing soon, on a worker that waits for one or else a
 // new one. A worker that has filed its mail waits a little for the next: a
 // thread for each mail would cost the check more than many a mail's
-// filing. A mail handed over while a worker waits wakes it, so that no mail
-// waits behind a busy worker while another is idle: with seven mails at
-// most on their way, each one's wait would slow the check. A new worker is
-// started only when none is awake, or by a worker that takes a mail while
-// more wait than the other awake workers take. The account's end lets the
-// waiting workers go at once. Each waiting worker waits on a condition of
-// its own: with one shared by all, glibc makes a waker wait until the
-// worker it woke before has run.
+// filing. Mails waiting behind busy workers while others wait idle would
+// slow the check, with seven mails at most on their way, and each wake
+// costs the check thread: a worker on the look-out takes a mail unwoken,
+// and a second mail that none takes wakes a waiting worker. A new worker
+// is started only when none is awake, or by a worker that takes a mail
+// while more wait than the other awake workers take. The account's end
+// lets the waiting workers go at once. Each waiting worker waits on a
+// condition of its own: with one shared by all, glibc makes a waker wait
+// until the worker it woke before has run.
 constexpr auto kIdleWorkerWait = std::chrono::milliseconds(50);
 // Before it waits, a worker that finds no mail looks out for the next one a
 // little: the check hands one over every few tens of microseconds, and a
@@ -108,7 +109,9 @@ void SaveMThread::Start() {
         startedMails.push_back(this);
         mailsStarted.fetch_add(1, std::memory_order_release);
         mailsEnded = false;
-        if (startedMails.size() > lookingOut && (!waitingWorkers.empty() || AwakeWorkers() == 0))
+        // A second mail that no look-out takes wakes a waiting worker; a
+        // first one is left to the awake workers, which come to it soon.
+        if ((startedMails.size() > lookingOut + 1 && !waitingWorkers.empty()) || AwakeWorkers() == 0)
             start = ClaimWorker();
     }
     if (start) StartWorker();
