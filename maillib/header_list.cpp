@@ -51,15 +51,17 @@ std::string TIdHeaderList::GetValueFromLine(long index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Count()) return {};
     const std::string& line = (*this)[static_cast<std::size_t>(index)];
     const std::size_t colon = line.find(':');
-    std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
-    if (UnfoldLines) {
-        for (std::size_t i = static_cast<std::size_t>(index) + 1;
-             i < Count() && IsContinuationLine((*this)[i]); ++i) {
-            std::string joined(Trim(value));
-            joined += ' ';
-            joined += Trim((*this)[i]);
-            value = std::move(joined);
-        }
+    const std::string_view rest =
+        colon == std::string::npos ? std::string_view() : std::string_view(line).substr(colon + 1);
+    const auto next = static_cast<std::size_t>(index) + 1;
+    // Most values stand on one line: one copy of it, trimmed.
+    if (!UnfoldLines || next >= Count() || !IsContinuationLine((*this)[next])) return std::string(Trim(rest));
+    std::string value(rest);
+    for (std::size_t i = next; i < Count() && IsContinuationLine((*this)[i]); ++i) {
+        std::string joined(Trim(value));
+        joined += ' ';
+        joined += Trim((*this)[i]);
+        value = std::move(joined);
     }
     return std::string(Trim(value));
 }
