@@ -17,24 +17,37 @@ bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// Whether RawName(line) is name, told by the line's start: a look-up walks
-// every line, and most differ in their first letter. A name that a colon or
-// a trailing blank would cut takes the long way.
-bool LineNameIs(std::string_view line, std::string_view name) {
-    if (name.empty() || name.find(':') != std::string_view::npos || IsBlankOrControl(name.back()))
-        return AsciiEqualIgnoreCase(RawName(line), name);
-    if (line.size() <= name.size() || AsciiLower(line.front()) != AsciiLower(name.front())) return false;
-    std::size_t colon = name.size();
-    while (colon < line.size() && IsBlankOrControl(line[colon]))
-        ++colon;
-    return colon < line.size() && line[colon] == ':' &&
-           AsciiEqualIgnoreCase(line.substr(0, name.size()), name);
-}
+// Whether RawName(line) is the name, told by the line's start: a look-up
+// walks every line, and most differ in their first letter. A name that a
+// colon or a trailing blank would cut takes the long way.
+class LineNameIs {
+public:
+    explicit LineNameIs(std::string_view name)
+        : name_(name), byStart_(!name.empty() && name.find(':') == std::string_view::npos &&
+                                !IsBlankOrControl(name.back())),
+          first_(name.empty() ? '\0' : AsciiLower(name.front())) {}
+
+    bool operator()(std::string_view line) const {
+        if (!byStart_) return AsciiEqualIgnoreCase(RawName(line), name_);
+        if (line.size() <= name_.size() || AsciiLower(line.front()) != first_) return false;
+        std::size_t colon = name_.size();
+        while (colon < line.size() && IsBlankOrControl(line[colon]))
+            ++colon;
+        return colon < line.size() && line[colon] == ':' &&
+               AsciiEqualIgnoreCase(line.substr(0, name_.size()), name_);
+    }
+
+private:
+    std::string_view name_;
+    bool byStart_;
+    char first_;
+};
 } // namespace
 
 long TIdHeaderList::IndexOfName(std::string_view name) const {
+    const LineNameIs named(name);
     for (std::size_t i = 0; i < Count(); ++i) {
-        if (LineNameIs((*this)[i], name)) return static_cast<long>(i);
+        if (named((*this)[i])) return static_cast<long>(i);
     }
     return -1;
 }
@@ -142,8 +155,9 @@ void TIdHeaderList::DeleteFoldedLines(std::size_t index) {
 
 void TIdHeaderList::Extract(std::string_view name, StringList* dest) const {
     if (dest == nullptr) return;
+    const LineNameIs named(name);
     for (std::size_t i = 0; i < Count(); ++i) {
-        if (LineNameIs((*this)[i], name)) dest->Add(GetValueFromLine(static_cast<long>(i)));
+        if (named((*this)[i])) dest->Add(GetValueFromLine(static_cast<long>(i)));
     }
 }
 
