@@ -39,9 +39,10 @@ namespace {
 constexpr auto kIdleWorkerWait = std::chrono::milliseconds(50);
 // Before it waits, a worker that finds no mail looks out for the next one a
 // little: the check hands one over every few tens of microseconds, and a
-// worker on the look-out takes it unwoken, where a wake costs the check
-// thread more than the look-out costs the worker. One worker at a time.
-constexpr auto kLookOut = std::chrono::microseconds(50);
+// worker on the look-out takes it unwoken, where a wake would cost the check
+// thread. One worker at a time, and briefly: the look-out costs the worker
+// its time.
+constexpr auto kLookOut = std::chrono::microseconds(20);
 
 // A worker waiting for a mail, on its own stack; listed in waitingWorkers.
 struct WaitingWorker {
@@ -70,9 +71,15 @@ std::size_t AwakeWorkers() {
 // Outside startedMutex: returns once a mail was handed over since `seen`
 // was read, or after kLookOut.
 void LookOutForMail(std::size_t seen) {
+    // The clock is read now and then only: a reading costs more than a look.
     const auto until = std::chrono::steady_clock::now() + kLookOut;
-    while (mailsStarted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
-        SpinPause();
+    for (;;) {
+        for (int look = 0; look < 16; ++look) {
+            if (mailsStarted.load(std::memory_order_acquire) != seen) return;
+            SpinPause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
 }
 
 } // namespace
