@@ -37,6 +37,11 @@ namespace {
 // condition of its own: with one shared by all, glibc makes a waker wait
 // until the worker it woke before has run.
 constexpr auto kIdleWorkerWait = std::chrono::milliseconds(50);
+// Four workers keep up with the check: a mail files in less time than two
+// or three take to download. More would only contend for the locks and,
+// on a busy machine, for the processors; the mails beyond them wait their
+// turn among the seven on their way.
+constexpr std::size_t kMaxWorkers = 4;
 // Before it waits, a worker that finds no mail looks out for the next one a
 // little: the check hands one over every few tens of microseconds, and a
 // worker on the look-out takes it unwoken, where a wake would cost the check
@@ -68,6 +73,11 @@ std::size_t AwakeWorkers() {
     return workers - waitingWorkers.size();
 }
 
+// Under startedMutex: a worker waits, or another may be started.
+bool CanClaimWorker() {
+    return !waitingWorkers.empty() || workers < kMaxWorkers;
+}
+
 // Outside startedMutex: returns once a mail was handed over since `seen`
 // was read, or after kLookOut.
 void LookOutForMail(std::size_t seen) {
@@ -85,6 +95,7 @@ void LookOutForMail(std::size_t seen) {
 } // namespace
 
 bool SaveMThread::ClaimWorker() {
+    if (!CanClaimWorker()) return false;
     if (!waitingWorkers.empty()) {
         // The last to wait is the likeliest to be still in the caches. It is
         // woken under the lock: once called it may be gone soon after.
@@ -128,7 +139,7 @@ void SaveMThread::CallWorkersForWaitingMails() {
     int starts = 0;
     {
         const std::lock_guard started(startedMutex);
-        while (startedMails.size() > AwakeWorkers())
+        while (startedMails.size() > AwakeWorkers() && CanClaimWorker())
             starts += ClaimWorker() ? 1 : 0;
     }
     for (; starts > 0; --starts) {

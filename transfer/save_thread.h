@@ -47,7 +47,8 @@ private:
     // A worker's body: files the mails handed to it, one after another.
     static void FileStartedMails();
     // Under the workers' lock: a waiting worker woken, or else a new one
-    // counted (true), which StartWorker starts outside the lock.
+    // counted (true), which StartWorker starts outside the lock; nothing
+    // when none waits and no further one may start.
     static bool ClaimWorker();
     static void StartWorker();
     void Execute();
