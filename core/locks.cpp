@@ -51,7 +51,8 @@ bool CheckBeforeTaking(const void* lock, const char* name, int rank, LockKind ki
         }
     }
     for (const auto& h : held) {
-        if (h.kind == LockKind::Alone || h.kind == LockKind::Leaf || kind == LockKind::Alone) Violation(name, h.name);
+        if (h.kind == LockKind::Alone || h.kind == LockKind::Leaf || kind == LockKind::Alone)
+            Violation(name, h.name);
         if (kind == LockKind::Ordered && h.rank >= rank) Violation(name, h.name);
     }
     return false;
@@ -116,13 +117,27 @@ void NamedSharedLock::unlock_shared() {
 
 #else
 
-void NamedLock::lock() { LockSpinning(mutex_); }
-bool NamedLock::try_lock() { return mutex_.try_lock(); }
-void NamedLock::unlock() { mutex_.unlock(); }
-void NamedSharedLock::lock() { mutex_.lock(); }
-void NamedSharedLock::unlock() { mutex_.unlock(); }
-void NamedSharedLock::lock_shared() { mutex_.lock_shared(); }
-void NamedSharedLock::unlock_shared() { mutex_.unlock_shared(); }
+void NamedLock::lock() {
+    LockSpinning(mutex_);
+}
+bool NamedLock::try_lock() {
+    return mutex_.try_lock();
+}
+void NamedLock::unlock() {
+    mutex_.unlock();
+}
+void NamedSharedLock::lock() {
+    mutex_.lock();
+}
+void NamedSharedLock::unlock() {
+    mutex_.unlock();
+}
+void NamedSharedLock::lock_shared() {
+    mutex_.lock_shared();
+}
+void NamedSharedLock::unlock_shared() {
+    mutex_.unlock_shared();
+}
 
 #endif
 
