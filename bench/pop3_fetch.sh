@@ -70,6 +70,10 @@ PROGRAM=$OUT/program
 mkdir -p "$PROGRAM/template"
 ZORA_PEERS_ENV=$PEERS/peers.env "$BUILD/tests/add-test-account" --login "$USER_NAME" \
     --password-file "$WORK/password" --tls "$PROGRAM" template bench >/dev/null
+# The same profile saving its index once per account (the option on line 48
+# of "Setup.ini"), made once here so that no round times the change.
+cp -a "$PROGRAM/template" "$PROGRAM/template-once"
+sed -i '48s/^False/True/' "$PROGRAM/template-once/Setup.ini"
 
 ours() {
     rm -rf "$OUT/ours-out" && mkdir -p "$OUT/ours-out"
@@ -79,11 +83,9 @@ ours() {
     [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
 }
 # check [once]: with "once" the profile saves its index once per account
-# (the option on line 47 of "Setup.ini") instead of also in groups while
-# the mails are being filed.
+# instead of also in groups while the mails are being filed.
 check() {
-    rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template" "$PROGRAM/bench"
-    [ "${1:-}" = once ] && sed -i '48s/^False/True/' "$PROGRAM/bench/Setup.ini"
+    rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template${1:+-$1}" "$PROGRAM/bench"
     SSL_CERT_FILE=$CA "$BUILD/tests/check-account" "$PROGRAM" bench bench >"$WORK/check.log"
     # Every new mail is unread: four lines each in the unread list.
     [ "$(($(wc -l <"$PROGRAM/bench/UnRead.dat") / 4))" -eq "$MESSAGES" ]

@@ -149,8 +149,10 @@ void IndexDownloadedMail(MailToFile& mail) {
 }
 
 void AddDownloadedRecord(MailToFile& mail) {
+    // The lines are made before the lock, which every save thread takes.
+    std::vector<std::string> encoded = EncodeMailRecord(mail.Record);
     const LockGuard head(MailHeadLock);
-    AddMailRecord(mail.Record, false);
+    InsertMailRecord(std::move(encoded));
     NoteUnsavedRecord();
     // A fill that walked the index before this has not listed the mail.
     MessageListRefilled = false;
