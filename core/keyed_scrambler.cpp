@@ -16,20 +16,19 @@ bool Shifted(int c) {
 
 // Applies shift(byte, key byte) at every position, the key cycled over the text.
 template <typename Shift>
-void CycleKeyInto(std::string_view key, std::string_view text, Shift shift, std::string& out) {
-    out.assign(text);
+void CycleKeyInPlace(std::string_view key, char* text, std::size_t size, Shift shift) {
     if (key.empty()) return;
     std::size_t p = 0;
-    for (char& ch : out) {
-        ch = static_cast<char>(shift(static_cast<unsigned char>(ch), static_cast<unsigned char>(key[p])));
+    for (char* ch = text; ch != text + size; ++ch) {
+        *ch = static_cast<char>(shift(static_cast<unsigned char>(*ch), static_cast<unsigned char>(key[p])));
         if (++p == key.size()) p = 0;
     }
 }
 
 template <typename Shift>
 std::string CycleKey(std::string_view key, std::string_view text, Shift shift) {
-    std::string out;
-    CycleKeyInto(key, text, shift, out);
+    std::string out(text);
+    CycleKeyInPlace(key, out.data(), out.size(), shift);
     return out;
 }
 
@@ -69,8 +68,8 @@ std::string DecodeKeyed(std::string_view key, std::string_view text) {
     return Walk(key, text, DecodeShift);
 }
 
-void DecodeKeyedInto(std::string_view key, std::string_view text, std::string& out) {
-    CycleKeyInto(key, text, ShiftedOnly(DecodeShift), out);
+void DecodeKeyedInPlace(std::string_view key, char* text, std::size_t size) {
+    CycleKeyInPlace(key, text, size, ShiftedOnly(DecodeShift));
 }
 
 std::string AddKeyBytes(std::string_view text) {

@@ -22,8 +22,9 @@ constexpr int PositiveMod(int value, int divisor) {
 // An empty key or text is returned unchanged.
 std::string EncodeKeyed(std::string_view key, std::string_view text);
 std::string DecodeKeyed(std::string_view key, std::string_view text);
-// DecodeKeyed into `out`, whose room is used again: for loops over many lines.
-void DecodeKeyedInto(std::string_view key, std::string_view text, std::string& out);
+// DecodeKeyed over `size` bytes at `text`, where they are: a decoded text is
+// as long as its encoded form.
+void DecodeKeyedInPlace(std::string_view key, char* text, std::size_t size);
 
 // Adds (subtracts) the proxy key of ScramblerKeys() byte by byte, modulo 256,
 // the key cycled. With a key of lowercase letters a printable text becomes

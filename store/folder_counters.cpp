@@ -54,18 +54,18 @@ FolderCountResult CountFolderMails(const StringList& unread) {
     };
     TextMap<Folder> folders;
     const std::string tombstone = EncodeStoreLine("1");
+    FixedPart lines;
     for (const std::size_t r : MailHeadList.Records()) {
-        // In line order: the list finds each line from the one before.
-        const std::string_view line = MailHeadList[r + L::Folder];
-        const std::string_view id = MailHeadList[r + L::Id];
-        if (MailHeadList[r + L::Deleted] == tombstone) continue;
+        MailHeadList.FixedPartAt(r, lines); // a record the walk found has them
+        const std::string_view line = lines[L::Folder];
+        const std::string_view id = lines[L::Id];
+        if (lines[L::Deleted] == tombstone) continue;
         bool isUnread = false;
         const auto it = maybeMarked[TextHash{}(id)&bitMask] ? marks.find(id) : marks.end();
         if (it != marks.end()) {
-            const std::string subject = DecodeStoreLine(MailHeadList[r + L::Subject]);
-            const std::string from = DecodeStoreLine(MailHeadList[r + L::From]);
-            const std::string date =
-                FormatDayCount(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date])));
+            const std::string subject = DecodeStoreLine(lines[L::Subject]);
+            const std::string from = DecodeStoreLine(lines[L::From]);
+            const std::string date = FormatDayCount(ParseIndexDate(DecodeStoreLine(lines[L::Date])));
             for (UnreadMark& mark : it->second) {
                 if (mark.Taken || *mark.Subject != subject || *mark.From != from || *mark.Date != date)
                     continue;

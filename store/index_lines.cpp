@@ -6,6 +6,7 @@
 #include "core/text_helpers.h"
 #include "store/store_errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -21,15 +22,32 @@ std::string DecodeStoreLine(std::string_view text) {
     return DecodeKeyed(LoginPassword, text);
 }
 
-void DecodeStoreLineInto(std::string_view text, std::string& out) {
-    DecodeKeyedInto(LoginPassword, text, out);
+void DecodeStoreLineInPlace(char* text, std::size_t size) {
+    DecodeKeyedInPlace(LoginPassword, text, size);
 }
 
+namespace {
+
+// Parses the decoded line. Number and date lines are short: decoded on the
+// stack, a longer one in a string.
+template <typename Value>
+bool ParseDecoded(std::string_view encoded, Value& value, bool (*parse)(std::string_view, Value&)) {
+    if (LoginPassword.empty()) return parse(encoded, value);
+    char shortText[32];
+    if (encoded.size() > sizeof shortText) return parse(DecodeStoreLine(encoded), value);
+    std::copy(encoded.begin(), encoded.end(), shortText);
+    DecodeStoreLineInPlace(shortText, encoded.size());
+    return parse({shortText, encoded.size()}, value);
+}
+
+} // namespace
+
 bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value) {
-    if (LoginPassword.empty()) return TryParseIndexNumber(encoded, value);
-    thread_local std::string plain;
-    DecodeStoreLineInto(encoded, plain);
-    return TryParseIndexNumber(plain, value);
+    return ParseDecoded(encoded, value, TryParseIndexNumber);
+}
+
+bool TryParseStoreDate(std::string_view encoded, double& date) {
+    return ParseDecoded(encoded, date, TryParseIndexDate);
 }
 
 std::string FormatIndexNumber(std::int64_t value) {
@@ -55,12 +73,15 @@ std::int32_t ParseIndexNumber32(std::string_view text, const char* what) {
     return static_cast<std::int32_t>(value);
 }
 
+bool TryParseIndexDate(std::string_view text, double& date) {
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), date, std::chars_format::general);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && InCalendar(date);
+}
+
 double ParseIndexDate(std::string_view text) {
     double value = 0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !InCalendar(value))
-        throw StoreError("'" + std::string(text) + "' is not a valid date");
+    if (!TryParseIndexDate(text, value)) throw StoreError("'" + std::string(text) + "' is not a valid date");
     return value;
 }
 

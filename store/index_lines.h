@@ -14,10 +14,12 @@ namespace zora {
 // line would split it and shift every later record of the index.
 std::string EncodeStoreLine(std::string_view text);
 std::string DecodeStoreLine(std::string_view text);
-// DecodeStoreLine into `out`, whose room is used again.
-void DecodeStoreLineInto(std::string_view text, std::string& out);
+// DecodeStoreLine over `size` bytes at `text`, where they are.
+void DecodeStoreLineInPlace(char* text, std::size_t size);
 // Whether the encoded line reads as a whole decimal number, and its value.
 bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value);
+// Whether the encoded line reads as ParseIndexDate reads it, and its value.
+bool TryParseStoreDate(std::string_view encoded, double& date);
 
 // Decimal text, "-" for negative numbers. Throws StoreError naming `what`
 // when the text is not a whole decimal number in the type's range.
@@ -30,6 +32,8 @@ std::int32_t ParseIndexNumber32(std::string_view text, const char* what);
 // ParseIndexDate, which throws StoreError for a text that is not a number or
 // not a day of the calendar (a hand-edited "1e300" would break every view).
 double ParseIndexDate(std::string_view text);
+// The same without the throw: false for such a text.
+bool TryParseIndexDate(std::string_view text, double& date);
 // The value the date has after its round trip through the index, so that a
 // record held in memory compares equal to the one read back.
 double RoundToIndexDate(double date);

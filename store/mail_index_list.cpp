@@ -5,6 +5,7 @@
 #include "store/store_errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -35,25 +36,88 @@ std::string WithCrLf(std::string text) {
     return out;
 }
 
+constexpr std::uint64_t OneEachByte = 0x0101010101010101, Low7Bits = 0x7F7F7F7F7F7F7F7F;
+
+std::uint64_t LoadWord(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word; // the byte at `at` lowest
+}
+
+// Bit 7 of each byte of the word that is `c`, exactly: no borrow runs from
+// one byte into the next.
+std::uint64_t BytesEqual(std::uint64_t word, char c) {
+    const std::uint64_t t = word ^ (OneEachByte * static_cast<unsigned char>(c));
+    return ~(((t & Low7Bits) + Low7Bits) | t | Low7Bits);
+}
+
+// The same for the fewer than 8 bytes at the end of a text.
+std::uint64_t TailBytesEqual(const char* at, const char* end, char c) {
+    std::uint64_t bits = 0;
+    for (const char* p = at; p < end; ++p)
+        if (*p == c) bits |= std::uint64_t{0x80} << (8 * (p - at));
+    return bits;
+}
+
+std::uint64_t BytesEqualAt(const char* at, const char* end, char c) {
+    return end - at >= 8 ? BytesEqual(LoadWord(at), c) : TailBytesEqual(at, end, c);
+}
+
 // The places of lines 0, 8, 16, ... of a text whose every line ends in
 // CR LF, and its number of lines; false when another line break is in it.
+// A word at a time: its LFs must be its CRs one byte on.
 bool MarkCrLfLines(const std::string& text, std::vector<std::uint64_t>& marks, std::size_t& lines,
                    std::size_t every) {
     marks.clear();
     lines = 0;
     const char* const data = text.data();
     const std::size_t size = text.size();
-    for (std::size_t at = 0; at < size; ++lines) {
-        if (lines % every == 0) marks.push_back(at);
-        const void* cr = std::memchr(data + at, '\r', size - at);
-        if (!cr) return false;
-        at = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
-        if (at == size || data[at] != '\n') return false;
-        ++at;
+    if (size == 0) return true;
+    if (data[size - 1] != '\n') return false;
+    marks.push_back(0);
+    std::uint64_t carry = 0; // bit 7 when the word before ended in CR
+    for (std::size_t at = 0; at < size; at += 8) {
+        const std::uint64_t cr = BytesEqualAt(data + at, data + size, '\r');
+        std::uint64_t lf = BytesEqualAt(data + at, data + size, '\n');
+        if (lf != ((cr << 8) | carry)) return false;
+        carry = cr >> 56;
+        for (; lf != 0; lf &= lf - 1)
+            if (++lines % every == 0) {
+                const std::size_t next = at + static_cast<std::size_t>(std::countr_zero(lf)) / 8 + 1;
+                if (next < size) marks.push_back(next);
+            }
     }
-    // A lone LF inside a line is a line break too.
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == lines;
+    return true;
 }
+
+// The lines of a text whose every line ends in CR LF, one after another
+// from the start of one of them; the LFs are found a word at a time.
+class CrLfLineReader {
+public:
+    CrLfLineReader(const char* line, const char* end)
+        : line_(line), end_(end), word_(line), lfs_(BytesEqualAt(line, end, '\n')) {}
+    // The next line without its CR LF; empty at the end of the text.
+    std::string_view Next() {
+        while (lfs_ == 0) {
+            word_ += 8;
+            if (word_ >= end_) return {};
+            lfs_ = BytesEqualAt(word_, end_, '\n');
+        }
+        const char* const lf = word_ + std::countr_zero(lfs_) / 8;
+        lfs_ &= lfs_ - 1;
+        const std::string_view line(line_, static_cast<std::size_t>(lf - 1 - line_));
+        line_ = lf + 1;
+        return line;
+    }
+    const char* Place() const { return line_; } // where the next line starts
+
+private:
+    const char* line_;
+    const char* const end_;
+    const char* word_; // the 8 bytes whose LFs are left in lfs_
+    std::uint64_t lfs_;
+};
 
 } // namespace
 
@@ -80,12 +144,8 @@ MailIndexList::Piece MailIndexList::Keep(std::string_view encoded) {
 std::string_view MailIndexList::At(std::size_t s) const {
     if (s >= loadedLines_) return TextOf(added_[s - loadedLines_]);
     if (changed_[s]) return TextOf(changes_.at(s));
-    const std::size_t line = loadedLines_ - 1 - s;
-    const char* p = loaded_.data() + LoadedPlace(line);
-    const char* end = p;
-    while (*end != '\r')
-        ++end;
-    return {p, static_cast<std::size_t>(end - p)};
+    const char* const data = loaded_.data();
+    return CrLfLineReader(data + LoadedPlace(loadedLines_ - 1 - s), data + loaded_.size()).Next();
 }
 
 std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
@@ -104,14 +164,39 @@ std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
                 --at;
         }
     }
-    for (; from < line; ++from) {
-        while (data[at] != '\n')
-            ++at;
-        ++at;
+    if (from < line) {
+        CrLfLineReader lines(data + at, data + loaded_.size());
+        for (; from < line; ++from)
+            lines.Next();
+        at = static_cast<std::size_t>(lines.Place() - data);
     }
     lastLine_ = line;
     lastPlace_ = at;
     return at;
+}
+
+bool MailIndexList::FixedPartAt(std::size_t first, FixedPart& lines, std::size_t count) const {
+    if (first >= Count() || Count() - first < index_line::FixedLines) return false;
+    count = std::min(count, index_line::FixedLines);
+    const std::size_t top = Storage(first), bottom = top + 1 - count;
+    const bool loaded =
+        top < loadedLines_ &&
+        (changes_.empty() || std::none_of(changed_.begin() + static_cast<std::ptrdiff_t>(bottom),
+                                          changed_.begin() + static_cast<std::ptrdiff_t>(top + 1),
+                                          [](bool changed) { return changed; }));
+    if (!loaded) {
+        for (std::size_t k = 0; k < count; ++k)
+            lines[k] = At(top - k);
+        return true;
+    }
+    const std::size_t line = loadedLines_ - 1 - top;
+    const char* const data = loaded_.data();
+    CrLfLineReader reader(data + LoadedPlace(line), data + loaded_.size());
+    for (std::size_t k = 0; k < count; ++k)
+        lines[k] = reader.Next();
+    lastLine_ = line + count; // the line after them, or the end
+    lastPlace_ = static_cast<std::size_t>(reader.Place() - data);
+    return true;
 }
 
 std::string_view MailIndexList::operator[](std::size_t line) const {
@@ -158,9 +243,11 @@ void MailIndexList::InsertRecordAtTop(const std::vector<std::string>& encoded) {
     if (!walked_) return;
     // The walk meets the new record first and then goes on exactly as before,
     // provided the record reads and its count says how long it is.
+    FixedPart lines;
     std::int64_t count = 0;
-    if (n < index_line::FixedLines || !FixedPartReads(0) || !ReadCount(0, count) ||
-        static_cast<std::size_t>(count) != n - index_line::FixedLines) {
+    if (n < index_line::FixedLines || !ReadsAt(0, lines) ||
+        !TryParseStoreNumber(lines[index_line::AttachmentCount], count) ||
+        static_cast<std::uint64_t>(count) != n - index_line::FixedLines) {
         walked_ = false;
         return;
     }
@@ -222,21 +309,22 @@ void MailIndexList::SetText(std::string text) {
     walked_ = false;
 }
 
-bool MailIndexList::ReadCount(std::size_t first, std::int64_t& count) const {
-    return TryParseStoreNumber(At(Storage(first + index_line::AttachmentCount)), count) && count >= 0;
-}
-
-bool MailIndexList::FixedPartReads(std::size_t first) const {
-    if (first >= Count() || Count() - first < index_line::FixedLines) return false;
+bool MailIndexList::ReadsAt(std::size_t first, FixedPart& lines) const {
+    if (!FixedPartAt(first, lines)) return false;
     std::int64_t value = 0;
     for (const std::size_t k : NumberLines)
-        if (!TryParseStoreNumber(At(Storage(first + k)), value)) return false;
+        if (!TryParseStoreNumber(lines[k], value)) return false;
     return true;
 }
 
-std::size_t MailIndexList::NextReadable(std::size_t from) const {
+bool MailIndexList::FixedPartReads(std::size_t first) const {
+    FixedPart lines;
+    return ReadsAt(first, lines);
+}
+
+std::size_t MailIndexList::NextReadable(std::size_t from, FixedPart& lines) const {
     for (std::size_t s = from; s + index_line::FixedLines <= Count(); ++s)
-        if (FixedPartReads(s)) return s;
+        if (ReadsAt(s, lines)) return s;
     return Count();
 }
 
@@ -254,11 +342,22 @@ std::size_t MailIndexList::NextRecord(std::size_t first) const {
 
 std::int64_t MailIndexList::AttachmentCountAt(std::size_t first) const {
     EnsureWalked();
-    const auto it =
-        first < Count() ? std::lower_bound(starts_.begin(), starts_.end(), Storage(first)) : starts_.end();
-    if (it == starts_.end() || *it != Storage(first))
-        throw StoreError("No record of the index starts at line " + std::to_string(first + 1));
-    return static_cast<std::int64_t>(names_[static_cast<std::size_t>(it - starts_.begin())]);
+    const std::size_t s = first < Count() ? Storage(first) : npos;
+    // Readers go through the records in walk order: the one found last and
+    // the one after it are looked at before the search.
+    std::size_t p = lastRecord_;
+    if (p >= starts_.size() || starts_[p] != s) {
+        if (p > 0 && p <= starts_.size() && starts_[p - 1] == s) {
+            --p;
+        } else {
+            const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
+            if (it == starts_.end() || *it != s)
+                throw StoreError("No record of the index starts at line " + std::to_string(first + 1));
+            p = static_cast<std::size_t>(it - starts_.begin());
+        }
+    }
+    lastRecord_ = p;
+    return static_cast<std::int64_t>(names_[p]);
 }
 
 void MailIndexList::EnsureWalked() const {
@@ -267,6 +366,7 @@ void MailIndexList::EnsureWalked() const {
     names_.clear();
     damaged_.clear();
     damagedLines_.clear();
+    lastRecord_ = 0;
     byId_.made = byUid_.made = false;
     byId_.cells.clear();
     byUid_.cells.clear();
@@ -277,22 +377,26 @@ void MailIndexList::EnsureWalked() const {
         for (std::size_t line = from; line < end; ++line)
             damagedLines_.emplace(At(Storage(line)));
     };
-    std::size_t r = FixedPartReads(0) ? 0 : NextReadable(1);
+    // The lines of the record at r, and of the one after it once looked at.
+    FixedPart lines, next;
+    std::size_t r = NextReadable(0, lines);
     damage(0, r);
     while (r < count) {
         const std::size_t body = r + index_line::FixedLines;
         std::int64_t n = 0;
-        const bool counted = ReadCount(r, n) && static_cast<std::uint64_t>(n) <= count - body;
-        std::size_t next = counted ? body + static_cast<std::size_t>(n) : count;
-        std::size_t names = next - body;
-        if (!counted || (next < count && !FixedPartReads(next))) {
-            next = NextReadable(body);
-            names = counted ? std::min<std::size_t>(static_cast<std::size_t>(n), next - body) : next - body;
-            damage(body + names, next);
+        const bool counted = TryParseStoreNumber(lines[index_line::AttachmentCount], n) && n >= 0 &&
+                             static_cast<std::uint64_t>(n) <= count - body;
+        std::size_t after = counted ? body + static_cast<std::size_t>(n) : count;
+        std::size_t names = after - body;
+        if (!counted || (after < count && !ReadsAt(after, next))) {
+            after = NextReadable(body, next);
+            names = counted ? std::min<std::size_t>(static_cast<std::size_t>(n), after - body) : after - body;
+            damage(body + names, after);
         }
         starts_.push_back(Storage(r));
         names_.push_back(static_cast<std::uint32_t>(names));
-        r = next;
+        r = after;
+        lines = next;
     }
     std::reverse(starts_.begin(), starts_.end());
     std::reverse(names_.begin(), names_.end());

@@ -15,6 +15,7 @@
 // when a change could move record boundaries or change a key. Every member
 // runs under MailHeadLock.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,9 @@ struct TextHash {
 };
 template <typename T>
 using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// The lines of a record's fixed part, line k of the record at [k].
+using FixedPart = std::array<std::string_view, index_line::FixedLines>;
 
 class MailIndexList {
 public:
@@ -88,6 +92,10 @@ public:
     bool InDamagedLines(const std::string& encoded) const;
     // 24 lines remain at `first` and its number lines read as whole numbers.
     bool FixedPartReads(std::size_t first) const;
+    // The 24 lines from `first` on, found in one pass (readers of every
+    // record take them so); false when fewer remain. Valid as operator[]'s.
+    // With `count` only the first so many of them.
+    bool FixedPartAt(std::size_t first, FixedPart& lines, std::size_t count = index_line::FixedLines) const;
 
     // The records whose Id line is exactly `encodedId`, as the walk meets
     // them (the topmost first).
@@ -104,9 +112,10 @@ private:
     std::string_view At(std::size_t s) const; // by storage index
     std::string_view TextOf(const Piece& piece) const;
     Piece Keep(std::string_view encoded);
-    bool ReadCount(std::size_t first, std::int64_t& count) const;
-    // The first line from `from` on at which a record reads, or Count().
-    std::size_t NextReadable(std::size_t from) const;
+    // FixedPartAt and FixedPartReads in one.
+    bool ReadsAt(std::size_t first, FixedPart& lines) const;
+    // The first line from `from` on at which a record reads, or Count(), and its lines.
+    std::size_t NextReadable(std::size_t from, FixedPart& lines) const;
     void EnsureWalked() const;
     // Whether setting the line at storage index s to `encoded` can change the walk.
     bool MovesWalk(std::size_t s, std::string_view encoded) const;
@@ -129,8 +138,9 @@ private:
 
     // The walk as storage indices (stable while records are added at the top).
     mutable bool walked_ = false;
-    mutable std::vector<std::size_t> starts_;                          // ascending
-    mutable std::vector<std::uint32_t> names_;                         // attachment names of each start
+    mutable std::vector<std::size_t> starts_;  // ascending
+    mutable std::vector<std::uint32_t> names_; // attachment names of each start
+    mutable std::size_t lastRecord_ = 0;       // the position in starts_ AttachmentCountAt found last
     mutable std::vector<std::pair<std::size_t, std::size_t>> damaged_; // [low, high] storage, ascending
     mutable std::unordered_set<std::string> damagedLines_;
 

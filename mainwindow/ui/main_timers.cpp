@@ -38,7 +38,7 @@ void TForm1::Autocheckmail1Click() {
 int TForm1::SelectedMailRow() const {
     if (SelectedMailId.empty()) return -1;
     if (SelectedRowIndex >= 0 && SelectedRowIndex < MessageList->rowCount() &&
-        MessageList->Row(SelectedRowIndex).Id == SelectedMailId)
+        MessageList->Row(SelectedRowIndex).Id() == SelectedMailId)
         return SelectedRowIndex;
     return MessageList->RowOfId(SelectedMailId);
 }
@@ -56,10 +56,13 @@ void TForm1::Timer2Timer() {
     SelectedMailId.clear();
     if (r < 0) return;
     const MessageRow row = MessageList->Row(r);
-    if (!RemoveUnreadMark(row.Subject, row.From, row.DateText, row.Id)) return;
+    if (!RemoveUnreadMark(std::string(row.Subject()), std::string(row.From()), std::string(row.DateText()),
+                          std::string(row.Id())))
+        return;
     MessageList->SetRowImage(r, ReadImage);
     // The new-mail counter drops unless the folder counts read mails as well.
-    UpdateFolderCaption(row.Folder, -1, !CountsAsNew(row.Folder, false), false);
+    const std::string folder(row.Folder());
+    UpdateFolderCaption(folder, -1, !CountsAsNew(folder, false), false);
     try {
         SaveUnreadList();
     } catch (const std::exception& e) {

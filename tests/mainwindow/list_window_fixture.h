@@ -67,7 +67,7 @@ protected:
     std::vector<std::string> ListedSubjects() const {
         std::vector<std::string> s;
         for (const MessageRow& r : form_->MessageList->Rows())
-            s.push_back(r.Subject);
+            s.emplace_back(r.Subject());
         return s;
     }
     std::vector<int> SelectedRows() const {

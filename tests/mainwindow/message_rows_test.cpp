@@ -1,5 +1,6 @@
 #include "core/core_globals.h"
 #include "core/day_count.h"
+#include "core/file_helpers.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "mainwindow/message_rows.h"
@@ -8,10 +9,13 @@
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +54,7 @@ protected:
     static std::vector<std::string> Subjects(const std::vector<MessageRow>& rows) {
         std::vector<std::string> s;
         for (const auto& r : rows)
-            s.push_back(r.Subject);
+            s.emplace_back(r.Subject());
         return s;
     }
 
@@ -67,13 +71,13 @@ TEST_F(MessageRowsTest, FillListsTheFolderOldestFirstWithEveryColumn) {
     EXPECT_EQ(beta.Image, UnreadImage);
     EXPECT_EQ(beta.PriorityImage, -1);
     EXPECT_EQ(beta.AttachmentImage, -1);
-    EXPECT_EQ(beta.SizeText, "4kb"); // 10 x 500 div 1024
+    EXPECT_EQ(beta.SizeText(), "4kb"); // 10 x 500 div 1024
     EXPECT_EQ(beta.ServerDeleteImage, ServerDeleteImage);
-    EXPECT_EQ(beta.DateText, "39812.75");
+    EXPECT_EQ(beta.DateText(), "39812.75");
     EXPECT_EQ(rows[1].Image, ReadImage);
     EXPECT_EQ(rows[1].PriorityImage, 17);
     EXPECT_EQ(rows[1].AttachmentImage, AttachmentImage);
-    EXPECT_EQ(rows[1].SizeText, "976kb");
+    EXPECT_EQ(rows[1].SizeText(), "976kb");
     EXPECT_EQ(rows[1].ServerDeleteImage, -1);
     EXPECT_EQ(rows[2].Image, AnsweredImage);
     EXPECT_EQ(rows[2].PriorityImage, 21);
@@ -85,9 +89,9 @@ TEST_F(MessageRowsTest, ASizeFromADamagedRecordIsBoundedBeforeItIsReckoned) {
     Add("n@x", "Negative", "n@x", 3, 8, -4, {}, false, "", "Acc");
     const auto rows = BuildMessageRows("\\Inbox\\", "");
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[3].SizeText, "1073741823kb"); // the largest body file
-    EXPECT_EQ(rows[4].SizeText, "0kb");
-    EXPECT_EQ(SizeTextOf(1 << 20), "512000kb");
+    EXPECT_EQ(rows[3].SizeText(), "1073741823kb"); // the largest body file
+    EXPECT_EQ(rows[4].SizeText(), "0kb");
+    EXPECT_EQ(SizeKbOf(1 << 20), 512000u);
 }
 
 // A record whose lines do not read is left out, also by a search for its text.
@@ -135,6 +139,68 @@ TEST_F(MessageRowsTest, QuickSearchLooksInEveryField) {
         EXPECT_EQ(Subjects(BuildMessageRows("\\Inbox\\", c.search)), c.subjects) << c.search;
 }
 
+// The first line of a header of a corpus message, as it stands.
+std::string HeaderText(const std::string& message, const std::string& name) {
+    const std::size_t at = message.find("\n" + name + ":");
+    if (at == std::string::npos || at > message.find("\n\n")) return "";
+    std::string value =
+        message.substr(at + name.size() + 2, message.find('\n', at + 1) - at - name.size() - 2);
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    return value;
+}
+
+// The real messages' own header texts (8-bit, encoded words, long lines),
+// with and without a key: every row shows what its record was filed with.
+TEST_F(MessageRowsTest, EveryCorpusMailListsAsItWasFiled) {
+    for (const std::string key : {"", "corpus key"}) {
+        SCOPED_TRACE("key '" + key + "'");
+        test::StartEmptyIndex(profile_);
+        LoginPassword = key;
+        std::map<std::string, TMailFile> filed; // by Id
+        for (const auto& e : std::filesystem::recursive_directory_iterator(test::CorporaDir() + "/mime")) {
+            if (!e.is_regular_file()) continue;
+            const std::string text = ReadFileToString(e.path().string());
+            const auto n = static_cast<long>(filed.size());
+            TMailFile m = test::ListMail(HeaderText(text, "Subject"), 39000 + static_cast<double>(n) * 0.37);
+            m.From = HeaderText(text, "From");
+            m.ToAddress = HeaderText(text, "To");
+            m.Id = std::to_string(n) + "-" + HeaderText(text, "Message-ID");
+            m.FullBlocks = n * 977;
+            m.Priority = static_cast<std::int32_t>(1 + n % 5);
+            m.Attachments.assign(static_cast<std::size_t>(n % 3), e.path().filename().string());
+            m.Answered = n % 7 == 0;
+            AddMailRecord(m, false);
+            filed[m.Id] = m;
+        }
+        // As filed, then as loaded at the next start.
+        for (const bool reloaded : {false, true}) {
+            if (reloaded) {
+                SafeSaveMailHead();
+                LoadMailHeadList();
+            }
+            const auto rows = BuildMessageRows("\\Inbox\\", "");
+            ASSERT_EQ(rows.size(), filed.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const MessageRow& row = rows[i];
+                const TMailFile& m = filed.at(std::string(row.Id()));
+                SCOPED_TRACE(m.Id);
+                EXPECT_EQ(row.From(), m.From);
+                EXPECT_EQ(row.Subject(), m.Subject);
+                EXPECT_EQ(row.To(), m.ToAddress);
+                EXPECT_EQ(row.Folder(), m.Folder);
+                EXPECT_EQ(row.DateText(), FormatDayCount(m.Date));
+                EXPECT_EQ(row.Date, m.Date);
+                EXPECT_EQ(row.SizeText(), std::to_string(m.FullBlocks * 500 / 1024) + "kb");
+                EXPECT_EQ(row.PriorityImage, PriorityImageOf(m.Priority));
+                EXPECT_EQ(row.AttachmentImage, m.Attachments.empty() ? -1 : AttachmentImage);
+                EXPECT_EQ(row.Image, m.Answered ? AnsweredImage : ReadImage);
+                if (i > 0) EXPECT_LT(rows[i - 1].Date, row.Date); // oldest first
+            }
+        }
+    }
+    LoginPassword.clear();
+}
+
 TEST_F(MessageRowsTest, TombstonesAreNotListed) {
     TMailFile m;
     ASSERT_GE(FindMailRecord(m, "2-<Beta>", "b@x", "Beta", "3@x", 39812.75), 0);
@@ -172,7 +238,7 @@ TEST_F(MessageRowsTest, EveryColumnSortsAndASecondClickReverses) {
             c.column == list_column::Id ? std::vector<std::string>{} : Subjects(rows);
         if (c.column == list_column::Id)
             for (const auto& r : rows)
-                got.push_back(r.Id);
+                got.emplace_back(r.Id());
         EXPECT_EQ(got, c.ascending) << "column " << c.column;
 
         ClickSortColumn(c.column, sortColumn, last, ascending);
@@ -183,7 +249,7 @@ TEST_F(MessageRowsTest, EveryColumnSortsAndASecondClickReverses) {
         got = c.column == list_column::Id ? std::vector<std::string>{} : Subjects(rows);
         if (c.column == list_column::Id)
             for (const auto& r : rows)
-                got.push_back(r.Id);
+                got.emplace_back(r.Id());
         EXPECT_EQ(got, reversed) << "column " << c.column << " reversed";
     }
 }
@@ -194,7 +260,7 @@ TEST(MessageRowSort, DatesSortByDayCountAcrossMonthsAndYears) {
     const double days[] = {39722.5, 39721.5, 39814.0, 39813.9}; // Oct 1, Sep 30, Jan 1 2009, Dec 31
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].Date = days[i];
-        rows[i].Subject = std::to_string(i);
+        rows[i].Texts.Set(RowTexts::Subject, std::to_string(i));
     }
     SortMessageRows(rows, list_column::Date, true);
     std::vector<double> sorted;
@@ -215,9 +281,9 @@ TEST(MessageRowSort, ClickingAnotherColumnStartsAscending) {
 
 TEST(MessageRowMerge, ANewRowKeepsTheOrderInBothDirections) {
     std::vector<MessageRow> rows(3);
-    rows[0].Subject = "b";
-    rows[1].Subject = "d";
-    rows[2].Subject = "f";
+    rows[0].Texts.Set(RowTexts::Subject, "b");
+    rows[1].Texts.Set(RowTexts::Subject, "d");
+    rows[2].Texts.Set(RowTexts::Subject, "f");
     MessageRow row;
     const struct {
         const char* subject;
@@ -228,7 +294,7 @@ TEST(MessageRowMerge, ANewRowKeepsTheOrderInBothDirections) {
     for (const auto& c : cases) {
         auto list = rows;
         if (!c.ascending) std::reverse(list.begin(), list.end());
-        row.Subject = c.subject;
+        row.Texts.Set(RowTexts::Subject, c.subject);
         EXPECT_EQ(MergePosition(list, row, list_column::Subject, c.ascending), c.at) << c.subject;
     }
     EXPECT_EQ(MergePosition(rows, row, 12, true), 3u);
@@ -249,8 +315,8 @@ TEST_F(MessageRowsTest, AHandedOverRowEqualsTheFilledOneAndSortsWithIt) {
     EXPECT_EQ(got.Image, want.Image);
     EXPECT_EQ(got.PriorityImage, want.PriorityImage);
     EXPECT_EQ(got.AttachmentImage, want.AttachmentImage);
-    EXPECT_EQ(got.SizeText, want.SizeText);
-    EXPECT_EQ(got.DateText, want.DateText);
+    EXPECT_EQ(got.SizeText(), want.SizeText());
+    EXPECT_EQ(got.DateText(), want.DateText());
     EXPECT_EQ(got.Date, want.Date);
     EXPECT_EQ(ShownDate(got), ShownDate(want));
     EXPECT_EQ(PendingListRows.Lines(), (std::vector<std::string>{"T", "3"})); // a half record waits
