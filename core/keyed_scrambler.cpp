@@ -2,9 +2,6 @@
 
 #include "core/scrambler_keys.h"
 
-#include <array>
-#include <cstdint>
-
 namespace zora {
 
 namespace {
@@ -43,21 +40,6 @@ std::string Walk(std::string_view key, std::string_view text, Shift shift) {
     return CycleKey(key, text, ShiftedOnly(shift));
 }
 
-// (32 - k) mod 95 for every key byte: decoding a byte is then one addition
-// and at most one subtraction, not a division (the index decodes every line).
-constexpr auto DecodeOffsets = [] {
-    std::array<std::uint8_t, 256> offsets{};
-    for (int k = 0; k < 256; ++k)
-        offsets[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(PositiveMod(32 - k, 95));
-    return offsets;
-}();
-
-// PositiveMod(c - k, 95) + 32 for c in 32..126.
-int DecodeShift(int c, int k) {
-    const int t = c - 32 + DecodeOffsets[static_cast<std::size_t>(k)];
-    return (t >= 95 ? t - 95 : t) + 32;
-}
-
 } // namespace
 
 std::string EncodeKeyed(std::string_view key, std::string_view text) {
@@ -65,11 +47,9 @@ std::string EncodeKeyed(std::string_view key, std::string_view text) {
 }
 
 std::string DecodeKeyed(std::string_view key, std::string_view text) {
-    return Walk(key, text, DecodeShift);
-}
-
-void DecodeKeyedInPlace(std::string_view key, char* text, std::size_t size) {
-    CycleKeyInPlace(key, text, size, ShiftedOnly(DecodeShift));
+    std::string out(text);
+    DecodeKeyedInPlace(key, out.data(), out.size());
+    return out;
 }
 
 std::string AddKeyBytes(std::string_view text) {

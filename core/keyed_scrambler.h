@@ -3,6 +3,9 @@
 // being read at a glance. They are obfuscation, not encryption. Pure
 // functions, safe on any thread.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,9 +25,30 @@ constexpr int PositiveMod(int value, int divisor) {
 // An empty key or text is returned unchanged.
 std::string EncodeKeyed(std::string_view key, std::string_view text);
 std::string DecodeKeyed(std::string_view key, std::string_view text);
+
+// (32 - k) mod 95 for every key byte: decoding a byte is then one addition
+// and at most one subtraction, not a division.
+inline constexpr std::array<std::uint8_t, 256> DecodeKeyOffsets = [] {
+    std::array<std::uint8_t, 256> offsets{};
+    for (int k = 0; k < 256; ++k)
+        offsets[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(PositiveMod(32 - k, 95));
+    return offsets;
+}();
+
 // DecodeKeyed over `size` bytes at `text`, where they are: a decoded text is
-// as long as its encoded form.
-void DecodeKeyedInPlace(std::string_view key, char* text, std::size_t size);
+// as long as its encoded form. Inline, for the index decodes every line.
+inline void DecodeKeyedInPlace(std::string_view key, char* text, std::size_t size) {
+    if (key.empty()) return;
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto k = static_cast<unsigned char>(key[p]);
+        if (++p == key.size()) p = 0;
+        if (c < 32 || c > 126) continue;
+        const int t = c - 32 + DecodeKeyOffsets[k];
+        text[i] = static_cast<char>((t >= 95 ? t - 95 : t) + 32);
+    }
+}
 
 // Adds (subtracts) the proxy key of ScramblerKeys() byte by byte, modulo 256,
 // the key cycled. With a key of lowercase letters a printable text becomes

@@ -250,10 +250,23 @@ bool RowBefore(const MessageRow& a, const MessageRow& b, int column, bool ascend
     return ascending ? r < 0 : r > 0;
 }
 
+namespace {
+
+// No row stands before the one above it: the stable sort keeps them all.
+// Mail comes in date order, so a folder's rows mostly are.
+bool InSortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
+    return column < 0 || column >= list_column::Count ||
+           std::adjacent_find(rows.begin(), rows.end(), [&](const MessageRow& a, const MessageRow& b) {
+               return RowBefore(b, a, column, ascending);
+           }) == rows.end();
+}
+
+} // namespace
+
 std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (column >= 0 && column < list_column::Count)
+    if (!InSortedOrder(rows, column, ascending))
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             return RowBefore(rows[a], rows[b], column, ascending);
         });
@@ -261,8 +274,9 @@ std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int co
 }
 
 void SortMessageRows(std::vector<MessageRow>& rows, int column, bool ascending) {
+    if (InSortedOrder(rows, column, ascending)) return;
     // In place, cycle by cycle: a second list of a large folder's rows would
-    // double what the fill holds at its peak.
+    // add to what the fill holds at its peak.
     std::vector<std::size_t> order = SortedOrder(rows, column, ascending);
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;

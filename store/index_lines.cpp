@@ -55,8 +55,26 @@ std::string FormatIndexNumber(std::int64_t value) {
 }
 
 bool TryParseIndexNumber(std::string_view text, std::int64_t& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+    // What from_chars takes, by hand: the index holds millions of these, and
+    // most are one digit.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    if (p == end) return false;
+    // Nineteen digits cannot overflow; only a longer text is watched for it.
+    const bool watch = end - p > 19;
+    std::uint64_t magnitude = 0;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9 || (watch && magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10))
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::uint64_t limit = std::uint64_t{1} << 63; // the magnitude of the smallest value
+    if (magnitude > limit - (negative ? 0 : 1)) return false;
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
 }
 
 std::int64_t ParseIndexNumber(std::string_view text, const char* what) {
@@ -73,10 +91,48 @@ std::int32_t ParseIndexNumber32(std::string_view text, const char* what) {
     return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// Digits with one "." among them at most, read as from_chars reads them
+// while the digits make an integer a double holds exactly and the divisor is
+// an exact power of ten: one division, rounded as the exact value is (the
+// day counts we write have 15 digits). False for any other text.
+bool TryParseShortDecimal(std::string_view text, double& value) {
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    std::size_t count = 0, before = 0, after = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9 || ++count > 19) return false;
+        digits = digits * 10 + digit;
+        ++(point ? after : before);
+    }
+    if (before == 0 || (point && after == 0) || digits > (std::uint64_t{1} << 53) || after > 22) return false;
+    const double magnitude = static_cast<double>(digits) / PowersOfTen[after];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 bool TryParseIndexDate(std::string_view text, double& date) {
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), date, std::chars_format::general);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && InCalendar(date);
+    if (!TryParseShortDecimal(text, date)) {
+        const auto [end, ec] =
+            std::from_chars(text.data(), text.data() + text.size(), date, std::chars_format::general);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+    }
+    return InCalendar(date);
 }
 
 double ParseIndexDate(std::string_view text) {

@@ -1,12 +1,11 @@
 #include "store/mail_index_list.h"
 
 #include "core/string_list.h"
+#include "store/crlf_text.h"
 #include "store/index_lines.h"
 #include "store/store_errors.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <stdexcept>
 
 namespace zora {
@@ -36,89 +35,6 @@ std::string WithCrLf(std::string text) {
     return out;
 }
 
-constexpr std::uint64_t OneEachByte = 0x0101010101010101, Low7Bits = 0x7F7F7F7F7F7F7F7F;
-
-std::uint64_t LoadWord(const char* at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word; // the byte at `at` lowest
-}
-
-// Bit 7 of each byte of the word that is `c`, exactly: no borrow runs from
-// one byte into the next.
-std::uint64_t BytesEqual(std::uint64_t word, char c) {
-    const std::uint64_t t = word ^ (OneEachByte * static_cast<unsigned char>(c));
-    return ~(((t & Low7Bits) + Low7Bits) | t | Low7Bits);
-}
-
-// The same for the fewer than 8 bytes at the end of a text.
-std::uint64_t TailBytesEqual(const char* at, const char* end, char c) {
-    std::uint64_t bits = 0;
-    for (const char* p = at; p < end; ++p)
-        if (*p == c) bits |= std::uint64_t{0x80} << (8 * (p - at));
-    return bits;
-}
-
-std::uint64_t BytesEqualAt(const char* at, const char* end, char c) {
-    return end - at >= 8 ? BytesEqual(LoadWord(at), c) : TailBytesEqual(at, end, c);
-}
-
-// The places of lines 0, 8, 16, ... of a text whose every line ends in
-// CR LF, and its number of lines; false when another line break is in it.
-// A word at a time: its LFs must be its CRs one byte on.
-bool MarkCrLfLines(const std::string& text, std::vector<std::uint64_t>& marks, std::size_t& lines,
-                   std::size_t every) {
-    marks.clear();
-    lines = 0;
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    if (size == 0) return true;
-    if (data[size - 1] != '\n') return false;
-    marks.push_back(0);
-    std::uint64_t carry = 0; // bit 7 when the word before ended in CR
-    for (std::size_t at = 0; at < size; at += 8) {
-        const std::uint64_t cr = BytesEqualAt(data + at, data + size, '\r');
-        std::uint64_t lf = BytesEqualAt(data + at, data + size, '\n');
-        if (lf != ((cr << 8) | carry)) return false;
-        carry = cr >> 56;
-        for (; lf != 0; lf &= lf - 1)
-            if (++lines % every == 0) {
-                const std::size_t next = at + static_cast<std::size_t>(std::countr_zero(lf)) / 8 + 1;
-                if (next < size) marks.push_back(next);
-            }
-    }
-    return true;
-}
-
-// The lines of a text whose every line ends in CR LF, one after another
-// from the start of one of them; the LFs are found a word at a time.
-class CrLfLineReader {
-public:
-    CrLfLineReader(const char* line, const char* end)
-        : line_(line), end_(end), word_(line), lfs_(BytesEqualAt(line, end, '\n')) {}
-    // The next line without its CR LF; empty at the end of the text.
-    std::string_view Next() {
-        while (lfs_ == 0) {
-            word_ += 8;
-            if (word_ >= end_) return {};
-            lfs_ = BytesEqualAt(word_, end_, '\n');
-        }
-        const char* const lf = word_ + std::countr_zero(lfs_) / 8;
-        lfs_ &= lfs_ - 1;
-        const std::string_view line(line_, static_cast<std::size_t>(lf - 1 - line_));
-        line_ = lf + 1;
-        return line;
-    }
-    const char* Place() const { return line_; } // where the next line starts
-
-private:
-    const char* line_;
-    const char* const end_;
-    const char* word_; // the 8 bytes whose LFs are left in lfs_
-    std::uint64_t lfs_;
-};
-
 } // namespace
 
 std::string_view MailIndexList::TextOf(const Piece& piece) const {
@@ -145,7 +61,9 @@ std::string_view MailIndexList::At(std::size_t s) const {
     if (s >= loadedLines_) return TextOf(added_[s - loadedLines_]);
     if (changed_[s]) return TextOf(changes_.at(s));
     const char* const data = loaded_.data();
-    return CrLfLineReader(data + LoadedPlace(loadedLines_ - 1 - s), data + loaded_.size()).Next();
+    std::string_view line;
+    ReadCrLfLines(data + LoadedPlace(loadedLines_ - 1 - s), data + loaded_.size(), &line, 1);
+    return line;
 }
 
 std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
@@ -164,12 +82,8 @@ std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
                 --at;
         }
     }
-    if (from < line) {
-        CrLfLineReader lines(data + at, data + loaded_.size());
-        for (; from < line; ++from)
-            lines.Next();
-        at = static_cast<std::size_t>(lines.Place() - data);
-    }
+    if (from < line)
+        at = static_cast<std::size_t>(SkipCrLfLines(data + at, data + loaded_.size(), line - from) - data);
     lastLine_ = line;
     lastPlace_ = at;
     return at;
@@ -191,11 +105,10 @@ bool MailIndexList::FixedPartAt(std::size_t first, FixedPart& lines, std::size_t
     }
     const std::size_t line = loadedLines_ - 1 - top;
     const char* const data = loaded_.data();
-    CrLfLineReader reader(data + LoadedPlace(line), data + loaded_.size());
-    for (std::size_t k = 0; k < count; ++k)
-        lines[k] = reader.Next();
+    const char* const after =
+        ReadCrLfLines(data + LoadedPlace(line), data + loaded_.size(), lines.data(), count);
     lastLine_ = line + count; // the line after them, or the end
-    lastPlace_ = static_cast<std::size_t>(reader.Place() - data);
+    lastPlace_ = static_cast<std::size_t>(after - data);
     return true;
 }
 
