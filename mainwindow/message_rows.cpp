@@ -10,6 +10,7 @@
 #include "store/message_index.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
+#include "store/unread_marks.h"
 
 #include <algorithm>
 #include <array>
@@ -26,41 +27,37 @@ namespace {
 
 namespace L = index_line;
 
-// The key of a mark, put together in `key`, whose room is used again.
-const std::string& GroupKey(std::string& key, std::string_view a, std::string_view b, std::string_view c,
-                            std::string_view d) {
-    key.clear();
-    key.append(a).push_back('\0');
-    key.append(b).push_back('\0');
-    key.append(c).push_back('\0');
-    key.append(d);
+// The key of a server deletion mark, put together in `key`, whose room is used again.
+const std::string& DeletionKey(std::string& key, std::string_view account, std::string_view uid) {
+    key.assign(account).push_back('\0');
+    key.append(uid);
     return key;
 }
 
-// The marks of the list taken at once, so the walk looks each row up in a set.
+// The marks of the lists taken at once, so the walk looks each row up.
 struct Marks {
-    std::unordered_set<std::string> unread;  // subject, sender, date text, Id
-    std::unordered_set<std::string> deleted; // account, server id
-    // A bit per hash of an unread Id, small enough to stay in the cache: most
-    // rows are read, and their look-up in the large set would wait for memory.
-    std::vector<bool> maybeUnread = std::vector<bool>(64);
-    std::size_t Bit(std::string_view id) const {
-        return std::hash<std::string_view>{}(id) & (maybeUnread.size() - 1);
+    explicit Marks(const StringList& unreadList) : unread(unreadList) {}
+    // Whether the row's four texts are those of an unread mark; the record's
+    // Id line finds the marks that may be.
+    bool Unread(const MessageRow& row, std::string_view encodedId) const {
+        for (std::size_t m = unread.First(encodedId); m != UnreadMarks::npos; m = unread.Next(m))
+            if (unread.LineOf(m, UnreadMarks::Id) == row.Id() &&
+                unread.LineOf(m, UnreadMarks::Subject) == row.Subject() &&
+                unread.LineOf(m, UnreadMarks::From) == row.From() &&
+                unread.LineOf(m, UnreadMarks::DateText) == row.DateText())
+                return true;
+        return false;
     }
+    UnreadMarks unread;
+    std::unordered_set<std::string> deleted; // account, server id
 };
 
 Marks TakeMarks() {
-    Marks marks;
-    std::string key;
     LockGuard lock(UnreadLock);
-    marks.maybeUnread.resize(std::bit_ceil(UnreadList.Count() / 4 * 16 + 64));
-    for (std::size_t i = 0; i + 3 < UnreadList.Count(); i += 4) {
-        marks.unread.insert(
-            GroupKey(key, UnreadList[i], UnreadList[i + 1], UnreadList[i + 2], UnreadList[i + 3]));
-        marks.maybeUnread[marks.Bit(UnreadList[i + 3])] = true;
-    }
+    Marks marks(UnreadList);
+    std::string key;
     for (std::size_t i = 0; i + 1 < ServerDelList.Count(); i += 2)
-        marks.deleted.insert(GroupKey(key, ServerDelList[i], ServerDelList[i + 1], {}, {}));
+        marks.deleted.insert(DeletionKey(key, ServerDelList[i], ServerDelList[i + 1]));
     return marks;
 }
 
@@ -229,16 +226,15 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
                              decode);
         if (lines[L::Answered] == answered)
             row.Image = AnsweredImage;
-        else if (marks.maybeUnread[marks.Bit(row.Id())] &&
-                 marks.unread.count(GroupKey(key, row.Subject(), row.From(), row.DateText(), row.Id())) != 0)
+        else if (marks.Unread(row, lines[L::Id]))
             row.Image = UnreadImage;
         row.PriorityImage =
             static_cast<std::int8_t>(PriorityImageOf(static_cast<long>(numberAt(L::Priority))));
         row.AttachmentImage = names > 0 ? AttachmentImage : -1;
         row.SizeKb = SizeKbOf(numberAt(L::FullBlocks));
         if (!marks.deleted.empty() && !lines[L::ServerUid].empty() &&
-            marks.deleted.count(GroupKey(key, DecodeStoreLine(lines[L::Account]),
-                                         DecodeStoreLine(lines[L::ServerUid]), {}, {})) != 0)
+            marks.deleted.count(DeletionKey(key, DecodeStoreLine(lines[L::Account]),
+                                            DecodeStoreLine(lines[L::ServerUid]))) != 0)
             row.ServerDeleteImage = ServerDeleteImage;
         rows.push_back(std::move(row));
     }
@@ -253,7 +249,7 @@ bool RowBefore(const MessageRow& a, const MessageRow& b, int column, bool ascend
 namespace {
 
 // No row stands before the one above it: the stable sort keeps them all.
-// Mail comes in date order, so a folder's rows mostly are.
+// Mail comes in date order, so a folder's rows mostly are, or are the reverse.
 bool InSortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
     return column < 0 || column >= list_column::Count ||
            std::adjacent_find(rows.begin(), rows.end(), [&](const MessageRow& a, const MessageRow& b) {
@@ -261,15 +257,60 @@ bool InSortedOrder(const std::vector<MessageRow>& rows, int column, bool ascendi
            }) == rows.end();
 }
 
+// Each row stands before the one above it: no two are equal, so the stable
+// sort turns them round.
+bool InReverseOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
+    return std::adjacent_find(rows.begin(), rows.end(), [&](const MessageRow& a, const MessageRow& b) {
+               return !RowBefore(b, a, column, ascending);
+           }) == rows.end();
+}
+
+// The key of a column of numbers, as CompareKeys orders them: images descend.
+double NumberKey(const MessageRow& row, int column) {
+    switch (column) {
+    case list_column::Read:
+        return -row.Image;
+    case list_column::Priority:
+        return -row.PriorityImage;
+    case list_column::Attachment:
+        return -row.AttachmentImage;
+    case list_column::Date:
+        return row.Date;
+    default:
+        return row.SizeKb;
+    }
+}
+
+bool IsNumberColumn(int column) {
+    return column != list_column::From && column != list_column::Subject && column != list_column::To &&
+           column != list_column::Folder && column != list_column::Id;
+}
+
 } // namespace
 
 std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (!InSortedOrder(rows, column, ascending))
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return RowBefore(rows[a], rows[b], column, ascending);
+    if (InSortedOrder(rows, column, ascending)) return order;
+    if (InReverseOrder(rows, column, ascending)) {
+        std::reverse(order.begin(), order.end());
+        return order;
+    }
+    if (IsNumberColumn(column)) {
+        // The keys side by side, so that the sort does not wait for rows spread in memory.
+        std::vector<std::pair<double, std::size_t>> keyed(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            keyed[i] = {NumberKey(rows[i], column), i};
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : a.first > b.first;
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            order[i] = keyed[i].second;
+        return order;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return RowBefore(rows[a], rows[b], column, ascending);
+    });
     return order;
 }
 

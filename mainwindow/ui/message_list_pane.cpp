@@ -52,7 +52,10 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         MessageList->SetRows(std::move(rows));
         ListView3->selectionModel()->clear();
         int topRow = -1;
-        for (int r = 0; r < MessageList->rowCount(); ++r) {
+        // Until the top row and every selected one are found: a large folder
+        // opened afresh has none to find.
+        for (int r = 0;
+             r < MessageList->rowCount() && ((topRow < 0 && !topId.empty()) || !selectedIds.empty()); ++r) {
             const std::string_view id = MessageList->Row(r).Id();
             if (topRow < 0 && !topId.empty() && id == topId) topRow = r;
             if (selectedIds.empty() || selectedIds.erase(std::string(id)) == 0) continue;

@@ -13,9 +13,12 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +270,54 @@ TEST(MessageRowSort, DatesSortByDayCountAcrossMonthsAndYears) {
     for (const auto& r : rows)
         sorted.push_back(r.Date);
     EXPECT_EQ(sorted, (std::vector<double>{39721.5, 39722.5, 39813.9, 39814.0}));
+}
+
+// Whatever order the rows come in (sorted, reversed, with ties, shuffled),
+// every column sorts as the stable sort by RowBefore sorts it.
+TEST(MessageRowSort, EveryColumnSortsAsTheStableSortByItsComparison) {
+    std::mt19937 rng(4);
+    std::vector<MessageRow> rows(300);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        MessageRow& r = rows[i];
+        r.Date = 39000 + static_cast<double>(rng() % 40) / 4;
+        r.SizeKb = rng() % 30;
+        r.Image = static_cast<std::int8_t>(std::array{ReadImage, UnreadImage, AnsweredImage}[rng() % 3]);
+        r.PriorityImage = static_cast<std::int8_t>(PriorityImageOf(static_cast<long>(rng() % 6)));
+        r.AttachmentImage = static_cast<std::int8_t>(rng() % 2 ? AttachmentImage : -1);
+        const std::string text = std::string(1, static_cast<char>('a' + rng() % 5));
+        r.Texts = RowTexts({text + "@from", text, "to" + text, "F\\", std::to_string(i), "39000"});
+    }
+    const auto reference = [](std::vector<MessageRow> list, int column, bool ascending) {
+        std::vector<std::size_t> order(list.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return RowBefore(list[a], list[b], column, ascending);
+        });
+        return order;
+    };
+    for (int column = 0; column < list_column::Count; ++column)
+        for (const bool ascending : {true, false}) {
+            std::vector<std::vector<MessageRow>> arrangements = {rows};
+            for (const bool up : {true, false}) { // in order, and the reverse without ties
+                std::vector<MessageRow> sorted = rows;
+                SortMessageRows(sorted, column, up);
+                arrangements.push_back(sorted);
+                std::vector<MessageRow> distinct(
+                    sorted.begin(),
+                    std::unique(sorted.begin(), sorted.end(),
+                                [&](const auto& a, const auto& b) { return !RowBefore(a, b, column, up); }));
+                arrangements.push_back(distinct);
+            }
+            for (const auto& list : arrangements) {
+                SCOPED_TRACE(testing::Message() << "column " << column << (ascending ? " up" : " down"));
+                ASSERT_EQ(SortedOrder(list, column, ascending), reference(list, column, ascending));
+                std::vector<MessageRow> sorted = list;
+                SortMessageRows(sorted, column, ascending);
+                const std::vector<std::size_t> order = reference(list, column, ascending);
+                for (std::size_t i = 0; i < sorted.size(); ++i)
+                    ASSERT_EQ(sorted[i].Id(), list[order[i]].Id()) << i;
+            }
+        }
 }
 
 TEST(MessageRowSort, ClickingAnotherColumnStartsAscending) {
