@@ -316,22 +316,14 @@ std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int co
 
 void SortMessageRows(std::vector<MessageRow>& rows, int column, bool ascending) {
     if (InSortedOrder(rows, column, ascending)) return;
-    // In place, cycle by cycle: a second list of a large folder's rows would
-    // add to what the fill holds at its peak.
-    std::vector<std::size_t> order = SortedOrder(rows, column, ascending);
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) continue;
-        MessageRow held = std::move(rows[start]);
-        std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
-            rows[at] = std::move(rows[from]);
-            order[at] = at;
-            at = from;
-        }
-        rows[at] = std::move(held);
-        order[at] = at;
-    }
+    const std::vector<std::size_t> order = SortedOrder(rows, column, ascending);
+    // Gathered into a new list: each move is independent of the one before,
+    // so a large folder's rows are fetched from memory many at a time.
+    std::vector<MessageRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 std::size_t MergePosition(const std::vector<MessageRow>& rows, const MessageRow& row, int column,
