@@ -42,7 +42,7 @@ bool ParseDecoded(std::string_view encoded, Value& value, bool (*parse)(std::str
 
 } // namespace
 
-bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value) {
+bool TryParseKeyedStoreNumber(std::string_view encoded, std::int64_t& value) {
     return ParseDecoded(encoded, value, TryParseIndexNumber);
 }
 
@@ -52,29 +52,6 @@ bool TryParseStoreDate(std::string_view encoded, double& date) {
 
 std::string FormatIndexNumber(std::int64_t value) {
     return std::to_string(value);
-}
-
-bool TryParseIndexNumber(std::string_view text, std::int64_t& value) {
-    // What from_chars takes, by hand: the index holds millions of these, and
-    // most are one digit.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    if (p == end) return false;
-    // Nineteen digits cannot overflow; only a longer text is watched for it.
-    const bool watch = end - p > 19;
-    std::uint64_t magnitude = 0;
-    for (; p != end; ++p) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
-        if (digit > 9 || (watch && magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10))
-            return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    const std::uint64_t limit = std::uint64_t{1} << 63; // the magnitude of the smallest value
-    if (magnitude > limit - (negative ? 0 : 1)) return false;
-    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    return true;
 }
 
 std::int64_t ParseIndexNumber(std::string_view text, const char* what) {

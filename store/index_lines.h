@@ -3,7 +3,10 @@
 // session's key, numbers in plain decimal, dates as a day count in the
 // general number format with "." as decimal separator.
 
+#include "core/core_globals.h"
+
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,14 +20,15 @@ std::string DecodeStoreLine(std::string_view text);
 // DecodeStoreLine over `size` bytes at `text`, where they are.
 void DecodeStoreLineInPlace(char* text, std::size_t size);
 // Whether the encoded line reads as a whole decimal number, and its value.
-bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value);
+// Inline, as TryParseIndexNumber: the walks over the index read millions.
+inline bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value);
 // Whether the encoded line reads as ParseIndexDate reads it, and its value.
 bool TryParseStoreDate(std::string_view encoded, double& date);
 
 // Decimal text, "-" for negative numbers. Throws StoreError naming `what`
 // when the text is not a whole decimal number in the type's range.
 std::string FormatIndexNumber(std::int64_t value);
-bool TryParseIndexNumber(std::string_view text, std::int64_t& value);
+inline bool TryParseIndexNumber(std::string_view text, std::int64_t& value);
 std::int64_t ParseIndexNumber(std::string_view text, const char* what);
 std::int32_t ParseIndexNumber32(std::string_view text, const char* what);
 
@@ -37,5 +41,35 @@ bool TryParseIndexDate(std::string_view text, double& date);
 // The value the date has after its round trip through the index, so that a
 // record held in memory compares equal to the one read back.
 double RoundToIndexDate(double date);
+
+// TryParseStoreNumber under a key.
+bool TryParseKeyedStoreNumber(std::string_view encoded, std::int64_t& value);
+
+inline bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value) {
+    return LoginPassword.empty() ? TryParseIndexNumber(encoded, value)
+                                 : TryParseKeyedStoreNumber(encoded, value);
+}
+
+inline bool TryParseIndexNumber(std::string_view text, std::int64_t& value) {
+    // What from_chars takes, by hand.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    if (p == end) return false;
+    // Nineteen digits cannot overflow; only a longer text is watched for it.
+    const bool watch = end - p > 19;
+    std::uint64_t magnitude = 0;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9 || (watch && magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10))
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::uint64_t limit = std::uint64_t{1} << 63; // the magnitude of the smallest value
+    if (magnitude > limit - (negative ? 0 : 1)) return false;
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
 
 } // namespace zora
