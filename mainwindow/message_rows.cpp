@@ -194,15 +194,15 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
     const Marks marks = TakeMarks();
     LockGuard lock(MailHeadLock);
     const std::string encodedFolder = EncodeStoreLine(folder);
-    const std::string tombstone = EncodeStoreLine("1"), answered = tombstone;
+    const std::string answered = EncodeStoreLine("1");
     FixedPart lines;
     // The folder's live records first, so that a large folder's rows are
     // made in a list of their size, never moved to a larger one.
     std::vector<std::size_t> listed;
-    for (const std::size_t r : MailHeadList.Records()) {
-        MailHeadList.FixedPartAt(r, lines, L::Deleted + 1); // a record the walk found has them
-        if (lines[L::Folder] == encodedFolder && lines[L::Deleted] != tombstone) listed.push_back(r);
-    }
+    if (const std::size_t number = MailHeadList.FolderNumber(encodedFolder); number != MailIndexList::npos)
+        MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
+            if (note.folder == number && !note.tombstone) listed.push_back(note.first);
+        });
     std::vector<MessageRow> rows;
     if (searchText.empty()) rows.reserve(listed.size()); // a search lists few
     RecordSearch search(searchText);

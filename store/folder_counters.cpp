@@ -29,38 +29,42 @@ FolderCountResult CountFolderMails(const UnreadMarks& unread) {
     // a folder is decoded and its rule asked once, not once a mail.
     struct Folder {
         FolderCounts Counts;
+        bool Seen = false;
         bool AlwaysNew = false; // every mail counts as new there
     };
-    TextMap<Folder> folders;
-    const std::string tombstone = EncodeStoreLine("1");
+    const std::vector<std::string>& folderLines = MailHeadList.FolderLines();
+    std::vector<Folder> folders(folderLines.size());
     FixedPart lines;
-    for (const std::size_t r : MailHeadList.Records()) {
-        MailHeadList.FixedPartAt(r, lines, L::Deleted + 1); // a record the walk found has them
-        const std::string_view line = lines[L::Folder];
-        const std::string_view id = lines[L::Id];
-        if (lines[L::Deleted] == tombstone) continue;
+    // The walk's notes tell folder and tombstone; only a record whose Id an
+    // unread mark may have is read.
+    MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
+        if (note.tombstone) return;
         bool isUnread = false;
-        if (std::size_t m = unread.First(id); m != UnreadMarks::npos) {
-            const std::string subject = DecodeStoreLine(lines[L::Subject]);
-            const std::string from = DecodeStoreLine(lines[L::From]);
-            const std::string date = FormatDayCount(ParseIndexDate(DecodeStoreLine(lines[L::Date])));
-            for (; m != UnreadMarks::npos && !isUnread; m = unread.Next(m))
-                if (!taken[m] && unread.LineOf(m, UnreadMarks::Subject) == subject &&
-                    unread.LineOf(m, UnreadMarks::From) == from &&
-                    unread.LineOf(m, UnreadMarks::DateText) == date)
-                    taken[m] = isUnread = true;
+        if (unread.MayHold(note.idHash)) {
+            MailHeadList.FixedPartAt(note.first, lines, L::Id + 1);
+            if (std::size_t m = unread.First(lines[L::Id]); m != UnreadMarks::npos) {
+                const std::string subject = DecodeStoreLine(lines[L::Subject]);
+                const std::string from = DecodeStoreLine(lines[L::From]);
+                const std::string date = FormatDayCount(ParseIndexDate(DecodeStoreLine(lines[L::Date])));
+                for (; m != UnreadMarks::npos && !isUnread; m = unread.Next(m))
+                    if (!taken[m] && unread.LineOf(m, UnreadMarks::Subject) == subject &&
+                        unread.LineOf(m, UnreadMarks::From) == from &&
+                        unread.LineOf(m, UnreadMarks::DateText) == date)
+                        taken[m] = isUnread = true;
+            }
         }
-        auto folder = folders.find(line);
-        if (folder == folders.end())
-            folder = folders.emplace(std::string(line), Folder{{}, CountsAsNew(DecodeStoreLine(line), false)})
-                         .first;
-        ++folder->second.Counts.Total;
-        if (isUnread || folder->second.AlwaysNew) ++folder->second.Counts.New;
-    }
+        Folder& folder = folders[note.folder];
+        if (!folder.Seen) {
+            folder.Seen = true;
+            folder.AlwaysNew = CountsAsNew(DecodeStoreLine(folderLines[note.folder]), false);
+        }
+        ++folder.Counts.Total;
+        if (isUnread || folder.AlwaysNew) ++folder.Counts.New;
+    });
 
     FolderCountResult result;
-    for (const auto& [line, folder] : folders)
-        result.Folders[DecodeStoreLine(line)] = folder.Counts;
+    for (std::size_t f = 0; f < folders.size(); ++f)
+        if (folders[f].Seen) result.Folders[DecodeStoreLine(folderLines[f])] = folders[f].Counts;
 
     for (std::size_t m = 0; m < unread.Count(); ++m)
         if (!taken[m])

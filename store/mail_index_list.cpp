@@ -131,6 +131,13 @@ void MailIndexList::SetLine(std::size_t line, std::string_view encoded) {
         changed_[s] = true;
         changes_[s] = piece;
     }
+    if (!walked_) return;
+    // A kept walk: the record's notes follow a new folder or deleted line.
+    const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
+    const std::size_t k = *it - s; // a line the walk passes over would have moved it
+    const auto p = static_cast<std::size_t>(it - starts_.begin());
+    if (k == index_line::Folder) folders_[p] = NumberOfFolder(At(s));
+    if (k == index_line::Deleted) tombstones_[p] = At(s) == tombstoneLine_;
 }
 
 bool MailIndexList::MovesWalk(std::size_t s, std::string_view encoded) const {
@@ -166,6 +173,7 @@ void MailIndexList::InsertRecordAtTop(const std::vector<std::string>& encoded) {
     }
     starts_.push_back(Count() - 1);
     names_.push_back(static_cast<std::uint32_t>(n - index_line::FixedLines));
+    Note(starts_.size() - 1, lines);
     AddToTable(byId_, starts_.size() - 1);
     AddToTable(byUid_, starts_.size() - 1);
 }
@@ -280,6 +288,12 @@ void MailIndexList::EnsureWalked() const {
     damaged_.clear();
     damagedLines_.clear();
     lastRecord_ = 0;
+    folders_.clear();
+    tombstones_.clear();
+    idHashes_.clear();
+    folderLines_.clear();
+    folderNumbers_.clear();
+    tombstoneLine_ = EncodeStoreLine("1");
     byId_.made = byUid_.made = false;
     byId_.cells.clear();
     byUid_.cells.clear();
@@ -308,13 +322,47 @@ void MailIndexList::EnsureWalked() const {
         }
         starts_.push_back(Storage(r));
         names_.push_back(static_cast<std::uint32_t>(names));
+        Note(starts_.size() - 1, lines);
         r = after;
         lines = next;
     }
     std::reverse(starts_.begin(), starts_.end());
     std::reverse(names_.begin(), names_.end());
+    std::reverse(folders_.begin(), folders_.end());
+    std::reverse(tombstones_.begin(), tombstones_.end());
+    std::reverse(idHashes_.begin(), idHashes_.end());
     std::reverse(damaged_.begin(), damaged_.end());
     walked_ = true;
+}
+
+void MailIndexList::Note(std::size_t p, const FixedPart& lines) const {
+    const std::uint32_t folder = NumberOfFolder(lines[index_line::Folder]);
+    const bool tombstone = lines[index_line::Deleted] == tombstoneLine_;
+    const auto idHash = static_cast<std::uint32_t>(TextHash{}(lines[index_line::Id]));
+    if (p == folders_.size()) {
+        folders_.push_back(folder);
+        tombstones_.push_back(tombstone);
+        idHashes_.push_back(idHash);
+        return;
+    }
+    folders_[p] = folder;
+    tombstones_[p] = tombstone;
+    idHashes_[p] = idHash;
+}
+
+std::uint32_t MailIndexList::NumberOfFolder(std::string_view encodedFolder) const {
+    const auto it = folderNumbers_.find(encodedFolder);
+    if (it != folderNumbers_.end()) return it->second;
+    const auto number = static_cast<std::uint32_t>(folderLines_.size());
+    folderLines_.emplace_back(encodedFolder);
+    folderNumbers_.emplace(folderLines_.back(), number);
+    return number;
+}
+
+std::size_t MailIndexList::FolderNumber(std::string_view encodedFolder) const {
+    EnsureWalked();
+    const auto it = folderNumbers_.find(encodedFolder);
+    return it == folderNumbers_.end() ? npos : it->second;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> MailIndexList::DamagedRanges() const {

@@ -97,6 +97,31 @@ public:
     // With `count` only the first so many of them.
     bool FixedPartAt(std::size_t first, FixedPart& lines, std::size_t count = index_line::FixedLines) const;
 
+    // What the walk notes of each record, so that a pass over every record
+    // need not read its lines: its folder line by number (FolderLines), whether
+    // its deleted line is a tombstone's, and the TextHash of its Id line (its
+    // low 32 bits). Kept in step by every change made through this class.
+    struct RecordNote {
+        std::size_t first;
+        std::uint32_t folder;
+        bool tombstone;
+        std::uint32_t idHash;
+    };
+    // Calls visit(note) for every record the walk meets, the topmost first.
+    template <typename Visit>
+    void ForEachRecordNote(Visit&& visit) const {
+        EnsureWalked();
+        for (std::size_t p = starts_.size(); p-- > 0;)
+            visit(RecordNote{Storage(starts_[p]), folders_[p], tombstones_[p], idHashes_[p]});
+    }
+    // The folder lines of the notes, as stored, by number; and the number of
+    // one, npos for a line no record has had since the walk.
+    const std::vector<std::string>& FolderLines() const {
+        EnsureWalked();
+        return folderLines_;
+    }
+    std::size_t FolderNumber(std::string_view encodedFolder) const;
+
     // The records whose Id line is exactly `encodedId`, as the walk meets
     // them (the topmost first).
     std::vector<std::size_t> RecordsWithId(const std::string& encodedId) const;
@@ -119,6 +144,10 @@ private:
     void EnsureWalked() const;
     // Whether setting the line at storage index s to `encoded` can change the walk.
     bool MovesWalk(std::size_t s, std::string_view encoded) const;
+    // Notes the record at position p of starts_ from its fixed lines, at the
+    // end of the notes or in place.
+    void Note(std::size_t p, const FixedPart& lines) const;
+    std::uint32_t NumberOfFolder(std::string_view encodedFolder) const;
 
     // The loaded text, CR LF after every line, line 0 of the file first:
     // storage index s is its line loadedLines_ - 1 - s.
@@ -141,6 +170,13 @@ private:
     mutable std::vector<std::size_t> starts_;  // ascending
     mutable std::vector<std::uint32_t> names_; // attachment names of each start
     mutable std::size_t lastRecord_ = 0;       // the position in starts_ AttachmentCountAt found last
+    // The notes of each start, and the folder lines they number.
+    mutable std::vector<std::uint32_t> folders_;
+    mutable std::vector<bool> tombstones_;
+    mutable std::vector<std::uint32_t> idHashes_;
+    mutable std::vector<std::string> folderLines_;
+    mutable TextMap<std::uint32_t> folderNumbers_;
+    mutable std::string tombstoneLine_; // the deleted line of a tombstone, under the walk's key
     mutable std::vector<std::pair<std::size_t, std::size_t>> damaged_; // [low, high] storage, ascending
     mutable std::unordered_set<std::string> damagedLines_;
 

@@ -1,18 +1,12 @@
 #include "store/unread_marks.h"
 
 #include "store/index_lines.h"
+#include "store/mail_index_list.h"
 #include "store/unread_list.h"
 
 #include <bit>
-#include <functional>
 
 namespace zora {
-
-namespace {
-std::size_t HashOf(std::string_view text) {
-    return std::hash<std::string_view>{}(text);
-}
-} // namespace
 
 UnreadMarks::UnreadMarks(const StringList& unread) {
     const std::size_t marks = unread.Count() / UnreadGroupLines;
@@ -34,7 +28,7 @@ UnreadMarks::UnreadMarks(const StringList& unread) {
         text_ += EncodeStoreLine(unread[m * UnreadGroupLines + Id]);
         ends_.push_back(text_.size());
         const std::string_view id = EncodedId(m);
-        const std::size_t hash = HashOf(id);
+        const std::size_t hash = TextHash{}(id);
         maybe_[hash & (maybe_.size() - 1)] = true;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             if (slots_[i] == 0) {
@@ -52,8 +46,8 @@ UnreadMarks::UnreadMarks(const StringList& unread) {
 }
 
 std::size_t UnreadMarks::First(std::string_view encodedId) const {
-    const std::size_t hash = HashOf(encodedId);
-    if (!maybe_[hash & (maybe_.size() - 1)]) return npos;
+    const std::size_t hash = TextHash{}(encodedId);
+    if (!MayHold(static_cast<std::uint32_t>(hash))) return npos;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask)
         if (EncodedId(slots_[i] - 1) == encodedId) return slots_[i] - 1;

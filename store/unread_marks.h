@@ -26,6 +26,9 @@ public:
 
     std::size_t Count() const { return next_.size(); }
     std::string_view LineOf(std::size_t mark, Line line) const { return Piece(mark * Pieces + line); }
+    // False when no mark has an Id line of this hash (the low 32 bits of its
+    // TextHash, as the index's record notes keep it): most records have none.
+    bool MayHold(std::uint32_t idHash) const { return maybe_[idHash & (maybe_.size() - 1)]; }
     // The first mark in list order whose Id the index stores as `encodedId`,
     // or npos; then the next one after `mark`.
     std::size_t First(std::string_view encodedId) const;

@@ -424,6 +424,20 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
         fresh.SetText(text);
         ASSERT_EQ(Walk(), fresh.Records()) << "step " << step;
         ASSERT_EQ(MailHeadList.DamagedRanges(), fresh.DamagedRanges()) << "step " << step;
+        // The notes the walk keeps tell what the lines do.
+        std::vector<std::size_t> noted;
+        MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
+            noted.push_back(note.first);
+            ASSERT_EQ(MailHeadList.FolderLines().at(note.folder), fresh[note.first + L::Folder])
+                << "step " << step;
+            ASSERT_EQ(MailHeadList.FolderNumber(fresh[note.first + L::Folder]), note.folder)
+                << "step " << step;
+            ASSERT_EQ(note.tombstone, fresh[note.first + L::Deleted] == EncodeStoreLine("1"))
+                << "step " << step;
+            ASSERT_EQ(note.idHash, static_cast<std::uint32_t>(TextHash{}(fresh[note.first + L::Id])))
+                << "step " << step;
+        });
+        ASSERT_EQ(noted, fresh.Records()) << "step " << step;
         for (const std::string& id : ids) {
             std::vector<std::size_t> walked;
             for (std::size_t r : fresh.Records())
@@ -438,7 +452,7 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
     for (int step = 0; step < 300; ++step) {
         const std::vector<std::size_t> starts = Walk();
         const std::size_t any = rng() % MailHeadList.Count();
-        switch (rng() % 7) {
+        switch (rng() % 9) {
         case 0:
             addRecord();
             break;
@@ -465,6 +479,16 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
             if (!starts.empty())
                 MailHeadList.SetLine(starts[rng() % starts.size()] + L::SyncState,
                                      EncodeStoreLine(rng() % 2 ? "x" : "1"));
+            break;
+        case 7: // a mail moved to another folder
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::Folder,
+                                     EncodeStoreLine(rng() % 2 ? "Moved\\" : "New " + randomId() + "\\"));
+            break;
+        case 8: // a mail deleted, or one put back
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::Deleted,
+                                     EncodeStoreLine(rng() % 2 ? "1" : "0"));
             break;
         }
         expectAgreement(step);
