@@ -206,6 +206,7 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
     std::vector<MessageRow> rows;
     if (searchText.empty()) rows.reserve(listed.size()); // a search lists few
     RecordSearch search(searchText);
+    RowTextArena arena;
     const auto decode = LoginPassword.empty() ? nullptr : DecodeStoreLineInPlace;
     std::string key;
     std::int64_t number = 0;
@@ -223,7 +224,7 @@ std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::s
         if (!searchText.empty() && !search.InRecord(lines, *r, names)) continue;
         row.Texts = RowTexts({lines[L::From], lines[L::Subject], lines[L::ToAddress], lines[L::Folder],
                               lines[L::Id], lines[L::Date]},
-                             decode);
+                             decode, &arena);
         if (lines[L::Answered] == answered)
             row.Image = AnsweredImage;
         else if (marks.Unread(row, lines[L::Id]))

@@ -1,5 +1,6 @@
 #include "mainwindow/row_texts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -33,12 +34,30 @@ std::size_t LengthBytes(std::size_t length) {
 
 } // namespace
 
-RowTexts::RowTexts(const Texts& texts, void (*decode)(char* text, std::size_t size)) {
+std::shared_ptr<char> RowTextArena::Take(std::size_t size) {
+    constexpr std::size_t PieceSize = 64 * 1024;
+    if (size_ - used_ < size) {
+        size_ = std::max(PieceSize, size);
+        piece_ = std::make_shared_for_overwrite<char[]>(size_);
+        used_ = 0;
+    }
+    char* const at = piece_.get() + used_;
+    used_ += size;
+    return std::shared_ptr<char>(piece_, at); // owns the piece, points at the block
+}
+
+RowTexts::RowTexts(const Texts& texts, void (*decode)(char* text, std::size_t size), RowTextArena* arena) {
     std::size_t size = 0;
     for (const std::string_view text : texts)
         size += LengthBytes(text.size()) + text.size() + 1;
-    block_ = std::make_unique_for_overwrite<char[]>(size);
-    char* p = block_.get();
+    std::shared_ptr<char> block;
+    if (arena) {
+        block = arena->Take(size);
+    } else {
+        const std::shared_ptr<char[]> piece = std::make_shared_for_overwrite<char[]>(size);
+        block = std::shared_ptr<char>(piece, piece.get());
+    }
+    char* p = block.get();
     for (const std::string_view text : texts)
         p = WriteLength(p, text.size());
     for (const std::string_view text : texts) {
@@ -47,18 +66,7 @@ RowTexts::RowTexts(const Texts& texts, void (*decode)(char* text, std::size_t si
         p += text.size();
         *p++ = '\0';
     }
-}
-
-RowTexts::RowTexts(const RowTexts& other) {
-    if (!other.block_) return;
-    const std::size_t size = other.BlockSize();
-    block_ = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(block_.get(), other.block_.get(), size);
-}
-
-RowTexts& RowTexts::operator=(const RowTexts& other) {
-    if (this != &other) *this = RowTexts(other);
-    return *this;
+    block_ = block;
 }
 
 std::string_view RowTexts::Get(Field field) const {
@@ -83,11 +91,6 @@ void RowTexts::Set(Field field, std::string_view text) {
     Texts texts = All();
     texts[field] = text;
     *this = RowTexts(texts); // built before the old block goes, which `texts` points into
-}
-
-std::size_t RowTexts::BlockSize() const {
-    const std::string_view last = Get(static_cast<Field>(Count - 1));
-    return static_cast<std::size_t>(last.data() - block_.get()) + last.size() + 1;
 }
 
 } // namespace zora

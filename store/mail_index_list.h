@@ -4,7 +4,7 @@
 //
 // A record is 24 fixed lines plus as many attachment names as its line 19
 // says. The loaded file stays one text, its lines ended by CR LF as on disk,
-// with the place of every 8th line noted: a line is found from the nearest
+// with the place of every 32nd line noted: a line is found from the nearest
 // note, and a save writes the unchanged runs of that text as they are. Lines
 // added at the top and lines changed later sit in blocks of their own. Line
 // numbers are counted from the bottom inside (storage indices), so that a
@@ -153,8 +153,8 @@ private:
     // storage index s is its line loadedLines_ - 1 - s.
     std::string loaded_;
     std::size_t loadedLines_ = 0;
-    std::vector<std::uint64_t> marks_; // the place in loaded_ of its lines 0, 8, 16, ...
-    static constexpr std::size_t MarkEvery = 8;
+    std::vector<std::uint64_t> marks_; // the place in loaded_ of its lines 0, 32, 64, ...
+    static constexpr std::size_t MarkEvery = 32; // a few 64-byte steps from any line
     // The place in loaded_ of one of its lines, and the last one found.
     std::size_t LoadedPlace(std::size_t line) const;
     mutable std::size_t lastLine_ = 0, lastPlace_ = 0;

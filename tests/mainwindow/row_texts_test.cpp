@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,31 @@ TEST(RowTexts, EveryTextReadsBackAsPutWhateverItsLengthAndBytes) {
             copy = changed;
             ExpectTexts(copy, want);
         }
-        ExpectTexts(texts, c); // the copies share nothing with it
+        ExpectTexts(texts, c); // a text set anew is the changed row's own
     }
     ExpectTexts(RowTexts{}, {"", "", "", "", "", ""});
+}
+
+// Rows of one fill share pieces of an arena, a row larger than a piece gets
+// one of its own, and each row's texts last as long as the row.
+TEST(RowTexts, RowsFromAnArenaKeepTheirTextsWhenTheArenaAndTheOtherRowsGo) {
+    std::vector<RowTexts> rows;
+    std::vector<std::string> subjects;
+    {
+        RowTextArena arena;
+        for (std::size_t i = 0; i < 3000; ++i) {
+            subjects.push_back(std::string(i % 97 == 0 ? 70000 : i % 50, static_cast<char>('a' + i % 26)) +
+                               std::to_string(i));
+            rows.emplace_back(RowTexts::Texts{"f", subjects.back(), "t", "F\\", std::to_string(i), "1"},
+                              nullptr, &arena);
+        }
+    }
+    std::vector<RowTexts> kept;
+    for (std::size_t i = 0; i < rows.size(); i += 7)
+        kept.push_back(rows[i]);
+    rows.clear();
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        ExpectTexts(kept[k], {"f", subjects[k * 7], "t", "F\\", std::to_string(k * 7), "1"});
 }
 
 } // namespace
