@@ -35,15 +35,17 @@ auto ShiftedOnly(Shift shift) {
     return [shift](int c, int k) { return Shifted(c) ? shift(c, k) : c; };
 }
 
-template <typename Shift>
-std::string Walk(std::string_view key, std::string_view text, Shift shift) {
-    return CycleKey(key, text, ShiftedOnly(shift));
-}
-
 } // namespace
 
 std::string EncodeKeyed(std::string_view key, std::string_view text) {
-    return Walk(key, text, [](int c, int k) { return PositiveMod(c + k - 64, 95) + 32; });
+    std::string out(text);
+    EncodeKeyedInPlace(key, out.data(), out.size());
+    return out;
+}
+
+void EncodeKeyedInPlace(std::string_view key, char* text, std::size_t size) {
+    CycleKeyInPlace(key, text, size,
+                    ShiftedOnly([](int c, int k) { return PositiveMod(c + k - 64, 95) + 32; }));
 }
 
 std::string DecodeKeyed(std::string_view key, std::string_view text) {

@@ -25,6 +25,8 @@ constexpr int PositiveMod(int value, int divisor) {
 // An empty key or text is returned unchanged.
 std::string EncodeKeyed(std::string_view key, std::string_view text);
 std::string DecodeKeyed(std::string_view key, std::string_view text);
+// EncodeKeyed over `size` bytes at `text`, where they are.
+void EncodeKeyedInPlace(std::string_view key, char* text, std::size_t size);
 
 // (32 - k) mod 95 for every key byte: decoding a byte is then one addition
 // and at most one subtraction, not a division.

@@ -13,9 +13,16 @@
 namespace zora {
 
 std::string EncodeStoreLine(std::string_view text) {
-    std::string line(text);
-    BlankControlChars(line);
-    return EncodeKeyed(LoginPassword, line);
+    std::string line;
+    AppendStoreLine(line, text);
+    return line;
+}
+
+void AppendStoreLine(std::string& out, std::string_view text) {
+    const std::size_t at = out.size();
+    out.append(text);
+    BlankControlChars(out.data() + at, text.size());
+    EncodeKeyedInPlace(LoginPassword, out.data() + at, text.size());
 }
 
 std::string DecodeStoreLine(std::string_view text) {

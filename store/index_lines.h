@@ -16,6 +16,8 @@ namespace zora {
 // Encoding turns NUL, CR and LF into blanks first: a line break inside a
 // line would split it and shift every later record of the index.
 std::string EncodeStoreLine(std::string_view text);
+// EncodeStoreLine(text) appended to `out`.
+void AppendStoreLine(std::string& out, std::string_view text);
 std::string DecodeStoreLine(std::string_view text);
 // DecodeStoreLine over `size` bytes at `text`, where they are.
 void DecodeStoreLineInPlace(char* text, std::size_t size);

@@ -16,27 +16,36 @@ UnreadMarks::UnreadMarks(const StringList& unread) {
     text_.reserve(bytes);
     ends_.reserve(marks * Pieces);
     next_.assign(marks, npos);
-    slots_.assign(std::bit_ceil(marks * 2 + 2), 0);
+    slots_.assign(std::bit_ceil(marks * 2 + 2), Slot{});
     maybe_.resize(std::bit_ceil(marks * 16 + 64));
-    const std::size_t mask = slots_.size() - 1;
-    std::vector<std::size_t> last(marks); // the last mark of each first mark's Id
+    std::vector<std::size_t> hashes(marks);
     for (std::size_t m = 0; m < marks; ++m) {
         for (std::size_t k = 0; k < UnreadGroupLines; ++k) {
             text_ += unread[m * UnreadGroupLines + k];
             ends_.push_back(text_.size());
         }
-        text_ += EncodeStoreLine(unread[m * UnreadGroupLines + Id]);
+        AppendStoreLine(text_, unread[m * UnreadGroupLines + Id]);
         ends_.push_back(text_.size());
-        const std::string_view id = EncodedId(m);
-        const std::size_t hash = TextHash{}(id);
-        maybe_[hash & (maybe_.size() - 1)] = true;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == 0) {
-                slots_[i] = static_cast<std::uint32_t>(m + 1);
+        hashes[m] = TextHash{}(EncodedId(m));
+        maybe_[hashes[m] & (maybe_.size() - 1)] = true;
+    }
+    // The slots of the marks a few ahead are fetched while one is put in: a
+    // large table waits for memory at every slot.
+    constexpr std::size_t Ahead = 16;
+    const std::size_t mask = slots_.size() - 1;
+    std::vector<std::size_t> last(marks); // the last mark of each first mark's Id
+    for (std::size_t m = 0; m < marks; ++m) {
+        if (m + Ahead < marks) __builtin_prefetch(&slots_[hashes[m + Ahead] & mask]);
+        const auto tag = static_cast<std::uint32_t>(hashes[m] >> 32);
+        for (std::size_t i = hashes[m] & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.markPlusOne == 0) {
+                slot = {tag, static_cast<std::uint32_t>(m + 1)};
                 last[m] = m;
                 break;
             }
-            if (const std::size_t first = slots_[i] - 1; EncodedId(first) == id) {
+            if (const std::size_t first = slot.markPlusOne - 1;
+                slot.tag == tag && EncodedId(first) == EncodedId(m)) {
                 next_[last[first]] = m;
                 last[first] = m;
                 break;
@@ -49,8 +58,10 @@ std::size_t UnreadMarks::First(std::string_view encodedId) const {
     const std::size_t hash = TextHash{}(encodedId);
     if (!MayHold(static_cast<std::uint32_t>(hash))) return npos;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask)
-        if (EncodedId(slots_[i] - 1) == encodedId) return slots_[i] - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & mask; slots_[i].markPlusOne != 0; i = (i + 1) & mask)
+        if (slots_[i].tag == tag && EncodedId(slots_[i].markPlusOne - 1) == encodedId)
+            return slots_[i].markPlusOne - 1;
     return npos;
 }
 

@@ -46,7 +46,12 @@ private:
     std::vector<std::size_t> ends_;
     std::vector<std::size_t> next_; // the next mark of the same Id, or npos
     // The first mark of each Id plus one, by hash, open addressed; 0 is free.
-    std::vector<std::uint32_t> slots_;
+    // The high half of the hash beside it spares most compares of Ids.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t markPlusOne = 0;
+    };
+    std::vector<Slot> slots_;
     // A bit per hash, small enough to stay in the cache: most records have no
     // mark, and their look-up in the table would wait for memory.
     std::vector<bool> maybe_;
