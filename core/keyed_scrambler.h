@@ -37,19 +37,32 @@ inline constexpr std::array<std::uint8_t, 256> DecodeKeyOffsets = [] {
     return offsets;
 }();
 
+// DecodeKeyed one byte after another, the key cycled from the first: for
+// readers that decode as they go. The key must not be empty.
+class KeyedDecoder {
+public:
+    explicit KeyedDecoder(std::string_view key) : key_(key) {}
+    char operator()(char byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        const auto k = static_cast<unsigned char>(key_[at_]);
+        if (++at_ == key_.size()) at_ = 0;
+        if (c < 32 || c > 126) return byte;
+        const int t = c - 32 + DecodeKeyOffsets[k];
+        return static_cast<char>((t >= 95 ? t - 95 : t) + 32);
+    }
+
+private:
+    std::string_view key_;
+    std::size_t at_ = 0;
+};
+
 // DecodeKeyed over `size` bytes at `text`, where they are: a decoded text is
 // as long as its encoded form. Inline, for the index decodes every line.
 inline void DecodeKeyedInPlace(std::string_view key, char* text, std::size_t size) {
     if (key.empty()) return;
-    std::size_t p = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto k = static_cast<unsigned char>(key[p]);
-        if (++p == key.size()) p = 0;
-        if (c < 32 || c > 126) continue;
-        const int t = c - 32 + DecodeKeyOffsets[k];
-        text[i] = static_cast<char>((t >= 95 ? t - 95 : t) + 32);
-    }
+    KeyedDecoder decode(key);
+    for (char* c = text; c != text + size; ++c)
+        *c = decode(*c);
 }
 
 // Adds (subtracts) the proxy key of ScramblerKeys() byte by byte, modulo 256,

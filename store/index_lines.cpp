@@ -33,28 +33,14 @@ void DecodeStoreLineInPlace(char* text, std::size_t size) {
     DecodeKeyedInPlace(LoginPassword, text, size);
 }
 
-namespace {
-
-// Parses the decoded line. Number and date lines are short: decoded on the
-// stack, a longer one in a string.
-template <typename Value>
-bool ParseDecoded(std::string_view encoded, Value& value, bool (*parse)(std::string_view, Value&)) {
-    if (LoginPassword.empty()) return parse(encoded, value);
+bool TryParseStoreDate(std::string_view encoded, double& date) {
+    if (LoginPassword.empty()) return TryParseIndexDate(encoded, date);
+    // Day counts are short: decoded on the stack, a longer line in a string.
     char shortText[32];
-    if (encoded.size() > sizeof shortText) return parse(DecodeStoreLine(encoded), value);
+    if (encoded.size() > sizeof shortText) return TryParseIndexDate(DecodeStoreLine(encoded), date);
     std::copy(encoded.begin(), encoded.end(), shortText);
     DecodeStoreLineInPlace(shortText, encoded.size());
-    return parse({shortText, encoded.size()}, value);
-}
-
-} // namespace
-
-bool TryParseKeyedStoreNumber(std::string_view encoded, std::int64_t& value) {
-    return ParseDecoded(encoded, value, TryParseIndexNumber);
-}
-
-bool TryParseStoreDate(std::string_view encoded, double& date) {
-    return ParseDecoded(encoded, date, TryParseIndexDate);
+    return TryParseIndexDate({shortText, encoded.size()}, date);
 }
 
 std::string FormatIndexNumber(std::int64_t value) {

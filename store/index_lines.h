@@ -4,6 +4,7 @@
 // general number format with "." as decimal separator.
 
 #include "core/core_globals.h"
+#include "core/keyed_scrambler.h"
 
 #include <cstdint>
 #include <limits>
@@ -44,34 +45,43 @@ bool TryParseIndexDate(std::string_view text, double& date);
 // record held in memory compares equal to the one read back.
 double RoundToIndexDate(double date);
 
-// TryParseStoreNumber under a key.
-bool TryParseKeyedStoreNumber(std::string_view encoded, std::int64_t& value);
-
-inline bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value) {
-    return LoginPassword.empty() ? TryParseIndexNumber(encoded, value)
-                                 : TryParseKeyedStoreNumber(encoded, value);
-}
-
-inline bool TryParseIndexNumber(std::string_view text, std::int64_t& value) {
-    // What from_chars takes, by hand.
+// TryParseIndexNumber of the text each byte of which `byte` gives in turn.
+template <typename Byte>
+bool TryParseIndexNumberOf(std::string_view text, std::int64_t& value, Byte byte) {
+    // What from_chars takes, by hand; every byte read once, in order.
     const char* p = text.data();
     const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
     if (p == end) return false;
+    char c = byte(*p);
+    const bool negative = c == '-';
+    if (negative) {
+        if (++p == end) return false;
+        c = byte(*p);
+    }
     // Nineteen digits cannot overflow; only a longer text is watched for it.
     const bool watch = end - p > 19;
     std::uint64_t magnitude = 0;
-    for (; p != end; ++p) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+    for (;;) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
         if (digit > 9 || (watch && magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10))
             return false;
         magnitude = magnitude * 10 + digit;
+        if (++p == end) break;
+        c = byte(*p);
     }
     const std::uint64_t limit = std::uint64_t{1} << 63; // the magnitude of the smallest value
     if (magnitude > limit - (negative ? 0 : 1)) return false;
     value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
+}
+
+inline bool TryParseIndexNumber(std::string_view text, std::int64_t& value) {
+    return TryParseIndexNumberOf(text, value, [](char c) { return c; });
+}
+
+inline bool TryParseStoreNumber(std::string_view encoded, std::int64_t& value) {
+    return LoginPassword.empty() ? TryParseIndexNumber(encoded, value)
+                                 : TryParseIndexNumberOf(encoded, value, KeyedDecoder(LoginPassword));
 }
 
 } // namespace zora

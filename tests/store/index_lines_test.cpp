@@ -1,3 +1,4 @@
+#include "core/core_globals.h"
 #include "core/day_count.h"
 #include "store/index_lines.h"
 
@@ -12,9 +13,9 @@
 namespace zora {
 namespace {
 
-// Number and date lines are read by hand; from_chars is what they must agree
-// with, on texts of digits, signs, points and junk of every length, and on
-// the edges of the ranges.
+// Number and date lines are read by hand, under a key decoded as they are
+// read; from_chars is what they must agree with, on texts of digits, signs,
+// points and junk of every length, and on the edges of the ranges.
 std::vector<std::string> NumberLikeTexts() {
     std::vector<std::string> texts = {"",
                                       "-",
@@ -70,6 +71,13 @@ TEST(IndexLines, NumbersAndDatesReadAsFromCharsReadsThem) {
         std::int64_t got = 0;
         ASSERT_EQ(TryParseIndexNumber(text, got), numberReads);
         if (numberReads) ASSERT_EQ(got, want);
+        LoginPassword = "number key"; // the same decoded as they are read
+        got = 0;
+        ASSERT_EQ(TryParseStoreNumber(EncodeStoreLine(text), got), numberReads);
+        if (numberReads) ASSERT_EQ(got, want);
+        double keyedDate = 0;
+        const bool keyedDateReads = TryParseStoreDate(EncodeStoreLine(text), keyedDate);
+        LoginPassword.clear();
 
         double wantDate = 0;
         const auto date = std::from_chars(text.data(), end, wantDate, std::chars_format::general);
@@ -77,8 +85,11 @@ TEST(IndexLines, NumbersAndDatesReadAsFromCharsReadsThem) {
             !text.empty() && date.ec == std::errc() && date.ptr == end && InCalendar(wantDate);
         double gotDate = 0;
         ASSERT_EQ(TryParseIndexDate(text, gotDate), dateReads);
-        if (dateReads)
+        ASSERT_EQ(keyedDateReads, dateReads);
+        if (dateReads) {
             ASSERT_EQ(std::bit_cast<std::uint64_t>(gotDate), std::bit_cast<std::uint64_t>(wantDate));
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(keyedDate), std::bit_cast<std::uint64_t>(wantDate));
+        }
     }
 }
 
