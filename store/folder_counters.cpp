@@ -35,6 +35,11 @@ FolderCountResult CountFolderMails(const UnreadMarks& unread) {
     const std::vector<std::string>& folderLines = MailHeadList.FolderLines();
     std::vector<Folder> folders(folderLines.size());
     FixedPart lines;
+    std::string subject, from, date; // decoded here, their room used again
+    const auto decode = [](std::string& out, std::string_view line) {
+        out.assign(line);
+        DecodeStoreLineInPlace(out.data(), out.size());
+    };
     // The walk's notes tell folder and tombstone; only a record whose Id an
     // unread mark may have is read.
     MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
@@ -43,13 +48,22 @@ FolderCountResult CountFolderMails(const UnreadMarks& unread) {
         if (unread.MayHold(note.idHash)) {
             MailHeadList.FixedPartAt(note.first, lines, L::Id + 1);
             if (std::size_t m = unread.First(lines[L::Id]); m != UnreadMarks::npos) {
-                const std::string subject = DecodeStoreLine(lines[L::Subject]);
-                const std::string from = DecodeStoreLine(lines[L::From]);
-                const std::string date = FormatDayCount(ParseIndexDate(DecodeStoreLine(lines[L::Date])));
+                decode(subject, lines[L::Subject]);
+                decode(from, lines[L::From]);
+                decode(date, lines[L::Date]);
+                // The marks hold the date as FormatDayCount writes it; the
+                // date line mostly is written so already.
+                const double value = ParseIndexDate(date);
+                std::string formatted;
+                const auto sameDate = [&](std::string_view marked) {
+                    if (marked == date && WrittenAsDayCount(date)) return true;
+                    if (formatted.empty()) formatted = FormatDayCount(value);
+                    return marked == formatted;
+                };
                 for (; m != UnreadMarks::npos && !isUnread; m = unread.Next(m))
                     if (!taken[m] && unread.LineOf(m, UnreadMarks::Subject) == subject &&
                         unread.LineOf(m, UnreadMarks::From) == from &&
-                        unread.LineOf(m, UnreadMarks::DateText) == date)
+                        sameDate(unread.LineOf(m, UnreadMarks::DateText)))
                         taken[m] = isUnread = true;
             }
         }
