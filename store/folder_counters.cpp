@@ -40,41 +40,52 @@ FolderCountResult CountFolderMails(const UnreadMarks& unread) {
         out.assign(line);
         DecodeStoreLineInPlace(out.data(), out.size());
     };
-    // The walk's notes tell folder and tombstone; only a record whose Id an
-    // unread mark may have is read.
+    // The walk's notes tell folder and tombstone, and which records an unread
+    // mark may be for: only those are read, the next ones fetched meanwhile.
+    struct Candidate {
+        std::size_t first;
+        std::uint32_t folder;
+    };
+    std::vector<Candidate> candidates;
     MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
         if (note.tombstone) return;
-        bool isUnread = false;
-        if (unread.MayHold(note.idHash)) {
-            MailHeadList.FixedPartAt(note.first, lines, L::Id + 1);
-            if (std::size_t m = unread.First(lines[L::Id]); m != UnreadMarks::npos) {
-                decode(subject, lines[L::Subject]);
-                decode(from, lines[L::From]);
-                decode(date, lines[L::Date]);
-                // The marks hold the date as FormatDayCount writes it; the
-                // date line mostly is written so already.
-                const double value = ParseIndexDate(date);
-                std::string formatted;
-                const auto sameDate = [&](std::string_view marked) {
-                    if (marked == date && WrittenAsDayCount(date)) return true;
-                    if (formatted.empty()) formatted = FormatDayCount(value);
-                    return marked == formatted;
-                };
-                for (; m != UnreadMarks::npos && !isUnread; m = unread.Next(m))
-                    if (!taken[m] && unread.LineOf(m, UnreadMarks::Subject) == subject &&
-                        unread.LineOf(m, UnreadMarks::From) == from &&
-                        sameDate(unread.LineOf(m, UnreadMarks::DateText)))
-                        taken[m] = isUnread = true;
-            }
-        }
         Folder& folder = folders[note.folder];
         if (!folder.Seen) {
             folder.Seen = true;
             folder.AlwaysNew = CountsAsNew(DecodeStoreLine(folderLines[note.folder]), false);
         }
         ++folder.Counts.Total;
-        if (isUnread || folder.AlwaysNew) ++folder.Counts.New;
+        if (folder.AlwaysNew) ++folder.Counts.New;
+        if (unread.MayHold(note.idHash)) candidates.push_back({note.first, note.folder});
     });
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (c + Ahead < candidates.size()) MailHeadList.Prefetch(candidates[c + Ahead].first);
+        MailHeadList.FixedPartAt(candidates[c].first, lines, L::Id + 1);
+        std::size_t m = unread.First(lines[L::Id]);
+        if (m == UnreadMarks::npos) continue;
+        decode(subject, lines[L::Subject]);
+        decode(from, lines[L::From]);
+        decode(date, lines[L::Date]);
+        // The marks hold the date as FormatDayCount writes it; the date line
+        // mostly is written so already.
+        const double value = ParseIndexDate(date);
+        std::string formatted;
+        const auto sameDate = [&](std::string_view marked) {
+            if (marked == date && WrittenAsDayCount(date)) return true;
+            if (formatted.empty()) formatted = FormatDayCount(value);
+            return marked == formatted;
+        };
+        for (; m != UnreadMarks::npos; m = unread.Next(m))
+            if (!taken[m] && unread.LineOf(m, UnreadMarks::Subject) == subject &&
+                unread.LineOf(m, UnreadMarks::From) == from &&
+                sameDate(unread.LineOf(m, UnreadMarks::DateText))) {
+                taken[m] = true;
+                Folder& folder = folders[candidates[c].folder];
+                if (!folder.AlwaysNew) ++folder.Counts.New;
+                break;
+            }
+    }
 
     FolderCountResult result;
     for (std::size_t f = 0; f < folders.size(); ++f)

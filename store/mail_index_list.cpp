@@ -112,6 +112,15 @@ bool MailIndexList::FixedPartAt(std::size_t first, FixedPart& lines, std::size_t
     return true;
 }
 
+void MailIndexList::Prefetch(std::size_t first) const {
+    if (first >= Count() || Storage(first) >= loadedLines_) return;
+    // From the note before the record's first line to its first few lines.
+    const char* const at = loaded_.data() + marks_[(loadedLines_ - 1 - Storage(first)) / MarkEvery];
+    const char* const end = loaded_.data() + loaded_.size();
+    for (const char* p = at; p < at + 6 * 64 && p < end; p += 64)
+        __builtin_prefetch(p);
+}
+
 std::string_view MailIndexList::operator[](std::size_t line) const {
     if (line >= Count()) throw std::out_of_range("Index line out of range");
     return At(Storage(line));

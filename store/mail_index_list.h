@@ -114,6 +114,9 @@ public:
         for (std::size_t p = starts_.size(); p-- > 0;)
             visit(RecordNote{Storage(starts_[p]), folders_[p], tombstones_[p], idHashes_[p]});
     }
+    // Asks the memory for the loaded text around a record's first lines, for
+    // a reader that goes through many records spread over a large index.
+    void Prefetch(std::size_t first) const;
     // The folder lines of the notes, as stored, by number; and the number of
     // one, npos for a line no record has had since the walk.
     const std::vector<std::string>& FolderLines() const {
@@ -153,7 +156,7 @@ private:
     // storage index s is its line loadedLines_ - 1 - s.
     std::string loaded_;
     std::size_t loadedLines_ = 0;
-    std::vector<std::uint64_t> marks_; // the place in loaded_ of its lines 0, 32, 64, ...
+    std::vector<std::uint64_t> marks_;           // the place in loaded_ of its lines 0, 32, 64, ...
     static constexpr std::size_t MarkEvery = 32; // a few 64-byte steps from any line
     // The place in loaded_ of one of its lines, and the last one found.
     std::size_t LoadedPlace(std::size_t line) const;
