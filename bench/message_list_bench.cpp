@@ -81,7 +81,7 @@ void BM_MergeIntoFullList(benchmark::State& state) {
     SortMessageRows(rows, list_column::Subject, true);
     model.SetRows(std::move(rows));
     MessageRow row = model.Row(0);
-    row.Subject = "Subject of mail 5";
+    row.Texts.Set(RowTexts::Subject, "Subject of mail 5");
     for (auto _ : state)
         benchmark::DoNotOptimize(model.Merge(row, list_column::Subject, true));
 }

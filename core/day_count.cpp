@@ -75,4 +75,30 @@ std::string FormatDayCount(double dayCount) {
     return std::string(buf, ec == std::errc() ? end : buf);
 }
 
+bool WrittenAsDayCount(std::string_view text) {
+    const auto digits = [&](std::size_t from) {
+        std::size_t to = from;
+        while (to < text.size() && text[to] >= '0' && text[to] <= '9')
+            ++to;
+        return to - from;
+    };
+    const std::size_t whole = text.starts_with('-') ? 1 : 0;
+    const std::size_t wholeDigits = digits(whole);
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[whole] == '0')) return false;
+    std::size_t fraction = whole + wholeDigits, fractionDigits = 0;
+    if (fraction < text.size()) {
+        if (text[fraction] != '.') return false;
+        fractionDigits = digits(++fraction);
+        if (fractionDigits == 0 || fraction + fractionDigits != text.size() || text.back() == '0')
+            return false;
+    }
+    if (text[whole] != '0') return wholeDigits + fractionDigits <= 15;
+    // "0", or "0." and a fraction: its leading zeros are no digits of the
+    // value, and from four of them on the format writes an exponent.
+    std::size_t zeros = 0;
+    while (zeros < fractionDigits && text[fraction + zeros] == '0')
+        ++zeros;
+    return zeros < 4 && fractionDigits - zeros <= 15;
+}
+
 } // namespace zora

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace zora {
 
@@ -40,6 +41,11 @@ CalendarTime DecodeDayCount(double dayCount);
 // separator on every locale, no fraction at exactly midnight
 // ("39806.6132719444", "39806").
 std::string FormatDayCount(double dayCount);
+// True only when FormatDayCount gives back this text for the value it reads
+// as (from_chars): it is in plain decimal form, with 15 significant digits
+// at most, no leading or trailing zeros and no exponent. False says nothing:
+// a caller then formats the value to compare.
+bool WrittenAsDayCount(std::string_view text);
 
 // The local date and time now.
 double NowDayCount();

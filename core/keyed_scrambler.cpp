@@ -2,9 +2,6 @@
 
 #include "core/scrambler_keys.h"
 
-#include <array>
-#include <cstdint>
-
 namespace zora {
 
 namespace {
@@ -16,20 +13,19 @@ bool Shifted(int c) {
 
 // Applies shift(byte, key byte) at every position, the key cycled over the text.
 template <typename Shift>
-void CycleKeyInto(std::string_view key, std::string_view text, Shift shift, std::string& out) {
-    out.assign(text);
+void CycleKeyInPlace(std::string_view key, char* text, std::size_t size, Shift shift) {
     if (key.empty()) return;
     std::size_t p = 0;
-    for (char& ch : out) {
-        ch = static_cast<char>(shift(static_cast<unsigned char>(ch), static_cast<unsigned char>(key[p])));
+    for (char* ch = text; ch != text + size; ++ch) {
+        *ch = static_cast<char>(shift(static_cast<unsigned char>(*ch), static_cast<unsigned char>(key[p])));
         if (++p == key.size()) p = 0;
     }
 }
 
 template <typename Shift>
 std::string CycleKey(std::string_view key, std::string_view text, Shift shift) {
-    std::string out;
-    CycleKeyInto(key, text, shift, out);
+    std::string out(text);
+    CycleKeyInPlace(key, out.data(), out.size(), shift);
     return out;
 }
 
@@ -39,38 +35,23 @@ auto ShiftedOnly(Shift shift) {
     return [shift](int c, int k) { return Shifted(c) ? shift(c, k) : c; };
 }
 
-template <typename Shift>
-std::string Walk(std::string_view key, std::string_view text, Shift shift) {
-    return CycleKey(key, text, ShiftedOnly(shift));
-}
-
-// (32 - k) mod 95 for every key byte: decoding a byte is then one addition
-// and at most one subtraction, not a division (the index decodes every line).
-constexpr auto DecodeOffsets = [] {
-    std::array<std::uint8_t, 256> offsets{};
-    for (int k = 0; k < 256; ++k)
-        offsets[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(PositiveMod(32 - k, 95));
-    return offsets;
-}();
-
-// PositiveMod(c - k, 95) + 32 for c in 32..126.
-int DecodeShift(int c, int k) {
-    const int t = c - 32 + DecodeOffsets[static_cast<std::size_t>(k)];
-    return (t >= 95 ? t - 95 : t) + 32;
-}
-
 } // namespace
 
 std::string EncodeKeyed(std::string_view key, std::string_view text) {
-    return Walk(key, text, [](int c, int k) { return PositiveMod(c + k - 64, 95) + 32; });
+    std::string out(text);
+    EncodeKeyedInPlace(key, out.data(), out.size());
+    return out;
+}
+
+void EncodeKeyedInPlace(std::string_view key, char* text, std::size_t size) {
+    CycleKeyInPlace(key, text, size,
+                    ShiftedOnly([](int c, int k) { return PositiveMod(c + k - 64, 95) + 32; }));
 }
 
 std::string DecodeKeyed(std::string_view key, std::string_view text) {
-    return Walk(key, text, DecodeShift);
-}
-
-void DecodeKeyedInto(std::string_view key, std::string_view text, std::string& out) {
-    CycleKeyInto(key, text, ShiftedOnly(DecodeShift), out);
+    std::string out(text);
+    DecodeKeyedInPlace(key, out.data(), out.size());
+    return out;
 }
 
 std::string AddKeyBytes(std::string_view text) {

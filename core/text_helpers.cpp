@@ -46,8 +46,12 @@ std::string RemoveChar(std::string_view text, char c) {
 }
 
 void BlankControlChars(std::string& text) {
-    for (char& c : text)
-        if (c == '\0' || c == '\n' || c == '\r') c = ' ';
+    BlankControlChars(text.data(), text.size());
+}
+
+void BlankControlChars(char* text, std::size_t size) {
+    for (char* c = text; c != text + size; ++c)
+        if (*c == '\0' || *c == '\n' || *c == '\r') *c = ' ';
 }
 
 std::string TextAfterDash(std::string_view text) {

@@ -26,6 +26,7 @@ std::string RemoveChar(std::string_view text, char c);
 
 // Every NUL, LF and CR becomes a blank; the length stays.
 void BlankControlChars(std::string& text);
+void BlankControlChars(char* text, std::size_t size);
 
 // The characters after the first "-"; a text without "-" comes back whole.
 std::string TextAfterDash(std::string_view text);

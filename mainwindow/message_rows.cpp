@@ -10,8 +10,10 @@
 #include "store/message_index.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
+#include "store/unread_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -23,63 +25,102 @@ namespace zora {
 
 namespace {
 
-// The key of a mark, put together in `key`, whose room is used again.
-const std::string& GroupKey(std::string& key, const std::string& a, const std::string& b,
-                            const std::string& c, const std::string& d) {
-    key.clear();
-    key.append(a).push_back('\0');
-    key.append(b).push_back('\0');
-    key.append(c).push_back('\0');
-    key.append(d);
+namespace L = index_line;
+
+// The key of a server deletion mark, put together in `key`, whose room is used again.
+const std::string& DeletionKey(std::string& key, std::string_view account, std::string_view uid) {
+    key.assign(account).push_back('\0');
+    key.append(uid);
     return key;
 }
 
-// The marks of the list taken at once, so the walk looks each row up in a set.
+// The marks of the lists taken at once, so the walk looks each row up.
 struct Marks {
-    std::unordered_set<std::string> unread;  // subject, sender, date text, Id
-    std::unordered_set<std::string> deleted; // account, server id
-    // A bit per hash of an unread Id, small enough to stay in the cache: most
-    // rows are read, and their look-up in the large set would wait for memory.
-    std::vector<bool> maybeUnread = std::vector<bool>(64);
-    std::size_t Bit(std::string_view id) const {
-        return std::hash<std::string_view>{}(id) & (maybeUnread.size() - 1);
+    explicit Marks(const StringList& unreadList) : unread(unreadList) {}
+    // Whether the row's four texts are those of an unread mark; the record's
+    // Id line finds the marks that may be.
+    bool Unread(const MessageRow& row, std::string_view encodedId) const {
+        for (std::size_t m = unread.First(encodedId); m != UnreadMarks::npos; m = unread.Next(m))
+            if (unread.LineOf(m, UnreadMarks::Id) == row.Id() &&
+                unread.LineOf(m, UnreadMarks::Subject) == row.Subject() &&
+                unread.LineOf(m, UnreadMarks::From) == row.From() &&
+                unread.LineOf(m, UnreadMarks::DateText) == row.DateText())
+                return true;
+        return false;
     }
+    UnreadMarks unread;
+    std::unordered_set<std::string> deleted; // account, server id
 };
 
 Marks TakeMarks() {
-    Marks marks;
-    std::string key;
     LockGuard lock(UnreadLock);
-    marks.maybeUnread.resize(std::bit_ceil(UnreadList.Count() / 4 * 16 + 64));
-    for (std::size_t i = 0; i + 3 < UnreadList.Count(); i += 4) {
-        marks.unread.insert(
-            GroupKey(key, UnreadList[i], UnreadList[i + 1], UnreadList[i + 2], UnreadList[i + 3]));
-        marks.maybeUnread[marks.Bit(UnreadList[i + 3])] = true;
-    }
+    Marks marks(UnreadList);
+    std::string key;
     for (std::size_t i = 0; i + 1 < ServerDelList.Count(); i += 2)
-        marks.deleted.insert(GroupKey(key, ServerDelList[i], ServerDelList[i + 1], {}, {}));
+        marks.deleted.insert(DeletionKey(key, ServerDelList[i], ServerDelList[i + 1]));
     return marks;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+// The C library's lower case of the ASCII characters, asked once for many texts.
+struct AsciiLowerCase {
+    AsciiLowerCase() {
+        for (std::size_t c = 0; c < lower.size(); ++c)
+            lower[c] = std::towlower(static_cast<wint_t>(c));
+    }
+    std::array<wint_t, 128> lower{};
+};
+
+// ASCII, the usual case, needs no trip through UTF-16 when its lower case is
+// ASCII too; the same rule.
+void LowerCaseInPlace(std::string& text, const AsciiLowerCase& ascii) {
+    if (std::all_of(text.begin(), text.end(), [&](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x80 && ascii.lower[u] < 0x80;
+        })) {
+        for (char& c : text)
+            c = static_cast<char>(ascii.lower[static_cast<unsigned char>(c)]);
+        return;
+    }
+    std::u16string wide = Utf8ToUtf16(text);
+    for (char16_t& c : wide)
+        if (c < 0xD800 || c > 0xDFFF) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+    text = Utf16ToUtf8(wide);
 }
 
-// The searched lines beyond the brief ones are read only for a search.
-bool MatchesSearch(const TMailFile& m, std::size_t r, const std::string& search) {
-    if (search.empty()) return true;
-    if (Contains(LowerCaseText(m.ToAddress), search) || Contains(LowerCaseText(m.Subject), search) ||
-        Contains(LowerCaseText(m.From), search) || Contains(LowerCaseText(m.Id), search))
-        return true;
-    std::string names;
-    for (std::int64_t i = 0; i < m.AttachmentCount; ++i)
-        names += DecodeStoreLine(MailHeadList[r + index_line::FixedLines + static_cast<std::size_t>(i)]);
-    return Contains(LowerCaseText(DecodeStoreLine(MailHeadList[r + index_line::Cc])), search) ||
-           Contains(LowerCaseText(names), search);
-}
+// The quick search: the (lower-cased) text in a line of a record, the
+// decoded line lower-cased in `scratch`, whose room is used again.
+class RecordSearch {
+public:
+    explicit RecordSearch(const std::string& search) : search_(search) {}
+    bool InLine(std::string_view encoded) {
+        scratch_.assign(encoded);
+        DecodeStoreLineInPlace(scratch_.data(), scratch_.size());
+        return Found();
+    }
+    // Its first recipient, subject, sender or Id, then its Cc and its
+    // attachment names joined.
+    bool InRecord(const FixedPart& lines, std::size_t r, std::int64_t names) {
+        if (InLine(lines[L::ToAddress]) || InLine(lines[L::Subject]) || InLine(lines[L::From]) ||
+            InLine(lines[L::Id]) || InLine(lines[L::Cc]))
+            return true;
+        scratch_.clear();
+        for (std::int64_t i = 0; i < names; ++i)
+            scratch_ += DecodeStoreLine(MailHeadList[r + L::FixedLines + static_cast<std::size_t>(i)]);
+        return Found();
+    }
 
-int CompareTexts(const std::string& a, const std::string& b) {
-    const int r = std::strcoll(a.c_str(), b.c_str());
+private:
+    bool Found() {
+        LowerCaseInPlace(scratch_, ascii_);
+        return scratch_.find(search_) != std::string::npos;
+    }
+    const std::string& search_;
+    const AsciiLowerCase ascii_;
+    std::string scratch_;
+};
+
+int CompareTexts(const MessageRow& a, const MessageRow& b, RowTexts::Field field) {
+    const int r = std::strcoll(a.Texts.CStr(field), b.Texts.CStr(field));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -97,21 +138,19 @@ int CompareKeys(const MessageRow& a, const MessageRow& b, int column) {
     case list_column::Attachment:
         return -CompareNumbers(a.AttachmentImage, b.AttachmentImage);
     case list_column::From:
-        return CompareTexts(a.From, b.From);
+        return CompareTexts(a, b, RowTexts::From);
     case list_column::Subject:
-        return CompareTexts(a.Subject, b.Subject);
+        return CompareTexts(a, b, RowTexts::Subject);
     case list_column::Date:
         return CompareNumbers(a.Date, b.Date);
     case list_column::To:
-        return CompareTexts(a.To, b.To);
+        return CompareTexts(a, b, RowTexts::To);
     case list_column::Folder:
-        return CompareTexts(a.Folder, b.Folder);
+        return CompareTexts(a, b, RowTexts::Folder);
     case list_column::Id:
-        return CompareTexts(a.Id, b.Id);
-    case list_column::Size: {
-        const int r = CompareNumberStrings(a.SizeText, b.SizeText); // 1 a smaller, 0 larger, -1 equal
-        return r == 1 ? -1 : (r == 0 ? 1 : 0);
-    }
+        return CompareTexts(a, b, RowTexts::Id);
+    case list_column::Size:
+        return CompareNumbers(a.SizeKb, b.SizeKb); // as their texts compare: digits then "kb"
     default:
         return 0;
     }
@@ -134,11 +173,11 @@ int PriorityImageOf(long priority) {
     }
 }
 
-std::string SizeTextOf(long long fullBlocks) {
+std::uint32_t SizeKbOf(long long fullBlocks) {
     // The count comes from the index as it stands, damaged or not.
     const long long blocks =
         std::clamp<long long>(fullBlocks, 0, MaxBodyFileSize / static_cast<long long>(BodyBlockSize));
-    return std::to_string(blocks * static_cast<long long>(BodyBlockSize) / 1024) + "kb";
+    return static_cast<std::uint32_t>(blocks * static_cast<long long>(BodyBlockSize) / 1024);
 }
 
 std::string ShownDate(const MessageRow& row) {
@@ -146,77 +185,60 @@ std::string ShownDate(const MessageRow& row) {
 }
 
 std::string LowerCaseText(const std::string& utf8) {
-    // ASCII, the usual case, needs no trip through UTF-16; the same rule.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string lower(utf8);
-        bool ascii = true;
-        for (char& c : lower) {
-            const wint_t l = std::towlower(static_cast<wint_t>(static_cast<unsigned char>(c)));
-            ascii = ascii && l < 0x80;
-            c = static_cast<char>(l);
-        }
-        if (ascii) return lower;
-    }
-    std::u16string wide = Utf8ToUtf16(utf8);
-    for (char16_t& c : wide)
-        if (c < 0xD800 || c > 0xDFFF) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
-    return Utf16ToUtf8(wide);
+    std::string lower = utf8;
+    LowerCaseInPlace(lower, AsciiLowerCase{});
+    return lower;
 }
 
 std::vector<MessageRow> BuildMessageRows(const std::string& folder, const std::string& searchText) {
     const Marks marks = TakeMarks();
-    std::vector<MessageRow> rows;
     LockGuard lock(MailHeadLock);
     const std::string encodedFolder = EncodeStoreLine(folder);
-    const std::string tombstone = EncodeStoreLine("1"), answered = tombstone;
-    const auto listed = [&](std::size_t r) {
-        return MailHeadList[r + index_line::Folder] == encodedFolder &&
-               MailHeadList[r + index_line::Deleted] != tombstone;
-    };
-    // Counted first, so a large folder's rows are never moved to a larger
-    // list (a search lists few).
-    const std::vector<std::size_t> records = MailHeadList.Records();
-    if (searchText.empty())
-        rows.reserve(static_cast<std::size_t>(std::count_if(records.begin(), records.end(), listed)));
-    TMailFile m;
+    const std::string answered = EncodeStoreLine("1");
+    FixedPart lines;
+    // The folder's live records first, so that a large folder's rows are
+    // made in a list of their size, never moved to a larger one.
+    std::vector<std::size_t> listed;
+    if (const std::size_t number = MailHeadList.FolderNumber(encodedFolder); number != MailIndexList::npos)
+        MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
+            if (note.folder == number && !note.tombstone) listed.push_back(note.first);
+        });
+    std::vector<MessageRow> rows;
+    if (searchText.empty()) rows.reserve(listed.size()); // a search lists few
+    RecordSearch search(searchText);
+    RowTextArena arena;
+    const auto decode = LoginPassword.empty() ? nullptr : DecodeStoreLineInPlace;
     std::string key;
     std::int64_t number = 0;
-    const auto numberAt = [&](std::size_t line) {
-        TryParseStoreNumber(MailHeadList[line], number); // the record reads: every number line does
+    const auto numberAt = [&](std::size_t k) {
+        TryParseStoreNumber(lines[k], number); // the record reads: every number line does
         return number;
     };
-    for (const std::size_t r : records) {
-        if (!listed(r)) continue;
-        // Only the lines a row shows or a search looks at are decoded; a
-        // damaged record is not listed, the rest are.
-        try {
-            ReadMailHeadBrief(m, r);
-        } catch (const StoreError&) {
-            continue;
-        }
-        if (!MatchesSearch(m, r, searchText) || !MailHeadRecordReads(r)) continue;
+    for (auto r = listed.rbegin(); r != listed.rend(); ++r) { // oldest first; the index is newest first
+        MailHeadList.FixedPartAt(*r, lines);
+        // A damaged record is not listed, the rest are. Only the lines a row
+        // shows or a search looks at are decoded.
         MessageRow row;
-        row.DateText = DecodeStoreLine(MailHeadList[r + index_line::Date]);
-        row.Date = m.Date;
-        if (MailHeadList[r + index_line::Answered] == answered)
+        if (!MailHeadRecordReads(*r, lines, row.Date)) continue;
+        const std::int64_t names = MailHeadList.AttachmentCountAt(*r);
+        if (!searchText.empty() && !search.InRecord(lines, *r, names)) continue;
+        row.Texts = RowTexts({lines[L::From], lines[L::Subject], lines[L::ToAddress], lines[L::Folder],
+                              lines[L::Id], lines[L::Date]},
+                             decode, &arena);
+        if (lines[L::Answered] == answered)
             row.Image = AnsweredImage;
-        else if (marks.maybeUnread[marks.Bit(m.Id)] &&
-                 marks.unread.count(GroupKey(key, m.Subject, m.From, row.DateText, m.Id)) != 0)
+        else if (marks.Unread(row, lines[L::Id]))
             row.Image = UnreadImage;
-        row.PriorityImage = PriorityImageOf(static_cast<long>(numberAt(r + index_line::Priority)));
-        row.AttachmentImage = m.AttachmentCount > 0 ? AttachmentImage : -1;
-        row.From = std::move(m.From);
-        row.Subject = std::move(m.Subject);
-        row.To = std::move(m.ToAddress);
-        row.Folder = std::move(m.Folder);
-        row.Id = std::move(m.Id);
-        row.SizeText = SizeTextOf(numberAt(r + index_line::FullBlocks));
-        if (const std::string uid = DecodeStoreLine(MailHeadList[r + index_line::ServerUid]);
-            !uid.empty() && marks.deleted.count(GroupKey(key, m.Account, uid, {}, {})) != 0)
+        row.PriorityImage =
+            static_cast<std::int8_t>(PriorityImageOf(static_cast<long>(numberAt(L::Priority))));
+        row.AttachmentImage = names > 0 ? AttachmentImage : -1;
+        row.SizeKb = SizeKbOf(numberAt(L::FullBlocks));
+        if (!marks.deleted.empty() && !lines[L::ServerUid].empty() &&
+            marks.deleted.count(DeletionKey(key, DecodeStoreLine(lines[L::Account]),
+                                            DecodeStoreLine(lines[L::ServerUid]))) != 0)
             row.ServerDeleteImage = ServerDeleteImage;
         rows.push_back(std::move(row));
     }
-    std::reverse(rows.begin(), rows.end()); // the index is newest first
     return rows;
 }
 
@@ -225,33 +247,84 @@ bool RowBefore(const MessageRow& a, const MessageRow& b, int column, bool ascend
     return ascending ? r < 0 : r > 0;
 }
 
+namespace {
+
+// No row stands before the one above it: the stable sort keeps them all.
+// Mail comes in date order, so a folder's rows mostly are, or are the reverse.
+bool InSortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
+    return column < 0 || column >= list_column::Count ||
+           std::adjacent_find(rows.begin(), rows.end(), [&](const MessageRow& a, const MessageRow& b) {
+               return RowBefore(b, a, column, ascending);
+           }) == rows.end();
+}
+
+// Each row stands before the one above it: no two are equal, so the stable
+// sort turns them round.
+bool InReverseOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
+    return std::adjacent_find(rows.begin(), rows.end(), [&](const MessageRow& a, const MessageRow& b) {
+               return !RowBefore(b, a, column, ascending);
+           }) == rows.end();
+}
+
+// The key of a column of numbers, as CompareKeys orders them: images descend.
+double NumberKey(const MessageRow& row, int column) {
+    switch (column) {
+    case list_column::Read:
+        return -row.Image;
+    case list_column::Priority:
+        return -row.PriorityImage;
+    case list_column::Attachment:
+        return -row.AttachmentImage;
+    case list_column::Date:
+        return row.Date;
+    default:
+        return row.SizeKb;
+    }
+}
+
+bool IsNumberColumn(int column) {
+    return column != list_column::From && column != list_column::Subject && column != list_column::To &&
+           column != list_column::Folder && column != list_column::Id;
+}
+
+} // namespace
+
 std::vector<std::size_t> SortedOrder(const std::vector<MessageRow>& rows, int column, bool ascending) {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (column >= 0 && column < list_column::Count)
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return RowBefore(rows[a], rows[b], column, ascending);
+    if (InSortedOrder(rows, column, ascending)) return order;
+    if (InReverseOrder(rows, column, ascending)) {
+        std::reverse(order.begin(), order.end());
+        return order;
+    }
+    if (IsNumberColumn(column)) {
+        // The keys side by side, so that the sort does not wait for rows spread in memory.
+        std::vector<std::pair<double, std::size_t>> keyed(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            keyed[i] = {NumberKey(rows[i], column), i};
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : a.first > b.first;
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            order[i] = keyed[i].second;
+        return order;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return RowBefore(rows[a], rows[b], column, ascending);
+    });
     return order;
 }
 
 void SortMessageRows(std::vector<MessageRow>& rows, int column, bool ascending) {
-    // In place, cycle by cycle: a second list of a large folder's rows would
-    // double what the fill holds at its peak.
-    std::vector<std::size_t> order = SortedOrder(rows, column, ascending);
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) continue;
-        MessageRow held = std::move(rows[start]);
-        std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
-            rows[at] = std::move(rows[from]);
-            order[at] = at;
-            at = from;
-        }
-        rows[at] = std::move(held);
-        order[at] = at;
-    }
+    if (InSortedOrder(rows, column, ascending)) return;
+    const std::vector<std::size_t> order = SortedOrder(rows, column, ascending);
+    // Gathered into a new list: each move is independent of the one before,
+    // so a large folder's rows are fetched from memory many at a time.
+    std::vector<MessageRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 std::size_t MergePosition(const std::vector<MessageRow>& rows, const MessageRow& row, int column,
@@ -284,25 +357,17 @@ bool RowFromPendingRecord(const StringList& lines, std::size_t first, MessageRow
     double date = 0;
     if (!TryParseIndexNumber(lines[first + 1], priority) ||
         !TryParseIndexNumber(lines[first + 2], attachments) ||
-        !TryParseIndexNumber(lines[first + 10], fullBlocks))
+        !TryParseIndexNumber(lines[first + 10], fullBlocks) || !TryParseIndexDate(lines[first + 5], date))
         return false;
-    try {
-        date = ParseIndexDate(lines[first + 5]);
-    } catch (const StoreError&) {
-        return false;
-    }
     row = MessageRow{};
-    row.Image = lines[first + 9] == "T" ? AnsweredImage : (lines[first] == "T" ? UnreadImage : ReadImage);
-    row.PriorityImage = PriorityImageOf(static_cast<long>(priority));
+    row.Image = static_cast<std::int8_t>(
+        lines[first + 9] == "T" ? AnsweredImage : (lines[first] == "T" ? UnreadImage : ReadImage));
+    row.PriorityImage = static_cast<std::int8_t>(PriorityImageOf(static_cast<long>(priority)));
     row.AttachmentImage = attachments > 0 ? AttachmentImage : -1;
-    row.From = lines[first + 3];
-    row.Subject = lines[first + 4];
-    row.DateText = lines[first + 5];
+    row.Texts = RowTexts({lines[first + 3], lines[first + 4], lines[first + 6], lines[first + 7],
+                          lines[first + 8], lines[first + 5]});
     row.Date = date;
-    row.To = lines[first + 6];
-    row.Folder = lines[first + 7];
-    row.Id = lines[first + 8];
-    row.SizeText = SizeTextOf(fullBlocks);
+    row.SizeKb = SizeKbOf(fullBlocks);
     return true;
 }
 

@@ -4,9 +4,12 @@
 // its sorted place. Plain data, so that the list's window only shows them.
 
 #include "core/string_list.h"
+#include "mainwindow/row_texts.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zora {
@@ -22,26 +25,33 @@ constexpr int Count = 10;
 constexpr int UnreadImage = 1, ReadImage = 3, AnsweredImage = 4;
 constexpr int AttachmentImage = 0, ServerDeleteImage = 12;
 
+// A row holds its texts in one block and its numbers in a few bytes: a
+// large folder lists a row per mail.
 struct MessageRow {
-    int Image = ReadImage;
-    int PriorityImage = -1;
-    int AttachmentImage = -1;
-    std::string From;
-    std::string Subject;
-    std::string To;
-    std::string Folder;
-    std::string Id;
-    std::string SizeText;
-    int ServerDeleteImage = -1;
-    double Date = 0;      // the day count: what the Date column sorts and filters by
-    std::string DateText; // the index's date line, for look-ups of the record
+    double Date = 0; // the day count: what the Date column sorts and filters by
+    // The shown texts, the folder line as stored, and the index's date line
+    // (DateText) for look-ups of the record.
+    RowTexts Texts;
+    std::uint32_t SizeKb = 0;
+    std::int8_t Image = ReadImage;
+    std::int8_t PriorityImage = -1;
+    std::int8_t AttachmentImage = -1;
+    std::int8_t ServerDeleteImage = -1;
+
+    std::string_view From() const { return Texts.Get(RowTexts::From); }
+    std::string_view Subject() const { return Texts.Get(RowTexts::Subject); }
+    std::string_view To() const { return Texts.Get(RowTexts::To); }
+    std::string_view Folder() const { return Texts.Get(RowTexts::Folder); }
+    std::string_view Id() const { return Texts.Get(RowTexts::Id); }
+    std::string_view DateText() const { return Texts.Get(RowTexts::DateText); }
+    std::string SizeText() const { return std::to_string(SizeKb) + "kb"; }
 };
 
 // The image of priority 1..5: 17, 18, none (-1), 20, 21.
 int PriorityImageOf(long priority);
-// (FullBlocks x 500) div 1024 and "kb", the count bounded by the largest
-// body file (a damaged index may hold any number).
-std::string SizeTextOf(long long fullBlocks);
+// (FullBlocks x 500) div 1024, the size column's "kb", the count bounded by
+// the largest body file (a damaged index may hold any number).
+std::uint32_t SizeKbOf(long long fullBlocks);
 // The shown date, in the user's date format.
 std::string ShownDate(const MessageRow& row);
 

@@ -28,7 +28,7 @@ std::vector<MessageRow> TakePendingRows(const std::string& folder) {
     std::vector<MessageRow> rows;
     for (std::size_t first = 0; first + RecordLines <= taken.Count(); first += RecordLines) {
         MessageRow row;
-        if (RowFromPendingRecord(taken, first, row) && row.Folder == folder) rows.push_back(std::move(row));
+        if (RowFromPendingRecord(taken, first, row) && row.Folder() == folder) rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -8,91 +8,94 @@
 #include "store/mail_index_list.h"
 #include "store/store_globals.h"
 #include "store/unread_list.h"
+#include "store/unread_marks.h"
 
-#include <algorithm>
-#include <bit>
 #include <vector>
 
 namespace zora {
 
 namespace {
-
 namespace L = index_line;
-
-// The unread groups by Id, so that a record whose Id no group has costs one
-// look-up and nothing is decoded for it.
-struct UnreadMark {
-    const std::string* Subject;
-    const std::string* From;
-    const std::string* Date;
-    std::size_t Group; // first line in the unread list
-    bool Taken = false;
-};
-
 } // namespace
 
 bool CountsAsNew(const std::string& folder, bool unread) {
     return unread || IsToSendFolder(folder) || FolderCountsAll(folder);
 }
 
-FolderCountResult CountFolderMails(const StringList& unread) {
-    TextMap<std::vector<UnreadMark>> marks; // by encoded Id
-    for (std::size_t g = 0; g + UnreadGroupLines <= unread.Count(); g += UnreadGroupLines)
-        marks[EncodeStoreLine(unread[g + 3])].push_back({&unread[g], &unread[g + 1], &unread[g + 2], g});
-    // A bit per hash, small enough to stay in the cache: most mails are read,
-    // and their look-up in the large table of marks would wait for memory.
-    std::vector<bool> maybeMarked(std::bit_ceil(marks.size() * 16 + 64));
-    const std::size_t bitMask = maybeMarked.size() - 1;
-    for (const auto& [id, list] : marks)
-        maybeMarked[TextHash{}(id)&bitMask] = true;
+FolderCountResult CountFolderMails(const UnreadMarks& unread) {
+    std::vector<bool> taken(unread.Count()); // each mark by one mail only
 
     // By the folder line as stored (the scrambling maps texts one to one), so
     // a folder is decoded and its rule asked once, not once a mail.
     struct Folder {
         FolderCounts Counts;
+        bool Seen = false;
         bool AlwaysNew = false; // every mail counts as new there
     };
-    TextMap<Folder> folders;
-    const std::string tombstone = EncodeStoreLine("1");
-    for (const std::size_t r : MailHeadList.Records()) {
-        // In line order: the list finds each line from the one before.
-        const std::string_view line = MailHeadList[r + L::Folder];
-        const std::string_view id = MailHeadList[r + L::Id];
-        if (MailHeadList[r + L::Deleted] == tombstone) continue;
-        bool isUnread = false;
-        const auto it = maybeMarked[TextHash{}(id)&bitMask] ? marks.find(id) : marks.end();
-        if (it != marks.end()) {
-            const std::string subject = DecodeStoreLine(MailHeadList[r + L::Subject]);
-            const std::string from = DecodeStoreLine(MailHeadList[r + L::From]);
-            const std::string date =
-                FormatDayCount(ParseIndexDate(DecodeStoreLine(MailHeadList[r + L::Date])));
-            for (UnreadMark& mark : it->second) {
-                if (mark.Taken || *mark.Subject != subject || *mark.From != from || *mark.Date != date)
-                    continue;
-                mark.Taken = isUnread = true;
+    const std::vector<std::string>& folderLines = MailHeadList.FolderLines();
+    std::vector<Folder> folders(folderLines.size());
+    FixedPart lines;
+    std::string subject, from, date; // decoded here, their room used again
+    const auto decode = [](std::string& out, std::string_view line) {
+        out.assign(line);
+        DecodeStoreLineInPlace(out.data(), out.size());
+    };
+    // The walk's notes tell folder and tombstone, and which records an unread
+    // mark may be for: only those are read, the next ones fetched meanwhile.
+    struct Candidate {
+        std::size_t first;
+        std::uint32_t folder;
+    };
+    std::vector<Candidate> candidates;
+    MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
+        if (note.tombstone) return;
+        Folder& folder = folders[note.folder];
+        if (!folder.Seen) {
+            folder.Seen = true;
+            folder.AlwaysNew = CountsAsNew(DecodeStoreLine(folderLines[note.folder]), false);
+        }
+        ++folder.Counts.Total;
+        if (folder.AlwaysNew) ++folder.Counts.New;
+        if (unread.MayHold(note.idHash)) candidates.push_back({note.first, note.folder});
+    });
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (c + Ahead < candidates.size()) MailHeadList.Prefetch(candidates[c + Ahead].first);
+        MailHeadList.FixedPartAt(candidates[c].first, lines, L::Id + 1);
+        std::size_t m = unread.First(lines[L::Id]);
+        if (m == UnreadMarks::npos) continue;
+        decode(subject, lines[L::Subject]);
+        decode(from, lines[L::From]);
+        decode(date, lines[L::Date]);
+        // The marks hold the date as FormatDayCount writes it; the date line
+        // mostly is written so already.
+        const double value = ParseIndexDate(date);
+        std::string formatted;
+        const auto sameDate = [&](std::string_view marked) {
+            if (marked == date && WrittenAsDayCount(date)) return true;
+            if (formatted.empty()) formatted = FormatDayCount(value);
+            return marked == formatted;
+        };
+        for (; m != UnreadMarks::npos; m = unread.Next(m))
+            if (!taken[m] && unread.LineOf(m, UnreadMarks::Subject) == subject &&
+                unread.LineOf(m, UnreadMarks::From) == from &&
+                sameDate(unread.LineOf(m, UnreadMarks::DateText))) {
+                taken[m] = true;
+                Folder& folder = folders[candidates[c].folder];
+                if (!folder.AlwaysNew) ++folder.Counts.New;
                 break;
             }
-        }
-        auto folder = folders.find(line);
-        if (folder == folders.end())
-            folder = folders.emplace(std::string(line), Folder{{}, CountsAsNew(DecodeStoreLine(line), false)})
-                         .first;
-        ++folder->second.Counts.Total;
-        if (isUnread || folder->second.AlwaysNew) ++folder->second.Counts.New;
     }
 
     FolderCountResult result;
-    for (const auto& [line, folder] : folders)
-        result.Folders[DecodeStoreLine(line)] = folder.Counts;
+    for (std::size_t f = 0; f < folders.size(); ++f)
+        if (folders[f].Seen) result.Folders[DecodeStoreLine(folderLines[f])] = folders[f].Counts;
 
-    std::vector<std::size_t> stale;
-    for (const auto& [id, list] : marks)
-        for (const UnreadMark& mark : list)
-            if (!mark.Taken) stale.push_back(mark.Group);
-    std::sort(stale.begin(), stale.end());
-    for (const std::size_t g : stale)
-        for (std::size_t k = 0; k < UnreadGroupLines; ++k)
-            result.StaleUnread.Add(unread[g + k]);
+    for (std::size_t m = 0; m < unread.Count(); ++m)
+        if (!taken[m])
+            for (const auto line :
+                 {UnreadMarks::Subject, UnreadMarks::From, UnreadMarks::DateText, UnreadMarks::Id})
+                result.StaleUnread.Add(std::string(unread.LineOf(m, line)));
     return result;
 }
 

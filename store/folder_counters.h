@@ -5,6 +5,7 @@
 // F counts all its mails.
 
 #include "core/string_list.h"
+#include "store/unread_marks.h"
 
 #include <string>
 #include <unordered_map>
@@ -28,10 +29,10 @@ struct FolderCountResult {
     StringList StaleUnread;
 };
 
-// One walk over the index. Each live mail is unread when a group of
-// `unread` (four lines a group, as UnreadList) has its subject, from text,
-// date and Id; each group is taken by one mail only. The caller holds
+// One walk over the index. Each live mail is unread when a mark of `unread`
+// has its subject, from text, date and Id; each mark is taken by one mail
+// only. The caller holds
 // MailHeadLock. Throws StoreError for a date line that does not read.
-FolderCountResult CountFolderMails(const StringList& unread);
+FolderCountResult CountFolderMails(const UnreadMarks& unread);
 
 } // namespace zora

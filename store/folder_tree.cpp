@@ -119,11 +119,10 @@ void RebuildFolderTree() {
     FolderCountResult counted;
     {
         LockGuard lock(MailHeadLock);
-        StringList unread;
-        {
+        const UnreadMarks unread = [] {
             LockGuard unreadLock(UnreadLock);
-            unread = UnreadList;
-        }
+            return UnreadMarks(UnreadList);
+        }();
         GetFolderList(folders);
         if (std::find(folders.begin(), folders.end(), RootFolderPath) == folders.end())
             folders.Insert(0, std::string(RootFolderPath));

@@ -1,11 +1,11 @@
 #include "store/mail_index_list.h"
 
 #include "core/string_list.h"
+#include "store/crlf_text.h"
 #include "store/index_lines.h"
 #include "store/store_errors.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace zora {
@@ -35,26 +35,6 @@ std::string WithCrLf(std::string text) {
     return out;
 }
 
-// The places of lines 0, 8, 16, ... of a text whose every line ends in
-// CR LF, and its number of lines; false when another line break is in it.
-bool MarkCrLfLines(const std::string& text, std::vector<std::uint64_t>& marks, std::size_t& lines,
-                   std::size_t every) {
-    marks.clear();
-    lines = 0;
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    for (std::size_t at = 0; at < size; ++lines) {
-        if (lines % every == 0) marks.push_back(at);
-        const void* cr = std::memchr(data + at, '\r', size - at);
-        if (!cr) return false;
-        at = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
-        if (at == size || data[at] != '\n') return false;
-        ++at;
-    }
-    // A lone LF inside a line is a line break too.
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == lines;
-}
-
 } // namespace
 
 std::string_view MailIndexList::TextOf(const Piece& piece) const {
@@ -80,12 +60,10 @@ MailIndexList::Piece MailIndexList::Keep(std::string_view encoded) {
 std::string_view MailIndexList::At(std::size_t s) const {
     if (s >= loadedLines_) return TextOf(added_[s - loadedLines_]);
     if (changed_[s]) return TextOf(changes_.at(s));
-    const std::size_t line = loadedLines_ - 1 - s;
-    const char* p = loaded_.data() + LoadedPlace(line);
-    const char* end = p;
-    while (*end != '\r')
-        ++end;
-    return {p, static_cast<std::size_t>(end - p)};
+    const char* const data = loaded_.data();
+    std::string_view line;
+    ReadCrLfLines(data + LoadedPlace(loadedLines_ - 1 - s), data + loaded_.size(), &line, 1);
+    return line;
 }
 
 std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
@@ -104,14 +82,43 @@ std::size_t MailIndexList::LoadedPlace(std::size_t line) const {
                 --at;
         }
     }
-    for (; from < line; ++from) {
-        while (data[at] != '\n')
-            ++at;
-        ++at;
-    }
+    if (from < line)
+        at = static_cast<std::size_t>(SkipCrLfLines(data + at, data + loaded_.size(), line - from) - data);
     lastLine_ = line;
     lastPlace_ = at;
     return at;
+}
+
+bool MailIndexList::FixedPartAt(std::size_t first, FixedPart& lines, std::size_t count) const {
+    if (first >= Count() || Count() - first < index_line::FixedLines) return false;
+    count = std::min(count, index_line::FixedLines);
+    const std::size_t top = Storage(first), bottom = top + 1 - count;
+    const bool loaded =
+        top < loadedLines_ &&
+        (changes_.empty() || std::none_of(changed_.begin() + static_cast<std::ptrdiff_t>(bottom),
+                                          changed_.begin() + static_cast<std::ptrdiff_t>(top + 1),
+                                          [](bool changed) { return changed; }));
+    if (!loaded) {
+        for (std::size_t k = 0; k < count; ++k)
+            lines[k] = At(top - k);
+        return true;
+    }
+    const std::size_t line = loadedLines_ - 1 - top;
+    const char* const data = loaded_.data();
+    const char* const after =
+        ReadCrLfLines(data + LoadedPlace(line), data + loaded_.size(), lines.data(), count);
+    lastLine_ = line + count; // the line after them, or the end
+    lastPlace_ = static_cast<std::size_t>(after - data);
+    return true;
+}
+
+void MailIndexList::Prefetch(std::size_t first) const {
+    if (first >= Count() || Storage(first) >= loadedLines_) return;
+    // From the note before the record's first line to its first few lines.
+    const char* const at = loaded_.data() + marks_[(loadedLines_ - 1 - Storage(first)) / MarkEvery];
+    const char* const end = loaded_.data() + loaded_.size();
+    for (const char* p = at; p < at + 6 * 64 && p < end; p += 64)
+        __builtin_prefetch(p);
 }
 
 std::string_view MailIndexList::operator[](std::size_t line) const {
@@ -133,6 +140,13 @@ void MailIndexList::SetLine(std::size_t line, std::string_view encoded) {
         changed_[s] = true;
         changes_[s] = piece;
     }
+    if (!walked_) return;
+    // A kept walk: the record's notes follow a new folder or deleted line.
+    const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
+    const std::size_t k = *it - s; // a line the walk passes over would have moved it
+    const auto p = static_cast<std::size_t>(it - starts_.begin());
+    if (k == index_line::Folder) folders_[p] = NumberOfFolder(At(s));
+    if (k == index_line::Deleted) tombstones_[p] = At(s) == tombstoneLine_;
 }
 
 bool MailIndexList::MovesWalk(std::size_t s, std::string_view encoded) const {
@@ -158,14 +172,17 @@ void MailIndexList::InsertRecordAtTop(const std::vector<std::string>& encoded) {
     if (!walked_) return;
     // The walk meets the new record first and then goes on exactly as before,
     // provided the record reads and its count says how long it is.
+    FixedPart lines;
     std::int64_t count = 0;
-    if (n < index_line::FixedLines || !FixedPartReads(0) || !ReadCount(0, count) ||
-        static_cast<std::size_t>(count) != n - index_line::FixedLines) {
+    if (n < index_line::FixedLines || !ReadsAt(0, lines) ||
+        !TryParseStoreNumber(lines[index_line::AttachmentCount], count) ||
+        static_cast<std::uint64_t>(count) != n - index_line::FixedLines) {
         walked_ = false;
         return;
     }
     starts_.push_back(Count() - 1);
     names_.push_back(static_cast<std::uint32_t>(n - index_line::FixedLines));
+    Note(starts_.size() - 1, lines);
     AddToTable(byId_, starts_.size() - 1);
     AddToTable(byUid_, starts_.size() - 1);
 }
@@ -222,21 +239,22 @@ void MailIndexList::SetText(std::string text) {
     walked_ = false;
 }
 
-bool MailIndexList::ReadCount(std::size_t first, std::int64_t& count) const {
-    return TryParseStoreNumber(At(Storage(first + index_line::AttachmentCount)), count) && count >= 0;
-}
-
-bool MailIndexList::FixedPartReads(std::size_t first) const {
-    if (first >= Count() || Count() - first < index_line::FixedLines) return false;
+bool MailIndexList::ReadsAt(std::size_t first, FixedPart& lines) const {
+    if (!FixedPartAt(first, lines)) return false;
     std::int64_t value = 0;
     for (const std::size_t k : NumberLines)
-        if (!TryParseStoreNumber(At(Storage(first + k)), value)) return false;
+        if (!TryParseStoreNumber(lines[k], value)) return false;
     return true;
 }
 
-std::size_t MailIndexList::NextReadable(std::size_t from) const {
+bool MailIndexList::FixedPartReads(std::size_t first) const {
+    FixedPart lines;
+    return ReadsAt(first, lines);
+}
+
+std::size_t MailIndexList::NextReadable(std::size_t from, FixedPart& lines) const {
     for (std::size_t s = from; s + index_line::FixedLines <= Count(); ++s)
-        if (FixedPartReads(s)) return s;
+        if (ReadsAt(s, lines)) return s;
     return Count();
 }
 
@@ -254,11 +272,22 @@ std::size_t MailIndexList::NextRecord(std::size_t first) const {
 
 std::int64_t MailIndexList::AttachmentCountAt(std::size_t first) const {
     EnsureWalked();
-    const auto it =
-        first < Count() ? std::lower_bound(starts_.begin(), starts_.end(), Storage(first)) : starts_.end();
-    if (it == starts_.end() || *it != Storage(first))
-        throw StoreError("No record of the index starts at line " + std::to_string(first + 1));
-    return static_cast<std::int64_t>(names_[static_cast<std::size_t>(it - starts_.begin())]);
+    const std::size_t s = first < Count() ? Storage(first) : npos;
+    // Readers go through the records in walk order: the one found last and
+    // the one after it are looked at before the search.
+    std::size_t p = lastRecord_;
+    if (p >= starts_.size() || starts_[p] != s) {
+        if (p > 0 && p <= starts_.size() && starts_[p - 1] == s) {
+            --p;
+        } else {
+            const auto it = std::lower_bound(starts_.begin(), starts_.end(), s);
+            if (it == starts_.end() || *it != s)
+                throw StoreError("No record of the index starts at line " + std::to_string(first + 1));
+            p = static_cast<std::size_t>(it - starts_.begin());
+        }
+    }
+    lastRecord_ = p;
+    return static_cast<std::int64_t>(names_[p]);
 }
 
 void MailIndexList::EnsureWalked() const {
@@ -267,6 +296,13 @@ void MailIndexList::EnsureWalked() const {
     names_.clear();
     damaged_.clear();
     damagedLines_.clear();
+    lastRecord_ = 0;
+    folders_.clear();
+    tombstones_.clear();
+    idHashes_.clear();
+    folderLines_.clear();
+    folderNumbers_.clear();
+    tombstoneLine_ = EncodeStoreLine("1");
     byId_.made = byUid_.made = false;
     byId_.cells.clear();
     byUid_.cells.clear();
@@ -277,27 +313,65 @@ void MailIndexList::EnsureWalked() const {
         for (std::size_t line = from; line < end; ++line)
             damagedLines_.emplace(At(Storage(line)));
     };
-    std::size_t r = FixedPartReads(0) ? 0 : NextReadable(1);
+    // The lines of the record at r, and of the one after it once looked at.
+    FixedPart lines, next;
+    std::size_t r = NextReadable(0, lines);
     damage(0, r);
     while (r < count) {
         const std::size_t body = r + index_line::FixedLines;
         std::int64_t n = 0;
-        const bool counted = ReadCount(r, n) && static_cast<std::uint64_t>(n) <= count - body;
-        std::size_t next = counted ? body + static_cast<std::size_t>(n) : count;
-        std::size_t names = next - body;
-        if (!counted || (next < count && !FixedPartReads(next))) {
-            next = NextReadable(body);
-            names = counted ? std::min<std::size_t>(static_cast<std::size_t>(n), next - body) : next - body;
-            damage(body + names, next);
+        const bool counted = TryParseStoreNumber(lines[index_line::AttachmentCount], n) && n >= 0 &&
+                             static_cast<std::uint64_t>(n) <= count - body;
+        std::size_t after = counted ? body + static_cast<std::size_t>(n) : count;
+        std::size_t names = after - body;
+        if (!counted || (after < count && !ReadsAt(after, next))) {
+            after = NextReadable(body, next);
+            names = counted ? std::min<std::size_t>(static_cast<std::size_t>(n), after - body) : after - body;
+            damage(body + names, after);
         }
         starts_.push_back(Storage(r));
         names_.push_back(static_cast<std::uint32_t>(names));
-        r = next;
+        Note(starts_.size() - 1, lines);
+        r = after;
+        lines = next;
     }
     std::reverse(starts_.begin(), starts_.end());
     std::reverse(names_.begin(), names_.end());
+    std::reverse(folders_.begin(), folders_.end());
+    std::reverse(tombstones_.begin(), tombstones_.end());
+    std::reverse(idHashes_.begin(), idHashes_.end());
     std::reverse(damaged_.begin(), damaged_.end());
     walked_ = true;
+}
+
+void MailIndexList::Note(std::size_t p, const FixedPart& lines) const {
+    const std::uint32_t folder = NumberOfFolder(lines[index_line::Folder]);
+    const bool tombstone = lines[index_line::Deleted] == tombstoneLine_;
+    const auto idHash = static_cast<std::uint32_t>(TextHash{}(lines[index_line::Id]));
+    if (p == folders_.size()) {
+        folders_.push_back(folder);
+        tombstones_.push_back(tombstone);
+        idHashes_.push_back(idHash);
+        return;
+    }
+    folders_[p] = folder;
+    tombstones_[p] = tombstone;
+    idHashes_[p] = idHash;
+}
+
+std::uint32_t MailIndexList::NumberOfFolder(std::string_view encodedFolder) const {
+    const auto it = folderNumbers_.find(encodedFolder);
+    if (it != folderNumbers_.end()) return it->second;
+    const auto number = static_cast<std::uint32_t>(folderLines_.size());
+    folderLines_.emplace_back(encodedFolder);
+    folderNumbers_.emplace(folderLines_.back(), number);
+    return number;
+}
+
+std::size_t MailIndexList::FolderNumber(std::string_view encodedFolder) const {
+    EnsureWalked();
+    const auto it = folderNumbers_.find(encodedFolder);
+    return it == folderNumbers_.end() ? npos : it->second;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> MailIndexList::DamagedRanges() const {

@@ -4,7 +4,7 @@
 //
 // A record is 24 fixed lines plus as many attachment names as its line 19
 // says. The loaded file stays one text, its lines ended by CR LF as on disk,
-// with the place of every 8th line noted: a line is found from the nearest
+// with the place of every 32nd line noted: a line is found from the nearest
 // note, and a save writes the unchanged runs of that text as they are. Lines
 // added at the top and lines changed later sit in blocks of their own. Line
 // numbers are counted from the bottom inside (storage indices), so that a
@@ -15,6 +15,7 @@
 // when a change could move record boundaries or change a key. Every member
 // runs under MailHeadLock.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,9 @@ struct TextHash {
 };
 template <typename T>
 using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// The lines of a record's fixed part, line k of the record at [k].
+using FixedPart = std::array<std::string_view, index_line::FixedLines>;
 
 class MailIndexList {
 public:
@@ -88,6 +92,38 @@ public:
     bool InDamagedLines(const std::string& encoded) const;
     // 24 lines remain at `first` and its number lines read as whole numbers.
     bool FixedPartReads(std::size_t first) const;
+    // The 24 lines from `first` on, found in one pass (readers of every
+    // record take them so); false when fewer remain. Valid as operator[]'s.
+    // With `count` only the first so many of them.
+    bool FixedPartAt(std::size_t first, FixedPart& lines, std::size_t count = index_line::FixedLines) const;
+
+    // What the walk notes of each record, so that a pass over every record
+    // need not read its lines: its folder line by number (FolderLines), whether
+    // its deleted line is a tombstone's, and the TextHash of its Id line (its
+    // low 32 bits). Kept in step by every change made through this class.
+    struct RecordNote {
+        std::size_t first;
+        std::uint32_t folder;
+        bool tombstone;
+        std::uint32_t idHash;
+    };
+    // Calls visit(note) for every record the walk meets, the topmost first.
+    template <typename Visit>
+    void ForEachRecordNote(Visit&& visit) const {
+        EnsureWalked();
+        for (std::size_t p = starts_.size(); p-- > 0;)
+            visit(RecordNote{Storage(starts_[p]), folders_[p], tombstones_[p], idHashes_[p]});
+    }
+    // Asks the memory for the loaded text around a record's first lines, for
+    // a reader that goes through many records spread over a large index.
+    void Prefetch(std::size_t first) const;
+    // The folder lines of the notes, as stored, by number; and the number of
+    // one, npos for a line no record has had since the walk.
+    const std::vector<std::string>& FolderLines() const {
+        EnsureWalked();
+        return folderLines_;
+    }
+    std::size_t FolderNumber(std::string_view encodedFolder) const;
 
     // The records whose Id line is exactly `encodedId`, as the walk meets
     // them (the topmost first).
@@ -104,19 +140,24 @@ private:
     std::string_view At(std::size_t s) const; // by storage index
     std::string_view TextOf(const Piece& piece) const;
     Piece Keep(std::string_view encoded);
-    bool ReadCount(std::size_t first, std::int64_t& count) const;
-    // The first line from `from` on at which a record reads, or Count().
-    std::size_t NextReadable(std::size_t from) const;
+    // FixedPartAt and FixedPartReads in one.
+    bool ReadsAt(std::size_t first, FixedPart& lines) const;
+    // The first line from `from` on at which a record reads, or Count(), and its lines.
+    std::size_t NextReadable(std::size_t from, FixedPart& lines) const;
     void EnsureWalked() const;
     // Whether setting the line at storage index s to `encoded` can change the walk.
     bool MovesWalk(std::size_t s, std::string_view encoded) const;
+    // Notes the record at position p of starts_ from its fixed lines, at the
+    // end of the notes or in place.
+    void Note(std::size_t p, const FixedPart& lines) const;
+    std::uint32_t NumberOfFolder(std::string_view encodedFolder) const;
 
     // The loaded text, CR LF after every line, line 0 of the file first:
     // storage index s is its line loadedLines_ - 1 - s.
     std::string loaded_;
     std::size_t loadedLines_ = 0;
-    std::vector<std::uint64_t> marks_; // the place in loaded_ of its lines 0, 8, 16, ...
-    static constexpr std::size_t MarkEvery = 8;
+    std::vector<std::uint64_t> marks_;           // the place in loaded_ of its lines 0, 32, 64, ...
+    static constexpr std::size_t MarkEvery = 32; // a few 64-byte steps from any line
     // The place in loaded_ of one of its lines, and the last one found.
     std::size_t LoadedPlace(std::size_t line) const;
     mutable std::size_t lastLine_ = 0, lastPlace_ = 0;
@@ -129,8 +170,16 @@ private:
 
     // The walk as storage indices (stable while records are added at the top).
     mutable bool walked_ = false;
-    mutable std::vector<std::size_t> starts_;                          // ascending
-    mutable std::vector<std::uint32_t> names_;                         // attachment names of each start
+    mutable std::vector<std::size_t> starts_;  // ascending
+    mutable std::vector<std::uint32_t> names_; // attachment names of each start
+    mutable std::size_t lastRecord_ = 0;       // the position in starts_ AttachmentCountAt found last
+    // The notes of each start, and the folder lines they number.
+    mutable std::vector<std::uint32_t> folders_;
+    mutable std::vector<bool> tombstones_;
+    mutable std::vector<std::uint32_t> idHashes_;
+    mutable std::vector<std::string> folderLines_;
+    mutable TextMap<std::uint32_t> folderNumbers_;
+    mutable std::string tombstoneLine_; // the deleted line of a tombstone, under the walk's key
     mutable std::vector<std::pair<std::size_t, std::size_t>> damaged_; // [low, high] storage, ascending
     mutable std::unordered_set<std::string> damagedLines_;
 

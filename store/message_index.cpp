@@ -24,15 +24,9 @@ std::string Line(std::size_t first, std::size_t k) {
 bool Flag(std::size_t first, std::size_t k) {
     return Line(first, k) == "1";
 }
-std::int64_t Number(std::size_t first, std::size_t k, const char* what) {
-    return ParseIndexNumber(Line(first, k), what);
-}
-std::int32_t Number32(std::size_t first, std::size_t k, const char* what) {
-    return ParseIndexNumber32(Line(first, k), what);
-}
 
-void RequireFixedLines(std::size_t first) {
-    if (first >= MailHeadList.Count() || MailHeadList.Count() - first < L::FixedLines)
+void RequireFixedLines(std::size_t first, FixedPart& lines) {
+    if (!MailHeadList.FixedPartAt(first, lines))
         throw StoreError("The index record at line " + std::to_string(first) + " is cut short");
 }
 
@@ -60,20 +54,25 @@ void CheckStoreKey(const MailIndexList& list) {
 } // namespace
 
 void ReadMailHeadBrief(TMailFile& record, std::size_t first) {
-    RequireFixedLines(first);
-    record.Subject = Line(first, L::Subject);
-    record.ToAddress = Line(first, L::ToAddress);
-    record.Date = ParseIndexDate(Line(first, L::Date));
-    record.From = Line(first, L::From);
-    record.Account = Line(first, L::Account);
-    record.Folder = Line(first, L::Folder);
-    record.Id = Line(first, L::Id);
+    FixedPart lines;
+    RequireFixedLines(first, lines);
+    record.Subject = DecodeStoreLine(lines[L::Subject]);
+    record.ToAddress = DecodeStoreLine(lines[L::ToAddress]);
+    record.Date = ParseIndexDate(DecodeStoreLine(lines[L::Date]));
+    record.From = DecodeStoreLine(lines[L::From]);
+    record.Account = DecodeStoreLine(lines[L::Account]);
+    record.Folder = DecodeStoreLine(lines[L::Folder]);
+    record.Id = DecodeStoreLine(lines[L::Id]);
     // As many names as the walk found: a damaged count line is bounded by them.
     record.AttachmentCount = MailHeadList.AttachmentCountAt(first);
 }
 
 void ReadMailHeadRest(TMailFile& record, std::size_t first) {
-    RequireFixedLines(first);
+    FixedPart lines;
+    RequireFixedLines(first, lines);
+    const auto line = [&](std::size_t k) { return DecodeStoreLine(lines[k]); };
+    const auto number = [&](std::size_t k, const char* what) { return ParseIndexNumber(line(k), what); };
+    const auto number32 = [&](std::size_t k, const char* what) { return ParseIndexNumber32(line(k), what); };
     record.Attachments.clear();
     const std::int64_t count = record.AttachmentCount;
     if (count < 0 || static_cast<std::uint64_t>(count) > MailHeadList.Count() - first - L::FixedLines)
@@ -81,26 +80,26 @@ void ReadMailHeadRest(TMailFile& record, std::size_t first) {
                          std::to_string(count) + " attachments that the index does not hold");
     for (std::int64_t i = 0; i < count; ++i)
         record.Attachments.push_back(Line(first, L::FixedLines + static_cast<std::size_t>(i)));
-    const std::int64_t spare = Number(first, L::Spare, "the spare number");
+    const std::int64_t spare = number(L::Spare, "the spare number");
     if (spare < 0 || spare > 255)
         throw StoreError("The spare number of the record at line " + std::to_string(first) +
                          " is out of range");
     record.Spare = static_cast<std::uint8_t>(spare);
-    record.EndPos = Number(first, L::EndPos, "the end position");
-    record.StartPos = Number(first, L::StartPos, "the start position");
-    record.LastBlockLen = Number32(first, L::LastBlockLen, "the last block length");
-    record.FullBlocks = Number(first, L::FullBlocks, "the block count");
-    record.OrigFolder = Line(first, L::OrigFolder);
-    record.Deleted = Flag(first, L::Deleted);
-    record.IsHtml = Flag(first, L::IsHtml);
-    record.Answered = Flag(first, L::Answered);
-    record.Cc = Line(first, L::Cc);
-    record.Priority = Number32(first, L::Priority, "the priority");
-    record.ViewStartPos = Number(first, L::ViewStartPos, "the display copy's start position");
-    record.ViewFullBlocks = Number(first, L::ViewFullBlocks, "the display copy's block count");
-    record.ViewLastBlockLen = Number32(first, L::ViewLastBlockLen, "the display copy's last block length");
-    record.SyncState = Number32(first, L::SyncState, "the sync state");
-    record.ServerUid = Line(first, L::ServerUid);
+    record.EndPos = number(L::EndPos, "the end position");
+    record.StartPos = number(L::StartPos, "the start position");
+    record.LastBlockLen = number32(L::LastBlockLen, "the last block length");
+    record.FullBlocks = number(L::FullBlocks, "the block count");
+    record.OrigFolder = line(L::OrigFolder);
+    record.Deleted = line(L::Deleted) == "1";
+    record.IsHtml = line(L::IsHtml) == "1";
+    record.Answered = line(L::Answered) == "1";
+    record.Cc = line(L::Cc);
+    record.Priority = number32(L::Priority, "the priority");
+    record.ViewStartPos = number(L::ViewStartPos, "the display copy's start position");
+    record.ViewFullBlocks = number(L::ViewFullBlocks, "the display copy's block count");
+    record.ViewLastBlockLen = number32(L::ViewLastBlockLen, "the display copy's last block length");
+    record.SyncState = number32(L::SyncState, "the sync state");
+    record.ServerUid = line(L::ServerUid);
 }
 
 void ReadMailHeadRecord(TMailFile& record, std::size_t first) {
@@ -108,8 +107,9 @@ void ReadMailHeadRecord(TMailFile& record, std::size_t first) {
     ReadMailHeadRest(record, first);
 }
 
-bool MailHeadRecordReads(std::size_t first) {
-    if (first >= MailHeadList.Count() || MailHeadList.Count() - first < L::FixedLines) return false;
+namespace {
+
+bool MailHeadNumbersRead(const FixedPart& lines) {
     // The ranges ReadMailHeadRest asks of the number lines.
     constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min(),
                            Int32Max = std::numeric_limits<std::int32_t>::max(),
@@ -131,19 +131,24 @@ bool MailHeadRecordReads(std::size_t first) {
                                         {L::SyncState, Int32Min, Int32Max}};
     std::int64_t value = 0;
     for (const Range& n : Numbers)
-        if (!TryParseStoreNumber(MailHeadList[first + n.line], value) || value < n.low || value > n.high)
-            return false;
+        if (!TryParseStoreNumber(lines[n.line], value) || value < n.low || value > n.high) return false;
+    return true;
+}
+
+} // namespace
+
+bool MailHeadRecordReads(std::size_t first) {
+    FixedPart lines;
+    double date = 0;
+    return MailHeadList.FixedPartAt(first, lines) && MailHeadRecordReads(first, lines, date);
+}
+
+bool MailHeadRecordReads(std::size_t first, const FixedPart& lines, double& date) {
+    if (!MailHeadNumbersRead(lines)) return false;
     const std::int64_t count = MailHeadList.AttachmentCountAt(first);
     if (count < 0 || static_cast<std::uint64_t>(count) > MailHeadList.Count() - first - L::FixedLines)
         return false;
-    thread_local std::string date;
-    DecodeStoreLineInto(MailHeadList[first + L::Date], date);
-    try {
-        ParseIndexDate(date);
-    } catch (const StoreError&) {
-        return false;
-    }
-    return true;
+    return TryParseStoreDate(lines[L::Date], date);
 }
 
 void AddMailRecord(TMailFile& record, bool save) {

@@ -5,6 +5,7 @@
 // the whole read or change: a line number is good only while it is held. The
 // functions that walk, change or save take the (re-entrant) lock as well.
 
+#include "store/mail_index_list.h"
 #include "store/mail_records.h"
 
 #include <cstddef>
@@ -25,6 +26,9 @@ void ReadMailHeadRecord(TMailFile& record, std::size_t first);
 // Whether ReadMailHeadRecord reads the record the walk found at `first`,
 // told from its date and number lines alone: no text is decoded.
 bool MailHeadRecordReads(std::size_t first);
+// The same for a record whose fixed lines are at hand (FixedPartAt), and
+// its date when it reads.
+bool MailHeadRecordReads(std::size_t first, const FixedPart& lines, double& date);
 
 // Inserts the record at the top and, with `save`, saves the index. The
 // attachment names are written last name first; the count written is the

@@ -32,10 +32,10 @@ std::string MailName(std::size_t r) {
 }
 
 // The end of the copy the three lines describe, or -1.
-std::int64_t CopyEnd(std::size_t r, std::size_t start, std::size_t blocks, std::size_t last) {
+std::int64_t CopyEnd(const FixedPart& lines, std::size_t start, std::size_t blocks, std::size_t last) {
     std::int64_t s = 0, b = 0, l = 0;
-    if (!TryParseStoreNumber(MailHeadList[r + start], s) ||
-        !TryParseStoreNumber(MailHeadList[r + blocks], b) || !TryParseStoreNumber(MailHeadList[r + last], l))
+    if (!TryParseStoreNumber(lines[start], s) || !TryParseStoreNumber(lines[blocks], b) ||
+        !TryParseStoreNumber(lines[last], l))
         return -1;
     return StoredCopyEnd(s, b, l);
 }
@@ -64,9 +64,12 @@ std::string CheckLoadedStore(bool bodyFileWasMissing) {
 
     std::int64_t reserved = 0;
     const std::string tombstone = EncodeStoreLine("1");
+    FixedPart lines;
+    double date = 0;
     for (const std::size_t r : MailHeadList.Records()) {
+        MailHeadList.FixedPartAt(r, lines); // a record the walk found has them
         // A full read only for a damaged record, which names what is wrong.
-        if (!MailHeadRecordReads(r)) {
+        if (!MailHeadRecordReads(r, lines, date)) {
             TMailFile record;
             try {
                 ReadMailHeadRecord(record, r);
@@ -76,14 +79,14 @@ std::string CheckLoadedStore(bool bodyFileWasMissing) {
         }
         std::int64_t count = 0;
         if (const std::int64_t names = MailHeadList.AttachmentCountAt(r);
-            !TryParseStoreNumber(MailHeadList[r + L::AttachmentCount], count) || count != names)
+            !TryParseStoreNumber(lines[L::AttachmentCount], count) || count != names)
             index.push_back(MailName(r) + ": the attachment count '" + Line(r, L::AttachmentCount) +
                             "' does not match the " + std::to_string(names) +
                             " attachment names that follow; those were kept");
 
-        if (MailHeadList[r + L::Deleted] == tombstone) continue; // a tombstone has no text
-        const std::int64_t full = CopyEnd(r, L::StartPos, L::FullBlocks, L::LastBlockLen);
-        const std::int64_t view = CopyEnd(r, L::ViewStartPos, L::ViewFullBlocks, L::ViewLastBlockLen);
+        if (lines[L::Deleted] == tombstone) continue; // a tombstone has no text
+        const std::int64_t full = CopyEnd(lines, L::StartPos, L::FullBlocks, L::LastBlockLen);
+        const std::int64_t view = CopyEnd(lines, L::ViewStartPos, L::ViewFullBlocks, L::ViewLastBlockLen);
         if (full < 0 || view < 0) {
             body.push_back(MailName(r) +
                            ": its record holds positions that no text in \"Mail.dat\" can have");

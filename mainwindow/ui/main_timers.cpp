@@ -38,7 +38,7 @@ void TForm1::Autocheckmail1Click() {
 int TForm1::SelectedMailRow() const {
     if (SelectedMailId.empty()) return -1;
     if (SelectedRowIndex >= 0 && SelectedRowIndex < MessageList->rowCount() &&
-        MessageList->Row(SelectedRowIndex).Id == SelectedMailId)
+        MessageList->Row(SelectedRowIndex).Id() == SelectedMailId)
         return SelectedRowIndex;
     return MessageList->RowOfId(SelectedMailId);
 }
@@ -58,11 +58,15 @@ void TForm1::Timer2Timer() {
     const MessageRow row = MessageList->Row(r);
     // The mail counts as read by the user now.
     if (HandleReceiptRequest)
-        HandleReceiptRequest({row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id});
-    if (!RemoveUnreadMark(row.Subject, row.From, row.DateText, row.Id)) return;
+        HandleReceiptRequest({std::string(row.From()), std::string(row.To()), std::string(row.Subject()),
+                              std::string(row.DateText()), std::string(row.Folder()), std::string(row.Id())});
+    if (!RemoveUnreadMark(std::string(row.Subject()), std::string(row.From()), std::string(row.DateText()),
+                          std::string(row.Id())))
+        return;
     MessageList->SetRowImage(r, ReadImage);
     // The new-mail counter drops unless the folder counts read mails as well.
-    UpdateFolderCaption(row.Folder, -1, !CountsAsNew(row.Folder, false), false);
+    const std::string folder(row.Folder());
+    UpdateFolderCaption(folder, -1, !CountsAsNew(folder, false), false);
     try {
         SaveUnreadList();
     } catch (const std::exception& e) {

@@ -32,7 +32,7 @@ int ImageOf(const MessageRow& r, int column) {
     }
 }
 
-QString Text(const std::string& utf8) {
+QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -70,25 +70,25 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         const int image = ImageOf(r, index.column());
         return image >= 0 && image < images_.size() ? QVariant(images_[image]) : QVariant();
     }
-    if (role == Qt::ToolTipRole) return Text(r.To);
+    if (role == Qt::ToolTipRole) return Text(r.To());
     if (role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole)
         return LookOf(r, role);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case list_column::From:
-        return Text(r.From);
+        return Text(r.From());
     case list_column::Subject:
-        return Text(r.Subject);
+        return Text(r.Subject());
     case list_column::Date:
         return Text(ShownDate(r));
     case list_column::To:
-        return Text(r.To);
+        return Text(r.To());
     case list_column::Folder:
-        return Text(r.Folder);
+        return Text(r.Folder());
     case list_column::Id:
-        return Text(r.Id);
+        return Text(r.Id());
     case list_column::Size:
-        return Text(r.SizeText);
+        return Text(r.SizeText());
     default:
         return {};
     }
@@ -149,14 +149,14 @@ void MessageListModel::Sort(int column, bool ascending) {
 }
 
 void MessageListModel::SetRowImage(int row, int image) {
-    rows_.at(static_cast<std::size_t>(row)).Image = image;
+    rows_.at(static_cast<std::size_t>(row)).Image = static_cast<std::int8_t>(image);
     const QModelIndex cell = index(row, list_column::Read);
     emit dataChanged(cell, cell);
 }
 
 int MessageListModel::RowOfId(const std::string& id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].Id == id) return static_cast<int>(i);
+        if (rows_[i].Id() == id) return static_cast<int>(i);
     return -1;
 }
 

@@ -36,10 +36,10 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
     std::unordered_set<std::string> selectedIds;
     if (keepSelection)
         for (const QModelIndex& i : ListView3->selectionModel()->selectedRows())
-            selectedIds.insert(MessageList->Row(i.row()).Id);
+            selectedIds.insert(std::string(MessageList->Row(i.row()).Id()));
     std::string topId;
     if (const QModelIndex top = ListView3->indexAt(QPoint(0, 0)); sameFolder && top.isValid())
-        topId = MessageList->Row(top.row()).Id;
+        topId = MessageList->Row(top.row()).Id();
     if (!sameFolder) ChangeSettings([&](Settings& s) { s.CurrentFolder = folder; });
 
     std::vector<MessageRow> rows = RefillMessageRows(folder, searchText);
@@ -51,14 +51,17 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         MessageList->SetRows(std::move(rows));
         ListView3->selectionModel()->clear();
         int topRow = -1;
-        for (int r = 0; r < MessageList->rowCount(); ++r) {
-            const std::string& id = MessageList->Row(r).Id;
+        // Until the top row and every selected one are found: a large folder
+        // opened afresh has none to find.
+        for (int r = 0;
+             r < MessageList->rowCount() && ((topRow < 0 && !topId.empty()) || !selectedIds.empty()); ++r) {
+            const std::string_view id = MessageList->Row(r).Id();
             if (topRow < 0 && !topId.empty() && id == topId) topRow = r;
-            if (selectedIds.erase(id) == 0) continue;
+            if (selectedIds.empty() || selectedIds.erase(std::string(id)) == 0) continue;
             ListView3->selectionModel()->select(MessageList->index(r, 0),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
             if (showSelected) {
-                SelectedMailId = id;
+                SelectedMailId = std::string(id);
                 SelectedRowIndex = r;
                 Timer8->start();
             }
@@ -111,7 +114,8 @@ void TForm1::BlankPreview() {
 
 namespace {
 MessageRowFields FieldsOf(const MessageRow& row) {
-    return {row.From, row.To, row.Subject, row.DateText, row.Folder, row.Id};
+    return {std::string(row.From()),     std::string(row.To()),     std::string(row.Subject()),
+            std::string(row.DateText()), std::string(row.Folder()), std::string(row.Id())};
 }
 
 std::vector<int> SelectedRowNumbers(const QItemSelectionModel& selection) {
@@ -181,7 +185,7 @@ void TForm1::ListView3SelectItem(const QItemSelection& selected, const QItemSele
     for (const QItemSelectionRange& range : selected) {
         if (range.left() != 0) continue; // the row's other cells
         for (int r = range.top(); r <= range.bottom(); ++r) {
-            SelectedMailId = MessageList->Row(r).Id;
+            SelectedMailId = MessageList->Row(r).Id();
             SelectedRowIndex = r;
             ++SelectionsSinceShow;
             any = true;

@@ -31,16 +31,12 @@ using ::testing::ElementsAreArray;
 MessageRow Row(const std::string& id, const std::string& folder) {
     MessageRow r;
     r.Image = UnreadImage;
-    r.Subject = "Subject " + id;
-    r.From = id + "@from";
-    r.DateText = "39800.5";
-    r.Id = id;
-    r.Folder = folder;
+    r.Texts = RowTexts({id + "@from", "Subject " + id, "", folder, id, "39800.5"});
     return r;
 }
 
 std::vector<std::string> Group(const MessageRow& r) {
-    return {r.Subject, r.From, r.DateText, r.Id};
+    return {std::string(r.Subject()), std::string(r.From()), std::string(r.DateText()), std::string(r.Id())};
 }
 
 class MainTimersTest : public test::WindowTest {
@@ -127,7 +123,7 @@ TEST_F(MainTimersTest, MarkReadRemovesTheUnreadMarkOfTheSelectedMail) {
                 for (const std::string& line : Group(shown))
                     UnreadList.Add(line);
         }
-        SelectedMailId = shown.Id;
+        SelectedMailId = shown.Id();
         SelectedRowIndex = c.selectedIndex;
         std::filesystem::remove(profile_.file("UnRead.dat"));
 

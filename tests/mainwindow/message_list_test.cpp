@@ -210,8 +210,8 @@ TEST_F(MessageListTest, RowsHandedOverByAWorkerAppearWithinAPollTickInOrder) {
     form_->FillMessageList("\\Sent\\", "", false);
     ASSERT_EQ(form_->MessageList->rowCount(), 5);
     for (int r = 0; r < 5; ++r) {
-        EXPECT_EQ(form_->MessageList->Row(r).Subject, merged[r].Subject);
-        EXPECT_EQ(form_->MessageList->Row(r).SizeText, merged[r].SizeText);
+        EXPECT_EQ(form_->MessageList->Row(r).Subject(), merged[r].Subject());
+        EXPECT_EQ(form_->MessageList->Row(r).SizeText(), merged[r].SizeText());
         EXPECT_EQ(form_->MessageList->data(form_->MessageList->index(r, list_column::Date), Qt::DisplayRole),
                   QString::fromStdString(ShownDate(merged[r])));
     }
@@ -242,7 +242,7 @@ TEST_F(MessageListTest, AMailFiledWhileTheListIsRefilledIsListedOnce) {
         form_->Timer6Timer();
         int listed = 0;
         for (const MessageRow& row : form_->MessageList->Rows())
-            listed += row.Id == filed.record.Id ? 1 : 0;
+            listed += row.Id() == filed.record.Id ? 1 : 0;
         EXPECT_EQ(listed, 1);
         EXPECT_EQ(form_->MessageList->rowCount(), 3 + n);
     }

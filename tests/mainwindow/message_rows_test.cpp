@@ -1,5 +1,6 @@
 #include "core/core_globals.h"
 #include "core/day_count.h"
+#include "core/file_helpers.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "mainwindow/message_rows.h"
@@ -8,10 +9,16 @@
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +57,7 @@ protected:
     static std::vector<std::string> Subjects(const std::vector<MessageRow>& rows) {
         std::vector<std::string> s;
         for (const auto& r : rows)
-            s.push_back(r.Subject);
+            s.emplace_back(r.Subject());
         return s;
     }
 
@@ -67,13 +74,13 @@ TEST_F(MessageRowsTest, FillListsTheFolderOldestFirstWithEveryColumn) {
     EXPECT_EQ(beta.Image, UnreadImage);
     EXPECT_EQ(beta.PriorityImage, -1);
     EXPECT_EQ(beta.AttachmentImage, -1);
-    EXPECT_EQ(beta.SizeText, "4kb"); // 10 x 500 div 1024
+    EXPECT_EQ(beta.SizeText(), "4kb"); // 10 x 500 div 1024
     EXPECT_EQ(beta.ServerDeleteImage, ServerDeleteImage);
-    EXPECT_EQ(beta.DateText, "39812.75");
+    EXPECT_EQ(beta.DateText(), "39812.75");
     EXPECT_EQ(rows[1].Image, ReadImage);
     EXPECT_EQ(rows[1].PriorityImage, 17);
     EXPECT_EQ(rows[1].AttachmentImage, AttachmentImage);
-    EXPECT_EQ(rows[1].SizeText, "976kb");
+    EXPECT_EQ(rows[1].SizeText(), "976kb");
     EXPECT_EQ(rows[1].ServerDeleteImage, -1);
     EXPECT_EQ(rows[2].Image, AnsweredImage);
     EXPECT_EQ(rows[2].PriorityImage, 21);
@@ -85,9 +92,9 @@ TEST_F(MessageRowsTest, ASizeFromADamagedRecordIsBoundedBeforeItIsReckoned) {
     Add("n@x", "Negative", "n@x", 3, 8, -4, {}, false, "", "Acc");
     const auto rows = BuildMessageRows("\\Inbox\\", "");
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[3].SizeText, "1073741823kb"); // the largest body file
-    EXPECT_EQ(rows[4].SizeText, "0kb");
-    EXPECT_EQ(SizeTextOf(1 << 20), "512000kb");
+    EXPECT_EQ(rows[3].SizeText(), "1073741823kb"); // the largest body file
+    EXPECT_EQ(rows[4].SizeText(), "0kb");
+    EXPECT_EQ(SizeKbOf(1 << 20), 512000u);
 }
 
 // A record whose lines do not read is left out, also by a search for its text.
@@ -135,6 +142,68 @@ TEST_F(MessageRowsTest, QuickSearchLooksInEveryField) {
         EXPECT_EQ(Subjects(BuildMessageRows("\\Inbox\\", c.search)), c.subjects) << c.search;
 }
 
+// The first line of a header of a corpus message, as it stands.
+std::string HeaderText(const std::string& message, const std::string& name) {
+    const std::size_t at = message.find("\n" + name + ":");
+    if (at == std::string::npos || at > message.find("\n\n")) return "";
+    std::string value =
+        message.substr(at + name.size() + 2, message.find('\n', at + 1) - at - name.size() - 2);
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    return value;
+}
+
+// The real messages' own header texts (8-bit, encoded words, long lines),
+// with and without a key: every row shows what its record was filed with.
+TEST_F(MessageRowsTest, EveryCorpusMailListsAsItWasFiled) {
+    for (const std::string key : {"", "corpus key"}) {
+        SCOPED_TRACE("key '" + key + "'");
+        test::StartEmptyIndex(profile_);
+        LoginPassword = key;
+        std::map<std::string, TMailFile> filed; // by Id
+        for (const auto& e : std::filesystem::recursive_directory_iterator(test::CorporaDir() + "/mime")) {
+            if (!e.is_regular_file()) continue;
+            const std::string text = ReadFileToString(e.path().string());
+            const auto n = static_cast<long>(filed.size());
+            TMailFile m = test::ListMail(HeaderText(text, "Subject"), 39000 + static_cast<double>(n) * 0.37);
+            m.From = HeaderText(text, "From");
+            m.ToAddress = HeaderText(text, "To");
+            m.Id = std::to_string(n) + "-" + HeaderText(text, "Message-ID");
+            m.FullBlocks = n * 977;
+            m.Priority = static_cast<std::int32_t>(1 + n % 5);
+            m.Attachments.assign(static_cast<std::size_t>(n % 3), e.path().filename().string());
+            m.Answered = n % 7 == 0;
+            AddMailRecord(m, false);
+            filed[m.Id] = m;
+        }
+        // As filed, then as loaded at the next start.
+        for (const bool reloaded : {false, true}) {
+            if (reloaded) {
+                SafeSaveMailHead();
+                LoadMailHeadList();
+            }
+            const auto rows = BuildMessageRows("\\Inbox\\", "");
+            ASSERT_EQ(rows.size(), filed.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const MessageRow& row = rows[i];
+                const TMailFile& m = filed.at(std::string(row.Id()));
+                SCOPED_TRACE(m.Id);
+                EXPECT_EQ(row.From(), m.From);
+                EXPECT_EQ(row.Subject(), m.Subject);
+                EXPECT_EQ(row.To(), m.ToAddress);
+                EXPECT_EQ(row.Folder(), m.Folder);
+                EXPECT_EQ(row.DateText(), FormatDayCount(m.Date));
+                EXPECT_EQ(row.Date, m.Date);
+                EXPECT_EQ(row.SizeText(), std::to_string(m.FullBlocks * 500 / 1024) + "kb");
+                EXPECT_EQ(row.PriorityImage, PriorityImageOf(m.Priority));
+                EXPECT_EQ(row.AttachmentImage, m.Attachments.empty() ? -1 : AttachmentImage);
+                EXPECT_EQ(row.Image, m.Answered ? AnsweredImage : ReadImage);
+                if (i > 0) EXPECT_LT(rows[i - 1].Date, row.Date); // oldest first
+            }
+        }
+    }
+    LoginPassword.clear();
+}
+
 TEST_F(MessageRowsTest, TombstonesAreNotListed) {
     TMailFile m;
     ASSERT_GE(FindMailRecord(m, "2-<Beta>", "b@x", "Beta", "3@x", 39812.75), 0);
@@ -172,7 +241,7 @@ TEST_F(MessageRowsTest, EveryColumnSortsAndASecondClickReverses) {
             c.column == list_column::Id ? std::vector<std::string>{} : Subjects(rows);
         if (c.column == list_column::Id)
             for (const auto& r : rows)
-                got.push_back(r.Id);
+                got.emplace_back(r.Id());
         EXPECT_EQ(got, c.ascending) << "column " << c.column;
 
         ClickSortColumn(c.column, sortColumn, last, ascending);
@@ -183,7 +252,7 @@ TEST_F(MessageRowsTest, EveryColumnSortsAndASecondClickReverses) {
         got = c.column == list_column::Id ? std::vector<std::string>{} : Subjects(rows);
         if (c.column == list_column::Id)
             for (const auto& r : rows)
-                got.push_back(r.Id);
+                got.emplace_back(r.Id());
         EXPECT_EQ(got, reversed) << "column " << c.column << " reversed";
     }
 }
@@ -194,13 +263,61 @@ TEST(MessageRowSort, DatesSortByDayCountAcrossMonthsAndYears) {
     const double days[] = {39722.5, 39721.5, 39814.0, 39813.9}; // Oct 1, Sep 30, Jan 1 2009, Dec 31
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].Date = days[i];
-        rows[i].Subject = std::to_string(i);
+        rows[i].Texts.Set(RowTexts::Subject, std::to_string(i));
     }
     SortMessageRows(rows, list_column::Date, true);
     std::vector<double> sorted;
     for (const auto& r : rows)
         sorted.push_back(r.Date);
     EXPECT_EQ(sorted, (std::vector<double>{39721.5, 39722.5, 39813.9, 39814.0}));
+}
+
+// Whatever order the rows come in (sorted, reversed, with ties, shuffled),
+// every column sorts as the stable sort by RowBefore sorts it.
+TEST(MessageRowSort, EveryColumnSortsAsTheStableSortByItsComparison) {
+    std::mt19937 rng(4);
+    std::vector<MessageRow> rows(300);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        MessageRow& r = rows[i];
+        r.Date = 39000 + static_cast<double>(rng() % 40) / 4;
+        r.SizeKb = rng() % 30;
+        r.Image = static_cast<std::int8_t>(std::array{ReadImage, UnreadImage, AnsweredImage}[rng() % 3]);
+        r.PriorityImage = static_cast<std::int8_t>(PriorityImageOf(static_cast<long>(rng() % 6)));
+        r.AttachmentImage = static_cast<std::int8_t>(rng() % 2 ? AttachmentImage : -1);
+        const std::string text = std::string(1, static_cast<char>('a' + rng() % 5));
+        r.Texts = RowTexts({text + "@from", text, "to" + text, "F\\", std::to_string(i), "39000"});
+    }
+    const auto reference = [](std::vector<MessageRow> list, int column, bool ascending) {
+        std::vector<std::size_t> order(list.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return RowBefore(list[a], list[b], column, ascending);
+        });
+        return order;
+    };
+    for (int column = 0; column < list_column::Count; ++column)
+        for (const bool ascending : {true, false}) {
+            std::vector<std::vector<MessageRow>> arrangements = {rows};
+            for (const bool up : {true, false}) { // in order, and the reverse without ties
+                std::vector<MessageRow> sorted = rows;
+                SortMessageRows(sorted, column, up);
+                arrangements.push_back(sorted);
+                std::vector<MessageRow> distinct(
+                    sorted.begin(),
+                    std::unique(sorted.begin(), sorted.end(),
+                                [&](const auto& a, const auto& b) { return !RowBefore(a, b, column, up); }));
+                arrangements.push_back(distinct);
+            }
+            for (const auto& list : arrangements) {
+                SCOPED_TRACE(testing::Message() << "column " << column << (ascending ? " up" : " down"));
+                ASSERT_EQ(SortedOrder(list, column, ascending), reference(list, column, ascending));
+                std::vector<MessageRow> sorted = list;
+                SortMessageRows(sorted, column, ascending);
+                const std::vector<std::size_t> order = reference(list, column, ascending);
+                for (std::size_t i = 0; i < sorted.size(); ++i)
+                    ASSERT_EQ(sorted[i].Id(), list[order[i]].Id()) << i;
+            }
+        }
 }
 
 TEST(MessageRowSort, ClickingAnotherColumnStartsAscending) {
@@ -215,9 +332,9 @@ TEST(MessageRowSort, ClickingAnotherColumnStartsAscending) {
 
 TEST(MessageRowMerge, ANewRowKeepsTheOrderInBothDirections) {
     std::vector<MessageRow> rows(3);
-    rows[0].Subject = "b";
-    rows[1].Subject = "d";
-    rows[2].Subject = "f";
+    rows[0].Texts.Set(RowTexts::Subject, "b");
+    rows[1].Texts.Set(RowTexts::Subject, "d");
+    rows[2].Texts.Set(RowTexts::Subject, "f");
     MessageRow row;
     const struct {
         const char* subject;
@@ -228,7 +345,7 @@ TEST(MessageRowMerge, ANewRowKeepsTheOrderInBothDirections) {
     for (const auto& c : cases) {
         auto list = rows;
         if (!c.ascending) std::reverse(list.begin(), list.end());
-        row.Subject = c.subject;
+        row.Texts.Set(RowTexts::Subject, c.subject);
         EXPECT_EQ(MergePosition(list, row, list_column::Subject, c.ascending), c.at) << c.subject;
     }
     EXPECT_EQ(MergePosition(rows, row, 12, true), 3u);
@@ -249,8 +366,8 @@ TEST_F(MessageRowsTest, AHandedOverRowEqualsTheFilledOneAndSortsWithIt) {
     EXPECT_EQ(got.Image, want.Image);
     EXPECT_EQ(got.PriorityImage, want.PriorityImage);
     EXPECT_EQ(got.AttachmentImage, want.AttachmentImage);
-    EXPECT_EQ(got.SizeText, want.SizeText);
-    EXPECT_EQ(got.DateText, want.DateText);
+    EXPECT_EQ(got.SizeText(), want.SizeText());
+    EXPECT_EQ(got.DateText(), want.DateText());
     EXPECT_EQ(got.Date, want.Date);
     EXPECT_EQ(ShownDate(got), ShownDate(want));
     EXPECT_EQ(PendingListRows.Lines(), (std::vector<std::string>{"T", "3"})); // a half record waits

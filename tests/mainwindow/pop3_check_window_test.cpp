@@ -101,7 +101,7 @@ TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {
     QTRY_COMPARE_WITH_TIMEOUT(form_->MessageList->rowCount(), 3, 5000);
     std::set<std::string> subjects;
     for (const MessageRow& row : form_->MessageList->Rows())
-        subjects.insert(row.Subject);
+        subjects.emplace(row.Subject());
     EXPECT_EQ(subjects, (std::set<std::string>{"one", "two", "three"}));
     EXPECT_TRUE(form_->StatusText(0).startsWith(QStringLiteral("3"))) << form_->StatusText(0).toStdString();
     QTRY_COMPARE_WITH_TIMEOUT(InboxCaption(), std::string("Inbox (3/3)"), 5000);

@@ -48,7 +48,9 @@ protected:
             if (v != nullptr && v->isVisible()) open.push_back(v);
         return open;
     }
-    std::string SelectedSubject() const { return form_->MessageList->Row(SelectedRows().at(0)).Subject; }
+    std::string SelectedSubject() const {
+        return std::string(form_->MessageList->Row(SelectedRows().at(0)).Subject());
+    }
 };
 
 TEST_F(WindowInputTest, CtrlNRAndFOpenComposeWindowsFromEveryPane) {
@@ -170,7 +172,7 @@ TEST_F(WindowInputTest, SpaceAndCtrlSpaceInEveryPaneWalkTheListAndWrap) {
         auto* pane = form_->findChild<QWidget*>(QString::fromLatin1(step.pane));
         QTest::keyClick(pane, Qt::Key_Space, step.modifiers);
         EXPECT_EQ(SelectedRows(), (std::vector<int>{step.row})) << step.pane << " " << step.row;
-        EXPECT_EQ(SelectedMailId, form_->MessageList->Row(step.row).Id);
+        EXPECT_EQ(SelectedMailId, form_->MessageList->Row(step.row).Id());
     }
     EXPECT_TRUE(OpenViewers().empty()); // the panes only select
 }
@@ -238,7 +240,7 @@ TEST_F(WindowInputTest, NavigationKeysHandOverOnlyTheRowReachedOnTheirRelease) {
     EXPECT_EQ(SelectedMailId, "1-<S100>"); // nothing handed over while the key is held
     EXPECT_EQ(SelectionsSinceShow, before);
     QTest::keyRelease(form_->ListView3, Qt::Key_PageDown);
-    EXPECT_EQ(SelectedMailId, form_->MessageList->Row(SelectedRows().at(0)).Id);
+    EXPECT_EQ(SelectedMailId, form_->MessageList->Row(SelectedRows().at(0)).Id());
     EXPECT_EQ(SelectionsSinceShow, before + 1);
 
     // Ctrl+A selects all quietly; the Edit menu's Select all hands each row over.

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,67 @@ TEST_F(FolderTreeTest, OnlyMarksOfMailsThatAreGoneOrRemovedAreDropped) {
     LoadUnreadList(); // as written
     EXPECT_EQ(UnreadList.Lines(),
               (std::vector<std::string>{live.Subject, live.From, FormatDayCount(live.Date), live.Id}));
+}
+
+// Many mails and marks sharing a few Ids, under a key: each mail, topmost
+// first, takes the first mark in list order with its four texts, and the
+// marks no mail took are dropped.
+TEST_F(FolderTreeTest, MailsAndMarksOfSharedIdsPairOneToOne) {
+    UseKey("tree key");
+    LoadMailHeadList();
+    Folders({"A\\", "B\\"});
+    std::mt19937 rng(8);
+    std::vector<TMailFile> mails; // topmost first
+    for (int n = 0; n < 300; ++n) {
+        TMailFile m = FolderMail(rng() % 2 ? "A\\" : "B\\", static_cast<int>(rng() % 7));
+        m.Id = std::to_string(rng() % 5) + "-<shared@x>";
+        m.Deleted = rng() % 9 == 0;
+        mails.push_back(m);
+    }
+    FileMails(mails);
+    std::vector<TMailFile> marked;
+    for (int n = 0; n < 200; ++n) {
+        marked.push_back(mails[rng() % mails.size()]);
+        if (rng() % 4 == 0) marked.back().Subject += " elsewhere"; // a mark of no mail
+        AppendUnreadMark(marked.back());
+    }
+
+    std::vector<bool> taken(marked.size());
+    std::map<std::string, long> unread;
+    for (const TMailFile& m : mails) {
+        if (m.Deleted) continue;
+        for (std::size_t k = 0; k < marked.size(); ++k)
+            if (!taken[k] && marked[k].Id == m.Id && marked[k].Subject == m.Subject &&
+                marked[k].From == m.From &&
+                FormatDayCount(marked[k].Date) == FormatDayCount(RoundToIndexDate(m.Date))) {
+                taken[k] = true;
+                ++unread[m.Folder];
+                break;
+            }
+    }
+    // Each mark no mail took goes, as the first of the list with its texts.
+    std::vector<std::vector<std::string>> kept;
+    for (const TMailFile& m : marked)
+        kept.push_back({m.Subject, m.From, FormatDayCount(m.Date), m.Id});
+    for (std::size_t k = 0; k < marked.size(); ++k)
+        if (!taken[k])
+            kept.erase(std::find(kept.begin(), kept.end(),
+                                 std::vector<std::string>{marked[k].Subject, marked[k].From,
+                                                          FormatDayCount(marked[k].Date), marked[k].Id}));
+    std::vector<std::string> keptLines;
+    for (const auto& group : kept)
+        keptLines.insert(keptLines.end(), group.begin(), group.end());
+
+    RebuildFolderTree();
+    const auto& folders = FolderTreeNodes.Root()->Children;
+    ASSERT_EQ(folders.size(), 2u);
+    for (const auto& node : folders) {
+        const std::string name = StripFolderCounter(node->Caption);
+        EXPECT_EQ(node->Caption.substr(name.size() + 2, node->Caption.find('/') - name.size() - 2),
+                  std::to_string(unread[name + "\\"]))
+            << node->Caption;
+    }
+    EXPECT_EQ(UnreadList.Lines(), keptLines);
 }
 
 TEST_F(FolderTreeTest, AnEmptyStoreShowsTheRootAloneAndMissingParentsGetZeroNodes) {

@@ -266,6 +266,44 @@ TEST(MailIndexListText, LinesReadAndSaveAsTheirOwnAfterChangesAnywhere) {
     }
 }
 
+// A record's lines found in one pass are the lines one by one: lines of
+// every length, so that line breaks fall anywhere in the 8-byte words the
+// search reads, the last one at the end of the text; loaded, changed, added.
+TEST(MailIndexListText, ARecordsLinesInOnePassAreItsLines) {
+    std::mt19937 rng(11);
+    const char* const breaks[] = {"\r\n", "\n", "\r"};
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "mixed line breaks" : "CR LF");
+        std::string text;
+        for (int i = 0; i < 90; ++i)
+            text += std::string(rng() % 19, static_cast<char>('a' + i % 26)) + breaks[mixed ? rng() % 3 : 0];
+        std::vector<std::string> want = SplitLines(text);
+        MailIndexList list;
+        list.SetText(text);
+        const auto expectLines = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(list.Count(), want.size());
+            FixedPart lines;
+            for (std::size_t first = 0; first < want.size(); ++first) {
+                const bool whole = first + L::FixedLines <= want.size();
+                for (const std::size_t count : {std::size_t{1}, std::size_t{14}, L::FixedLines}) {
+                    ASSERT_EQ(list.FixedPartAt(first, lines, count), whole) << first;
+                    for (std::size_t k = 0; whole && k < count; ++k)
+                        ASSERT_EQ(lines[k], want[first + k]) << first << " + " << k;
+                }
+            }
+        };
+        expectLines("loaded");
+        for (const std::size_t line : {std::size_t{0}, std::size_t{30}, std::size_t{89}}) {
+            list.SetLine(line, "changed");
+            want[line] = "changed";
+        }
+        list.InsertRecordAtTop({"new 1", "new 2", "new 3"});
+        want.insert(want.begin(), {"new 1", "new 2", "new 3"});
+        expectLines("changed and added");
+    }
+}
+
 TEST_F(MessageIndexTest, DatesKeepTheirStoredFormAndCompareAfterTheRoundTrip) {
     struct Case {
         double date;
@@ -386,6 +424,20 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
         fresh.SetText(text);
         ASSERT_EQ(Walk(), fresh.Records()) << "step " << step;
         ASSERT_EQ(MailHeadList.DamagedRanges(), fresh.DamagedRanges()) << "step " << step;
+        // The notes the walk keeps tell what the lines do.
+        std::vector<std::size_t> noted;
+        MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
+            noted.push_back(note.first);
+            ASSERT_EQ(MailHeadList.FolderLines().at(note.folder), fresh[note.first + L::Folder])
+                << "step " << step;
+            ASSERT_EQ(MailHeadList.FolderNumber(fresh[note.first + L::Folder]), note.folder)
+                << "step " << step;
+            ASSERT_EQ(note.tombstone, fresh[note.first + L::Deleted] == EncodeStoreLine("1"))
+                << "step " << step;
+            ASSERT_EQ(note.idHash, static_cast<std::uint32_t>(TextHash{}(fresh[note.first + L::Id])))
+                << "step " << step;
+        });
+        ASSERT_EQ(noted, fresh.Records()) << "step " << step;
         for (const std::string& id : ids) {
             std::vector<std::size_t> walked;
             for (std::size_t r : fresh.Records())
@@ -400,7 +452,7 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
     for (int step = 0; step < 300; ++step) {
         const std::vector<std::size_t> starts = Walk();
         const std::size_t any = rng() % MailHeadList.Count();
-        switch (rng() % 7) {
+        switch (rng() % 9) {
         case 0:
             addRecord();
             break;
@@ -427,6 +479,16 @@ TEST_F(MessageIndexTest, IdLookupsAgreeWithAWalkAfterEveryKindOfEdit) {
             if (!starts.empty())
                 MailHeadList.SetLine(starts[rng() % starts.size()] + L::SyncState,
                                      EncodeStoreLine(rng() % 2 ? "x" : "1"));
+            break;
+        case 7: // a mail moved to another folder
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::Folder,
+                                     EncodeStoreLine(rng() % 2 ? "Moved\\" : "New " + randomId() + "\\"));
+            break;
+        case 8: // a mail deleted, or one put back
+            if (!starts.empty())
+                MailHeadList.SetLine(starts[rng() % starts.size()] + L::Deleted,
+                                     EncodeStoreLine(rng() % 2 ? "1" : "0"));
             break;
         }
         expectAgreement(step);
