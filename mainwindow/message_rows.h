@@ -5,6 +5,7 @@
 
 #include "core/string_list.h"
 #include "mainwindow/row_texts.h"
+#include "store/store_window.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,11 @@ struct MessageRow {
     std::string_view Id() const { return Texts.Get(RowTexts::Id); }
     std::string_view DateText() const { return Texts.Get(RowTexts::DateText); }
     std::string SizeText() const { return std::to_string(SizeKb) + "kb"; }
+    // The texts that tie the row to its index record, as copies.
+    MessageRowFields Fields() const {
+        return {std::string(From()),     std::string(To()),     std::string(Subject()),
+                std::string(DateText()), std::string(Folder()), std::string(Id())};
+    }
 };
 
 // The image of priority 1..5: 17, 18, none (-1), 20, 21.

@@ -67,7 +67,8 @@ void TForm1::TreeView1DragDrop(FolderNode* node) {
     auto* model = ListView3->selectionModel();
     for (const QModelIndex& index : model->selectedRows()) {
         const MessageRow& r = MessageList->Row(index.row());
-        const MailSelection s{r.From, r.Subject, r.DateText, r.To, r.Folder, r.Id, false};
+        const MessageRowFields f = r.Fields();
+        const MailSelection s{f.From, f.Subject, f.DateText, f.ToAddress, f.Folder, f.Id, false};
         if (stayed.count(KeyOf(s)) > 0)
             model->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }

@@ -57,9 +57,7 @@ void TForm1::Timer2Timer() {
     if (r < 0) return;
     const MessageRow row = MessageList->Row(r);
     // The mail counts as read by the user now.
-    if (HandleReceiptRequest)
-        HandleReceiptRequest({std::string(row.From()), std::string(row.To()), std::string(row.Subject()),
-                              std::string(row.DateText()), std::string(row.Folder()), std::string(row.Id())});
+    if (HandleReceiptRequest) HandleReceiptRequest(row.Fields());
     if (!RemoveUnreadMark(std::string(row.Subject()), std::string(row.From()), std::string(row.DateText()),
                           std::string(row.Id())))
         return;

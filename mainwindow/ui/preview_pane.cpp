@@ -178,8 +178,7 @@ void TForm1::EmptyPreview() {
 void TForm1::ShowRowInPreview(int row, bool alsoInViewer, int viewerIndex) {
     if (row < 0 || row >= MessageList->rowCount()) return;
     const MessageRow& r = MessageList->Row(row);
-    ShowMailInPreview({r.From, r.To, r.Subject, r.DateText, r.Folder, r.Id}, false, alsoInViewer, viewerIndex,
-                      row);
+    ShowMailInPreview(r.Fields(), false, alsoInViewer, viewerIndex, row);
 }
 
 void TForm1::ShowMailInPreview(const MessageRowFields& mail, bool forceHtml, bool alsoInViewer,

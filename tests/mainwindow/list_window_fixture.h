@@ -64,12 +64,6 @@ protected:
         ProgramClosing = false;
     }
 
-    std::vector<std::string> ListedSubjects() const {
-        std::vector<std::string> s;
-        for (const MessageRow& r : form_->MessageList->Rows())
-            s.emplace_back(r.Subject());
-        return s;
-    }
     std::vector<int> SelectedRows() const {
         std::vector<int> rows;
         for (const QModelIndex& i : form_->ListView3->selectionModel()->selectedRows())

@@ -375,12 +375,12 @@ TEST_F(PreviewPaneTest, ReceiptRequestsOnlyForMailsOpenedOnPurpose) {
                                                             QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Timer8->isActive(); }, 2000));
-        EXPECT_EQ(CurrentMail.Subject, form_->MessageList->Row(row).Subject);
+        EXPECT_EQ(CurrentMail.Subject, form_->MessageList->Row(row).Subject());
     }
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(form_->Timer2->isActive()); // armed for MarkUnreadDelay
     form_->Timer2Timer();                   // the delay is over: read now
-    EXPECT_EQ(asked, std::vector<std::string>{form_->MessageList->Row(0).Id});
+    EXPECT_EQ(asked, std::vector<std::string>{std::string(form_->MessageList->Row(0).Id())});
     QTest::keyClick(form_->ListView3, Qt::Key_Return);
     form_->ListView3DblClick();
     EXPECT_EQ(asked.size(), 3u);

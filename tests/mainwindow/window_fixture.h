@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> ListedSubjects() const {
         std::vector<std::string> s;
         for (const MessageRow& r : form_->MessageList->Rows())
-            s.push_back(r.Subject);
+            s.emplace_back(r.Subject());
         return s;
     }
     void Select(std::initializer_list<int> rows) const {
