@@ -16,22 +16,9 @@ ROUNDS=${2:-5}
 CORPUS_KIND=${3:-all}
 BUILD=$ZORA_ROOT/build/bench
 WORK=$BUILD/pop3-fetch
-PEERS=$WORK/peers
-
-ensure_packages build test
-ensure_node
-ensure_test_peers
-cmake -S "$ZORA_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target pop3_fetch check-account add-test-account cut_proxy >/dev/null
-
-rm -rf "$WORK"
-mkdir -p "$WORK"
-# Both write the messages to memory when it can: mpop syncs every message to
-# disk, which would make the disk's speed, not the protocol's, the measure.
-OUT=$(mktemp -d -p /dev/shm zora-pop3-fetch.XXXXXX 2>/dev/null || mktemp -d -p "$WORK")
-bash "$ZORA_ROOT/tests/peers/peers_start.sh" "$PEERS" "$BUILD/tests/cut_proxy" >/dev/null
-trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null; rm -rf "$OUT"' EXIT
-env_value() { sed -n "s/^$1=//p" "$PEERS/peers.env"; }
+# shellcheck source=bench/lib/peer_bench.sh
+source "$ZORA_ROOT/bench/lib/peer_bench.sh"
+bench_start pop3_fetch check-account add-test-account
 MAIL_ROOT=$(env_value MAIL_ROOT)
 MAIL_UID=$(env_value MAIL_UID)
 MAIL_GID=$(env_value MAIL_GID)
@@ -83,6 +70,10 @@ PROGRAM=$OUT/program
 mkdir -p "$PROGRAM/template"
 ZORA_PEERS_ENV=$PEERS/peers.env "$BUILD/tests/add-test-account" --login "$USER_NAME" \
     --password-file "$WORK/password" --tls "$PROGRAM" template bench >/dev/null
+# The same profile saving its index once per account (the option on line 48
+# of "Setup.ini"), made once here so that no round times the change.
+cp -a "$PROGRAM/template" "$PROGRAM/template-once"
+sed -i '48s/^False/True/' "$PROGRAM/template-once/Setup.ini"
 
 ours() {
     rm -rf "$OUT/ours-out" && mkdir -p "$OUT/ours-out"
@@ -92,11 +83,9 @@ ours() {
     [ "$(find "$OUT/ours-out" -type f | wc -l)" -eq "$MESSAGES" ]
 }
 # check [once]: with "once" the profile saves its index once per account
-# (the option on line 47 of "Setup.ini") instead of also in groups while
-# the mails are being filed.
+# instead of also in groups while the mails are being filed.
 check() {
-    rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template" "$PROGRAM/bench"
-    [ "${1:-}" = once ] && sed -i '48s/^False/True/' "$PROGRAM/bench/Setup.ini"
+    rm -rf "$PROGRAM/bench" && cp -a "$PROGRAM/template${1:+-$1}" "$PROGRAM/bench"
     SSL_CERT_FILE=$CA "$BUILD/tests/check-account" "$PROGRAM" bench bench >"$WORK/check.log"
     # Every new mail is unread: four lines each in the unread list.
     [ "$(($(wc -l <"$PROGRAM/bench/UnRead.dat") / 4))" -eq "$MESSAGES" ]
@@ -106,14 +95,6 @@ theirs() {
     mpop -C "$WORK/mpoprc" -q bench
     [ "$(find "$OUT/mpop-out/new" -type f | wc -l)" -eq "$MESSAGES" ]
 }
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
-
 ours # dovecot builds its index on the first session; neither side pays for it
 all_ours=() all_check=() all_once=() all_mpop=()
 for ((round = 1; round <= ROUNDS; round++)); do
@@ -125,13 +106,6 @@ for ((round = 1; round <= ROUNDS; round++)); do
         "(index saved once: $t_once s), mpop $t_mpop s"
     all_ours+=("$t_ours") all_check+=("$t_check") all_once+=("$t_once") all_mpop+=("$t_mpop")
 done
-# best|median TIMES...
-pick() {
-    local how=$1
-    shift
-    printf '%s\n' "$@" | sort -n | awk -v how="$how" '{ v[NR] = $1 }
-        END { print how == "best" ? v[1] : (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
 for how in best median; do
     mpop=$(pick "$how" "${all_mpop[@]}")
     check=$(pick "$how" "${all_check[@]}")

@@ -17,7 +17,8 @@ std::string AsciiUpperCase(std::string_view text) {
 }
 
 bool AsciiEqualIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && AsciiCompareIgnoreCase(a, b) == 0;
+    // Texts compared so are mostly written alike: the plain comparison settles them.
+    return a.size() == b.size() && (a == b || AsciiCompareIgnoreCase(a, b) == 0);
 }
 
 int AsciiCompareIgnoreCase(std::string_view a, std::string_view b) {

@@ -1,5 +1,7 @@
 #include "core/locks.h"
 
+#include "core/spin_wait.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -49,7 +51,8 @@ bool CheckBeforeTaking(const void* lock, const char* name, int rank, LockKind ki
         }
     }
     for (const auto& h : held) {
-        if (h.kind == LockKind::Alone || h.kind == LockKind::Leaf || kind == LockKind::Alone) Violation(name, h.name);
+        if (h.kind == LockKind::Alone || h.kind == LockKind::Leaf || kind == LockKind::Alone)
+            Violation(name, h.name);
         if (kind == LockKind::Ordered && h.rank >= rank) Violation(name, h.name);
     }
     return false;
@@ -71,7 +74,7 @@ void NoteReleased(const void* lock) {
 
 void NamedLock::lock() {
     const bool reentry = CheckBeforeTaking(this, name_, rank_, kind_);
-    mutex_.lock();
+    LockSpinning(mutex_);
     if (!reentry) NoteTaken(this, name_, rank_, kind_);
 }
 
@@ -114,13 +117,27 @@ void NamedSharedLock::unlock_shared() {
 
 #else
 
-void NamedLock::lock() { mutex_.lock(); }
-bool NamedLock::try_lock() { return mutex_.try_lock(); }
-void NamedLock::unlock() { mutex_.unlock(); }
-void NamedSharedLock::lock() { mutex_.lock(); }
-void NamedSharedLock::unlock() { mutex_.unlock(); }
-void NamedSharedLock::lock_shared() { mutex_.lock_shared(); }
-void NamedSharedLock::unlock_shared() { mutex_.unlock_shared(); }
+void NamedLock::lock() {
+    LockSpinning(mutex_);
+}
+bool NamedLock::try_lock() {
+    return mutex_.try_lock();
+}
+void NamedLock::unlock() {
+    mutex_.unlock();
+}
+void NamedSharedLock::lock() {
+    mutex_.lock();
+}
+void NamedSharedLock::unlock() {
+    mutex_.unlock();
+}
+void NamedSharedLock::lock_shared() {
+    mutex_.lock_shared();
+}
+void NamedSharedLock::unlock_shared() {
+    mutex_.unlock_shared();
+}
 
 #endif
 

@@ -2,7 +2,9 @@
 // The program's locks: re-entrant mutexes under fixed names, taken in one
 // total order. Builds with ZORA_LOCK_ORDER_CHECK abort the moment a thread
 // takes a lock against that order, so a deadlock shows up in any test run that
-// walks the path, not only in the rare run that hits it.
+// walks the path, not only in the rare run that hits it. A lock that another
+// thread holds is tried a little while before the taker sleeps on it: the
+// holds are short, and a sleep and a wake cost both threads more.
 //
 // Order, first to last: SaveCountLock, MailHeadLock, MailFileLock,
 // SendFolderPairsLock, UnreadLock, DataFileLock, AccountListLock,

@@ -12,11 +12,42 @@ std::string_view RawName(std::string_view line) {
     if (colon == std::string_view::npos) return {};
     return TrimRight(line.substr(0, colon));
 }
+
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Whether RawName(line) is the name, told by the line's start: a look-up
+// walks every line, and most differ in their first letter. A name that a
+// colon or a trailing blank would cut takes the long way.
+class LineNameIs {
+public:
+    explicit LineNameIs(std::string_view name)
+        : name_(name), byStart_(!name.empty() && name.find(':') == std::string_view::npos &&
+                                !IsBlankOrControl(name.back())),
+          first_(name.empty() ? '\0' : AsciiLower(name.front())) {}
+
+    bool operator()(std::string_view line) const {
+        if (!byStart_) return AsciiEqualIgnoreCase(RawName(line), name_);
+        if (line.size() <= name_.size() || AsciiLower(line.front()) != first_) return false;
+        std::size_t colon = name_.size();
+        while (colon < line.size() && IsBlankOrControl(line[colon]))
+            ++colon;
+        return colon < line.size() && line[colon] == ':' &&
+               AsciiEqualIgnoreCase(line.substr(0, name_.size()), name_);
+    }
+
+private:
+    std::string_view name_;
+    bool byStart_;
+    char first_;
+};
 } // namespace
 
 long TIdHeaderList::IndexOfName(std::string_view name) const {
+    const LineNameIs named(name);
     for (std::size_t i = 0; i < Count(); ++i) {
-        if (AsciiEqualIgnoreCase(RawName((*this)[i]), name)) return static_cast<long>(i);
+        if (named((*this)[i])) return static_cast<long>(i);
     }
     return -1;
 }
@@ -33,15 +64,17 @@ std::string TIdHeaderList::GetValueFromLine(long index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Count()) return {};
     const std::string& line = (*this)[static_cast<std::size_t>(index)];
     const std::size_t colon = line.find(':');
-    std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
-    if (UnfoldLines) {
-        for (std::size_t i = static_cast<std::size_t>(index) + 1;
-             i < Count() && IsContinuationLine((*this)[i]); ++i) {
-            std::string joined(Trim(value));
-            joined += ' ';
-            joined += Trim((*this)[i]);
-            value = std::move(joined);
-        }
+    const std::string_view rest =
+        colon == std::string::npos ? std::string_view() : std::string_view(line).substr(colon + 1);
+    const auto next = static_cast<std::size_t>(index) + 1;
+    // Most values stand on one line: one copy of it, trimmed.
+    if (!UnfoldLines || next >= Count() || !IsContinuationLine((*this)[next])) return std::string(Trim(rest));
+    std::string value(rest);
+    for (std::size_t i = next; i < Count() && IsContinuationLine((*this)[i]); ++i) {
+        std::string joined(Trim(value));
+        joined += ' ';
+        joined += Trim((*this)[i]);
+        value = std::move(joined);
     }
     return std::string(Trim(value));
 }
@@ -72,7 +105,19 @@ void TIdHeaderList::SetValue(std::string_view name, std::string_view value) {
     }
 }
 
+bool TIdHeaderList::FitsOneLine(std::string_view text) const {
+    // Shorter than the fold length and with no line break of its own, the
+    // wrap would hand the text back as it is.
+    return FoldLinesLength > 0 && text.size() < static_cast<std::size_t>(FoldLinesLength) &&
+           text.find('\r') == std::string_view::npos;
+}
+
 StringList TIdHeaderList::FoldLine(std::string_view text) const {
+    if (FitsOneLine(text)) {
+        StringList lines;
+        lines.Add(std::string(TrimRight(text)));
+        return lines;
+    }
     // A break right after the name would leave the value as long as before.
     std::size_t name = text.find(':');
     if (name == std::string_view::npos) name = 0;
@@ -93,6 +138,10 @@ StringList TIdHeaderList::FoldLine(std::string_view text) const {
 }
 
 void TIdHeaderList::FoldAndInsert(std::string_view text, std::size_t index) {
+    if (FitsOneLine(text)) {
+        (*this)[index] = std::string(TrimRight(text));
+        return;
+    }
     StringList folded = FoldLine(text);
     (*this)[index] = folded[folded.Count() - 1];
     for (std::size_t i = folded.Count() - 1; i-- > 0;)
@@ -106,9 +155,9 @@ void TIdHeaderList::DeleteFoldedLines(std::size_t index) {
 
 void TIdHeaderList::Extract(std::string_view name, StringList* dest) const {
     if (dest == nullptr) return;
+    const LineNameIs named(name);
     for (std::size_t i = 0; i < Count(); ++i) {
-        if (AsciiEqualIgnoreCase(RawName((*this)[i]), name))
-            dest->Add(GetValueFromLine(static_cast<long>(i)));
+        if (named((*this)[i])) dest->Add(GetValueFromLine(static_cast<long>(i)));
     }
 }
 

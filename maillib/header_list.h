@@ -35,6 +35,10 @@ public:
     void DeleteFoldedLines(std::size_t index);
     // Adds the value of every line of that name to dest.
     void Extract(std::string_view name, StringList* dest) const;
+
+private:
+    // Folding leaves the text one line.
+    bool FitsOneLine(std::string_view text) const;
 };
 
 // Lines that begin with a space or a tab continue the line before them.

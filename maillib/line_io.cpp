@@ -106,7 +106,7 @@ std::string TIdIOHandler::ReadLn(std::string_view terminator, int timeoutMs, int
     if (terminator.empty()) terminator = "\n";
     readLnSplit_ = false;
     readLnTimedOut_ = false;
-    const Deadline deadline(EffectiveReadTimeout(timeoutMs));
+    std::optional<Deadline> deadline; // once the line needs a read: most lines are buffered
     const bool dropCR = terminator == "\n";
     const auto limit = static_cast<std::size_t>(maxLength);
     std::size_t searchFrom = 0;
@@ -144,7 +144,8 @@ std::string TIdIOHandler::ReadLn(std::string_view terminator, int timeoutMs, int
             CheckForDisconnect(true, false);
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
         }
-        const long got = deadline.Passed() ? -1 : ReadFromSource(deadline.RemainingMs());
+        if (!deadline) deadline.emplace(EffectiveReadTimeout(timeoutMs));
+        const long got = deadline->Passed() ? -1 : ReadFromSource(deadline->RemainingMs());
         if (got < 0) {
             readLnTimedOut_ = true;
             throw EIdReadTimeout("Read timed out.");

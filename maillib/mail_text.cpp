@@ -85,6 +85,8 @@ constexpr int kMaxParameterPieces = 100;
 } // namespace
 
 std::string ParameterValue(std::string_view header, std::string_view name) {
+    // Every form below holds the name: without it there is no need to try them.
+    if (FindIgnoreCase(header, name) == std::string_view::npos) return {};
     std::string value;
     if (RawParameter(header, name, value)) return value;
     // RFC 2231: name*=charset'language'%XX..., or pieces name*0=, name*1*=, ...

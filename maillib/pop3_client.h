@@ -73,7 +73,7 @@ public:
     // without a round trip each; the replies are still read one by one, in
     // order. Until they are, no other command can be sent, and a sign-off
     // just closes the connection. Without pipelining this changes nothing.
-    void PlanRetrievals(std::vector<int> msgNums, std::size_t ahead = 16);
+    void PlanRetrievals(std::vector<int> msgNums, std::size_t ahead = 64);
     // TOP n 0: msg is cleared and gets the message's header.
     bool RetrieveHeader(int msgNum, TIdMessage& msg);
     // DELE n.

@@ -19,16 +19,20 @@ void BodyFile::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw FileError(FileErrorText("Cannot open file", path, errno));
+    const std::lock_guard alone(opening_);
     fd_ = fd;
     path_ = path;
     reserved_ = 0;
+    ++openings_;
 }
 
 void BodyFile::Close() {
+    const std::lock_guard alone(opening_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_.clear();
     reserved_ = 0;
+    ++openings_;
 }
 
 int BodyFile::Fd() const {
@@ -43,7 +47,10 @@ std::int64_t BodyFile::Size() const {
 }
 
 void BodyFile::WriteAt(std::int64_t pos, std::string_view bytes) {
-    const int fd = Fd();
+    Write(Fd(), pos, bytes);
+}
+
+void BodyFile::Write(int fd, std::int64_t pos, std::string_view bytes) const {
     while (!bytes.empty()) {
         const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), pos);
         if (n < 0) {
@@ -76,6 +83,20 @@ void BodyFile::Reserve(std::int64_t end) {
 
 std::int64_t BodyFile::AppendPosition() const {
     return std::max(Size(), reserved_);
+}
+
+BodyFile::Claim BodyFile::ClaimAppend(std::int64_t bytes) {
+    const std::shared_lock claiming(opening_);
+    const Claim claim{AppendPosition(), openings_};
+    reserved_ = claim.Start + bytes;
+    return claim;
+}
+
+void BodyFile::WriteClaimed(const Claim& claim, std::int64_t pos, std::string_view bytes) {
+    const std::shared_lock writing(opening_);
+    if (claim.Opening != openings_ || fd_ < 0)
+        throw StoreError("\"Mail.dat\" was closed while a mail was being written to it");
+    Write(fd_, pos, bytes);
 }
 
 void BodyFile::Sync() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,28 @@ public:
     // Where the next copy goes: the end of the file or of the reserved bytes.
     std::int64_t AppendPosition() const;
 
+    // Room for a copy of `bytes` at AppendPosition, reserved for a write
+    // outside the lock that serialises the claims.
+    struct Claim {
+        std::int64_t Start = 0;
+        std::uint64_t Opening = 0; // which opening of the file the room is in
+    };
+    Claim ClaimAppend(std::int64_t bytes);
+    // Writes into claimed room; a claim on a file closed or opened again
+    // since raises StoreError and writes nothing. Open and Close wait for a
+    // write under way.
+    void WriteClaimed(const Claim& claim, std::int64_t pos, std::string_view bytes);
+
 private:
     int Fd() const;
+    void Write(int fd, std::int64_t pos, std::string_view bytes) const;
 
     int fd_ = -1;
     std::string path_;
     std::int64_t reserved_ = 0;
+    std::uint64_t openings_ = 0;
+    // Held shared by claimed writes, alone by Open and Close.
+    std::shared_mutex opening_;
 };
 
 } // namespace zora

@@ -90,10 +90,16 @@ void AppendToMailStore(TMailFile& record, std::string_view text) {
     const bool scramble = !LoginPassword.empty();
     const BlockKey key = MakeBlockKey(LoginPassword);
 
-    // Appends are serialised by the lock, so the position read under it is
-    // where this copy goes.
-    LockGuard lock(MailFileLock);
-    const std::int64_t start = MailFileStream.AppendPosition();
+    // The lock serialises only the claims of room: the copy is written
+    // outside it, while other mails claim and write theirs. Nothing leads
+    // to the room but the record, which gets its positions once the whole
+    // copy is written; a copy cut short is room no record names.
+    BodyFile::Claim claim;
+    {
+        LockGuard lock(MailFileLock);
+        claim = MailFileStream.ClaimAppend(2 * Block + static_cast<std::int64_t>(text.size()));
+    }
+    const std::int64_t start = claim.Start;
     std::int64_t pos = start;
     // The leader goes out with the first piece of text and the trailer with
     // the last, so that most mails take a single write.
@@ -107,7 +113,7 @@ void AppendToMailStore(TMailFile& record, std::string_view text) {
                 ScrambleBlock(std::span<char>(chunk).subspan(b), key);
         at += WriteChunk;
         if (at >= text.size()) chunk.append(BodyBlockSize, TrailerByte);
-        MailFileStream.WriteAt(pos, chunk);
+        MailFileStream.WriteClaimed(claim, pos, chunk);
         pos += static_cast<std::int64_t>(chunk.size());
         chunk.clear();
     } while (at < text.size());

@@ -38,7 +38,8 @@ void OpenMailFileStream();
 
 // Appends the text as one copy and sets the record's positions; the display
 // copy's positions are set to the same. The record is changed only when the
-// whole copy was written. Takes MailFileLock. Throws FileError or StoreError.
+// whole copy was written. Takes MailFileLock to claim the copy's room, not
+// while writing it. Throws FileError or StoreError.
 void AppendToMailStore(TMailFile& record, std::string_view text);
 
 // The text (unscrambled) of the full copy and of the display copy. Takes

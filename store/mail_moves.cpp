@@ -97,11 +97,15 @@ void CountMove(const std::string& from, const std::string& to, bool unread) {
     UpdateFolderCaption(to, +1, CountsAsNew(to, unread), true);
 }
 
-void MoveRecord(std::size_t r, const MailSelection& s, const std::string& target) {
-    CountMove(s.Folder, target, s.Unread);
+void SetRecordFolder(std::size_t r, const std::string& target) {
     if (Line(r, L::OrigFolder).empty()) MailHeadList.SetLine(r + L::OrigFolder, MailHeadList[r + L::Folder]);
     MailHeadList.SetLine(r + L::Folder, EncodeStoreLine(target));
     MailHeadList.SetLine(r + L::SyncState, EncodeStoreLine("3"));
+}
+
+void MoveRecord(std::size_t r, const MailSelection& s, const std::string& target) {
+    CountMove(s.Folder, target, s.Unread);
+    SetRecordFolder(r, target);
 }
 
 // One stored copy of a mail: its leader block, FullBlocks whole blocks and
@@ -154,6 +158,15 @@ void MoveSelectedMails(MailSelectionList& selection, const std::string& target) 
         SafeSaveMailHead();
     }
     ShowRowCount();
+}
+
+bool MoveMailRecordQuietly(const MailSelection& mail, const std::string& target) {
+    const std::string folder = WithFinalBackslash(target);
+    MailSelectionList selection{mail};
+    LockGuard lock(MailHeadLock);
+    WalkSelection(selection, [&](std::size_t r, const MailSelection&) { SetRecordFolder(r, folder); });
+    SafeSaveMailHead();
+    return selection.empty();
 }
 
 void DeleteSelectedMails(MailSelectionList& selection) {

@@ -39,6 +39,11 @@ MailSelectionList SelectionOfRows(const std::vector<MessageRowFields>& rows);
 // Moves the mails to the target folder; a mail keeps in OrigFolder the folder
 // it had before its first move. Its SyncState becomes 3 (changed locally).
 void MoveSelectedMails(MailSelectionList& selection, const std::string& target);
+// Moves one mail as MoveSelectedMails does, for a worker: the folder
+// counters and the preview stay as they are (the caller rebuilds the tree
+// when its run ends). Saves the index whether or not the record was found;
+// true when it was. Takes MailHeadLock. Any thread.
+bool MoveMailRecordQuietly(const MailSelection& mail, const std::string& target);
 // Moves each mail to the deleted-items folder of its account, or of the
 // account named like its to or from text, or else to "Deleted\".
 void DeleteSelectedMails(MailSelectionList& selection);

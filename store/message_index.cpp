@@ -149,6 +149,11 @@ bool MailHeadRecordReads(std::size_t first) {
 void AddMailRecord(TMailFile& record, bool save) {
     LockGuard lock(MailHeadLock);
     if (!MailHeadLoaded) throw StoreError("The message index is not open; the mail was not added");
+    InsertMailRecord(EncodeMailRecord(record));
+    if (save) SafeSaveMailHead();
+}
+
+std::vector<std::string> EncodeMailRecord(TMailFile& record) {
     record.Date = RoundToIndexDate(record.Date);
     auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
     std::vector<std::string> plain{record.Subject,
@@ -180,8 +185,13 @@ void AddMailRecord(TMailFile& record, bool save) {
     encoded.reserve(plain.size());
     for (const auto& line : plain)
         encoded.push_back(EncodeStoreLine(line));
+    return encoded;
+}
+
+void InsertMailRecord(std::vector<std::string> encoded) {
+    LockGuard lock(MailHeadLock);
+    if (!MailHeadLoaded) throw StoreError("The message index is not open; the mail was not added");
     MailHeadList.InsertRecordAtTop(std::move(encoded));
-    if (save) SafeSaveMailHead();
 }
 
 long FindMailRecord(TMailFile& record, const std::string& id, const std::string& from,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zora {
 
@@ -31,6 +32,13 @@ bool MailHeadRecordReads(std::size_t first);
 // the caller's copy compares equal to the stored one. Throws StoreError while
 // the index is not loaded.
 void AddMailRecord(TMailFile& record, bool save);
+
+// The same in two steps, so that a caller that takes MailHeadLock itself
+// holds it only for the insertion: the record's lines as the index keeps
+// them (its date rounded as above), made under no lock; then, under
+// MailHeadLock, their insertion at the top.
+std::vector<std::string> EncodeMailRecord(TMailFile& record);
+void InsertMailRecord(std::vector<std::string> encoded);
 
 // The first record, from the top, whose Id, date, sender, subject and first
 // recipient equal the arguments (exactly, case-sensitive). On a match fills

@@ -72,8 +72,10 @@ void TakePendingDeletions(const std::string& uid, const std::string& accountName
     if (taken) ServerDelList.SaveToFile(FileName());
 }
 
+// keepLocalChange: a record changed locally (SyncState 3) keeps its mark
+// until the change is on the server (IMAP).
 bool Collect(const std::string& uid, const TMailAccount& account, int messageNumber, StringList& deletions,
-             int dayLimit, bool flaggedDeleted) {
+             int dayLimit, bool flaggedDeleted, bool keepLocalChange) {
     TakePendingDeletions(uid, account.Name, messageNumber, deletions);
 
     LockGuard lock(MailHeadLock);
@@ -83,7 +85,8 @@ bool Collect(const std::string& uid, const TMailAccount& account, int messageNum
     for (const std::size_t r : MailHeadList.RecordsWithUid(uidLine)) {
         if (MailHeadList[r + L::Account] != accountLine) continue;
         matched = true;
-        if (!flaggedDeleted) MailHeadList.SetLine(r + L::SyncState, EncodeStoreLine("1"));
+        const bool changedHere = keepLocalChange && MailHeadList[r + L::SyncState] == EncodeStoreLine("3");
+        if (!flaggedDeleted && !changedHere) MailHeadList.SetLine(r + L::SyncState, EncodeStoreLine("1"));
         // A damaged date (reported at login) gives no age: the mail is kept.
         double date = 0;
         if (ReadDate(r, date) && OlderThan(date, dayLimit)) AddNumber(deletions, messageNumber);
@@ -135,12 +138,12 @@ void LoadServerDelList() {
 
 bool CollectServerDeletions(const std::string& uid, const TMailAccount& account, int messageNumber,
                             StringList& deletions, int dayLimit, bool flaggedDeleted) {
-    return Collect(uid, account, messageNumber, deletions, dayLimit, flaggedDeleted);
+    return Collect(uid, account, messageNumber, deletions, dayLimit, flaggedDeleted, true);
 }
 
 bool CollectServerDeletions2(const std::string& uid, const TMailAccount& account, int messageNumber,
                              StringList& deletions, int dayLimit) {
-    return Collect(uid, account, messageNumber, deletions, dayLimit, false);
+    return Collect(uid, account, messageNumber, deletions, dayLimit, false, false);
 }
 
 bool HiddenByIndexDamage(const std::string& uid, const std::string& accountName) {

@@ -28,7 +28,8 @@ void RenameAccountInServerDelList(const std::string& oldName, const std::string&
 // each pending deletion of its UID under the account (the pairs then go), when
 // its stored copy is older than the day limit (-1 off), and, with the
 // account's DeleteFromServer, when the stored mail lies in a deleted-items
-// folder or was removed. Unless the server flags the message deleted, the
+// folder or was removed. Unless the server flags the message deleted or the
+// record waits for a local change to be mirrored (SyncState 3), the
 // matching record's SyncState becomes 1. True when no record of the account
 // holds the UID (the message is to be downloaded) and no damaged lines of the
 // index hold it either; false for a message the server flags deleted. A

@@ -21,8 +21,8 @@ extern bool MailHeadLoaded;
 // close meanwhile.
 extern std::atomic<bool> MailHeadSaved;
 
-// "Mail.dat", open from the profile loading to the logout. Every read and
-// append holds MailFileLock.
+// "Mail.dat", open from the profile loading to the logout. Every read holds
+// MailFileLock, and every append while it claims its room.
 extern BodyFile MailFileStream;
 
 } // namespace zora

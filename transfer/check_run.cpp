@@ -208,9 +208,10 @@ void ChkMThread::CheckOneAccount() {
         SaveMThread::CallWorkersForWaitingMails();
         std::unique_lock counting(SaveCountLock);
         while (SaveThreadsFinished < SaversStarted)
-            SaveThreadFinished.wait_for(counting, kSaveWaitStep);
+            SaveThreadFinished.WaitFor(counting, kSaveWaitStep);
         CheckRunStamp.clear();
     }
+    SaveMThread::WaitForCountLines();
     SaveMThread::ReleaseIdleWorkers();
     SaveUnreadAfterAccount();
     if (failure) std::rethrow_exception(failure);
@@ -273,9 +274,12 @@ void WaitForSaveThreads(ChkMThread& run) {
         {
             // Woken by every save thread that ends; a stop is looked for meanwhile.
             std::unique_lock counting(SaveCountLock);
-            if (SaveThreadFinished.wait_for(counting, kSaveWaitStep,
-                                            [&run] { return SaveThreadsFinished == run.SaversStarted; }))
+            if (SaveThreadFinished.WaitFor(counting, kSaveWaitStep,
+                                           [&run] { return SaveThreadsFinished == run.SaversStarted; })) {
+                counting.unlock();
+                SaveMThread::WaitForCountLines();
                 return;
+            }
         }
         if (CheckCancelled(run)) return;
     }

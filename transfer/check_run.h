@@ -68,6 +68,9 @@ public:
     bool IndexChanged = false;
     TMailFile MailFile;
     bool RefreshView = false;
+    // IMAP: the selected mailbox as a path below the account's incoming
+    // folder ("Lists\Dev"), where its mails are filed.
+    std::string MailboxPath;
 
     // The thread's body.
     void Execute();

@@ -1,6 +1,7 @@
 #pragma once
 // An IMAP4 client set up for an account: its login and the incoming
-// connection of transfer/incoming_connection.h.
+// connection of transfer/incoming_connection.h; for a mail check, with the
+// password asked for as the check asks and the run's proxy.
 
 #include "maillib/imap4_client.h"
 #include "maillib/socket_handler.h"
@@ -11,8 +12,10 @@
 
 namespace zora {
 
-// The client with the handlers it may use; closed without a word when the
-// components go.
+// The client with the handlers it may use. While connected for a check the
+// handler in use is registered with the run, so that the stop timer can
+// cancel a server call that blocks; the client is closed without a word when
+// the components go.
 struct ImapComponents {
     ImapComponents() = default;
     ImapComponents(const ImapComponents&) = delete;
@@ -28,8 +31,18 @@ struct ImapComponents {
 // Sets the client up to log in to the account's incoming server with the
 // password given (SASL with "Auth. POP", else LOGIN), through the proxy when
 // it names one. Throws EIdException for a security mode the account cannot
-// have.
-void SetupImapClient(const TMailAccount& account, const std::string& password, const TIdSocksInfo& proxy,
-                     ImapComponents& imap);
+// have. Returns the handler the client now uses.
+TIdIOHandlerStack& SetupImapClient(const TMailAccount& account, const std::string& password,
+                                   const TIdSocksInfo& proxy, ImapComponents& imap);
+
+// Check thread: the same with the password from the account when it keeps
+// it, else from the session's cache or the prompt (GetAccountPassword), the
+// run's copy of the proxy (CheckIncomingProxy) when the option "Use Proxy" is
+// on, and the client's reading work moving the run's progress bar.
+TIdIOHandlerStack& SetupImapClient(const TMailAccount& account, ImapComponents& imap);
+
+// LOGOUT when connected; a connection that breaks meanwhile is closed
+// without a word.
+void SignOffImap(TIdIMAP4& client);
 
 } // namespace zora

@@ -8,6 +8,9 @@
 #include "platform/socks.h"
 #include "store/mail_records.h"
 
+#include <cstdint>
+#include <functional>
+
 namespace zora {
 
 // The line length the incoming clients accept; longer lines are split.
@@ -21,5 +24,10 @@ inline constexpr int IncomingMaxLineLength = 163840000;
 TIdIOHandlerStack& SetupIncomingConnection(const TMailAccount& account, TIdExplicitTLSClient& client,
                                            TIdIOHandlerStack& plain, TIdSSLIOHandlerSocketOpenSSL& tls,
                                            TIdSocksInfo& socks, const TIdSocksInfo& proxy);
+
+// The reading work of a check's incoming client as the run's progress bar
+// shows it: moved in steps of some kilobytes, not with every line read, and
+// back to the start with each new message.
+std::function<void(TIdWorkMode, std::int64_t)> CheckReadingProgress();
 
 } // namespace zora

@@ -61,4 +61,15 @@ void SaveIndexGroup() {
     }
 }
 
+bool IndexOnDiskForDeletions(bool savedJustNow) {
+    if (savedJustNow) return true;
+    try {
+        SafeSaveMailHead();
+        return true;
+    } catch (const std::exception& e) {
+        CheckLog(e.what());
+        return false;
+    }
+}
+
 } // namespace zora

@@ -28,4 +28,11 @@ void SaveIndexGroupWhenDue();
 // SafeSaveMailHead; the records then still wait.
 void SaveIndexGroup();
 
+// Check thread, before messages are deleted on the server: true when
+// "MailHead.dat" holds the index as it stands, with every mail downloaded
+// so far, so that after a crash a mail is downloaded again, never lost.
+// The account's save may have done it just now (savedJustNow); otherwise
+// the index is saved here. A failed save is logged.
+bool IndexOnDiskForDeletions(bool savedJustNow);
+
 } // namespace zora

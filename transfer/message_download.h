@@ -23,8 +23,8 @@ struct MessageRetrieval {
 inline constexpr int MaxRunningSaveThreads = 7;
 
 // Check thread, for the message run.CurrentMsgNo with the server id uid:
-// waits while MaxRunningSaveThreads save threads run, then retrieves the
-// message and starts its save thread (run.SaversStarted counts it, under
+// retrieves the message, waits while MaxRunningSaveThreads save threads run
+// and starts its save thread (run.SaversStarted counts it, under
 // SaveCountLock, so that others may read the running number). A
 // message the server refused or that did not arrive whole starts none, so
 // nothing is filed and its id stays unknown: the user is asked whether to

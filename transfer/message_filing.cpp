@@ -43,20 +43,22 @@ bool SenderBlackListed(const TMailFile& record) {
 std::string SubFolderOfIncoming(const TMailAccount& account, const std::string& name, bool& folderCreated) {
     if (name.empty()) return account.IncomingFolder;
     const std::string folder = account.IncomingFolder + name + "\\";
-    const bool known = FindFolderSettings(folder) >= 0;
+    // Known already for most mails: adding it would write the settings file again.
+    if (FindFolderSettings(folder) >= 0) return folder;
     if (!AddFolderSettings(folder)) return account.IncomingFolder;
-    folderCreated = !known;
+    folderCreated = true;
     return folder;
 }
 
 void ChooseFolder(MailToFile& mail, const std::string* httpMailFolder) {
     TMailFile& record = mail.Record;
     const TMailAccount& account = mail.Account;
-    // The record starts in the incoming folder. The IMAP mailbox's own
-    // folder below it comes with the IMAP check.
+    // The record starts in the incoming folder.
     if (!SenderBlackListed(record)) {
         if (httpMailFolder != nullptr)
             record.Folder = SubFolderOfIncoming(account, StripPathChars(*httpMailFolder), mail.FolderCreated);
+        else if (account.Protocol == 1)
+            record.Folder = SubFolderOfIncoming(account, mail.MailboxPath, mail.FolderCreated);
         return;
     }
     if (httpMailFolder != nullptr) {
@@ -147,8 +149,10 @@ void IndexDownloadedMail(MailToFile& mail) {
 }
 
 void AddDownloadedRecord(MailToFile& mail) {
+    // The lines are made before the lock, which every save thread takes.
+    std::vector<std::string> encoded = EncodeMailRecord(mail.Record);
     const LockGuard head(MailHeadLock);
-    AddMailRecord(mail.Record, false);
+    InsertMailRecord(std::move(encoded));
     NoteUnsavedRecord();
     // A fill that walked the index before this has not listed the mail.
     MessageListRefilled = false;

@@ -27,6 +27,9 @@ struct MailToFile {
     const DownloadedTexts& Texts;
     std::string Uid;
     bool Seen; // the server marks the message as seen
+    // IMAP: the mailbox's folder below the incoming folder ("Lists\Dev");
+    // empty for the incoming folder itself.
+    std::string MailboxPath;
 
     std::string ReceiptAddress; // where a read receipt is asked for; empty when none is
     bool FolderCreated = false; // the folder's settings were added for this mail

@@ -8,9 +8,11 @@
 #include "store/message_index.h"
 #include "store/server_deletions.h"
 #include "transfer/check_run.h"
+#include "transfer/index_group_save.h"
 #include "transfer/message_download.h"
 #include "transfer/pop3_connect.h"
 #include "transfer/pop3_setup.h"
+#include "transfer/server_preview.h"
 #include "transfer/server_uid_marks.h"
 #include "transfer/transfer_globals.h"
 
@@ -30,7 +32,6 @@ namespace {
 constexpr std::size_t kAccountStartText = 514;
 constexpr std::size_t kAccountDoneText = 610;
 constexpr std::size_t kConnectedText = 643;
-constexpr auto kPreviewPollStep = std::chrono::milliseconds(300);
 
 struct UidlEntry {
     int Number = 0;
@@ -53,31 +54,6 @@ bool Stopped(ChkMThread& run, Pop3Components& pop3) {
     if (!CheckCancelled(run)) return false;
     pop3.Client.Disconnect();
     return true;
-}
-
-// Lets the user review the waiting messages' headers; the main window's poll
-// answers through ServerSkipFlags, ServerDeleteList and SkipAccountDownload.
-void WaitForPreview(ChkMThread& run, int messageCount) {
-    {
-        const LockGuard flags(RequestFlagsLock);
-        ServerMessageCount = messageCount;
-        PreviewRequest = true;
-    }
-    run.WaitingForPreview = true;
-    for (;;) {
-        {
-            // A stop withdraws the request, but not from under a preview that
-            // is open: its answers are written until the window has closed.
-            const LockGuard flags(RequestFlagsLock);
-            if (!PreviewRequest) break;
-            if (StopRequested && !PreviewServing) {
-                PreviewRequest = false;
-                break;
-            }
-        }
-        std::this_thread::sleep_for(kPreviewPollStep);
-    }
-    run.WaitingForPreview = false;
 }
 
 bool SkipFlagSet(int number) {
@@ -119,21 +95,6 @@ bool ConnectionOpen(const TIdPOP3& client) {
     return client.IOHandler() != nullptr && client.IOHandler()->Opened();
 }
 
-// A message is deleted on the server only while "MailHead.dat" holds the
-// index as it stands, with every mail downloaded so far: after a crash the
-// mail is then downloaded again, never lost. The account's save may have
-// done it just now; otherwise it is saved here.
-bool IndexOnDisk(bool savedJustNow) {
-    if (savedJustNow) return true;
-    try {
-        SafeSaveMailHead();
-        return true;
-    } catch (const std::exception& e) {
-        CheckLog(e.what());
-        return false;
-    }
-}
-
 // Each queued number once, in list order; false when a stop ended it.
 bool DeleteQueuedMessages(ChkMThread& run, Pop3Components& pop3) {
     std::unordered_set<std::string_view> sent;
@@ -164,7 +125,7 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     CapturedLines uidl;
     if (!client.UIDL(uidl)) throw EIdPOP3Exception("The server refused to list the messages' ids (UIDL).");
     const bool preview = account.PreviewHeaders || run.HeadersFirst;
-    if (preview) WaitForPreview(run, static_cast<int>(std::min<std::size_t>(uidl.Count(), INT_MAX)));
+    if (preview) WaitForServerPreview(run, static_cast<int>(std::min<std::size_t>(uidl.Count(), INT_MAX)));
     if (Stopped(run, pop3)) return;
     if (SkipAccountDownload) return;
 
@@ -231,7 +192,7 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     SaveMailHeadListAfterCheck(run);
     if (connectionLost) return;
     if (!ServerDeleteList.Empty()) {
-        if (IndexOnDisk(indexChanged && !run.IndexChanged)) {
+        if (IndexOnDiskForDeletions(indexChanged && !run.IndexChanged)) {
             if (!DeleteQueuedMessages(run, pop3)) return;
         } else {
             CheckLog(account.Name + ": the index could not be saved, so no mail is deleted on the server.");

@@ -7,25 +7,11 @@
 #include "transfer/incoming_proxy.h"
 #include "transfer/security_modes.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace zora {
-
-namespace {
-// The bar moves in steps of this many bytes, not with every line read.
-constexpr std::int64_t kProgressStep = 32 * 1024;
-} // namespace
 
 Pop3Components::Pop3Components() {
     Client.OnWorkBegin = [](TIdWorkMode, std::int64_t) { CheckProgress(0); };
-    Client.OnWork = [shown = std::int64_t{0}](TIdWorkMode mode, std::int64_t count) mutable {
-        if (mode != wmRead) return;
-        if (count < shown) shown = 0; // a new message
-        if (count - shown < kProgressStep) return;
-        shown = count;
-        CheckProgress(static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max())));
-    };
+    Client.OnWork = CheckReadingProgress();
 }
 
 Pop3Components::~Pop3Components() {

@@ -27,7 +27,8 @@ public:
     TMailFile MailRecord;
     std::string RunStamp; // CheckRunStamp when the download started
     bool SeenOnServer = false;
-    std::string Uid; // the POP3 uid or the IMAP key
+    std::string Uid;         // the POP3 uid or the IMAP key
+    std::string MailboxPath; // IMAP: the mailbox's folder below the incoming folder
 
     // Files the message on a worker thread and frees the object afterwards.
     // Create with new; one never started is deleted by its creator.
@@ -36,18 +37,21 @@ public:
     // Check thread, about to wait for the save threads: every started mail
     // that waits gets a worker of its own.
     static void CallWorkersForWaitingMails();
+    // After the count of every save thread awaited was seen: their log lines
+    // are logged when it returns.
+    static void WaitForCountLines();
     // The account's save threads have all finished: the workers waiting for
     // a further mail end now instead of after their wait.
     static void ReleaseIdleWorkers();
 
 private:
-    enum class WorkerCall { Wake, Start };
     // A worker's body: files the mails handed to it, one after another.
     static void FileStartedMails();
-    // Under the workers' lock: a waiting worker claimed, or a new one counted.
-    static WorkerCall ClaimWorker();
-    // Outside it: the claimed worker woken, or the new one started.
-    static void CallWorker(WorkerCall call);
+    // Under the workers' lock: a waiting worker woken, or else a new one
+    // counted (true), which StartWorker starts outside the lock; nothing
+    // when none waits and no further one may start.
+    static bool ClaimWorker();
+    static void StartWorker();
     void Execute();
     // The record added and the mail announced when it was stored; then,
     // under SaveCountLock, the thread counted in any case. Returns whether

@@ -7,7 +7,12 @@
 #include "core/string_list.h"
 #include "store/mail_records.h"
 
+#include <atomic>
+
 namespace zora {
+
+class ChkMThread;
+class TIdIMAP4;
 
 // The preview window, implemented by the window and by tests. Main thread only.
 class ServerPreview {
@@ -24,5 +29,15 @@ public:
 // window every message is downloaded) and clears the request. Returns
 // whether one was served.
 bool ServePreviewRequest(ServerPreview* preview);
+
+// Check thread: asks for the preview of `count` server messages and waits
+// until the main thread has served it, or a stop withdrew a request that no
+// window serves yet.
+void WaitForServerPreview(ChkMThread& run, int count);
+
+// While an IMAP check waits for the preview: its client, connected with the
+// mailbox to preview selected, for the window to read the headers with.
+// Null otherwise.
+extern std::atomic<TIdIMAP4*> PreviewImapClient;
 
 } // namespace zora

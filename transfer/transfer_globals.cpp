@@ -11,7 +11,7 @@ std::atomic<bool> CheckRunning{false};
 TMailAccount CurrentCheckAccount;
 std::string CheckRunStamp;
 int SaveThreadsFinished = 0;
-std::condition_variable_any SaveThreadFinished;
+CoalescingSignal SaveThreadFinished;
 StringList ServerDeleteList;
 StringList HttpMailDeleteList;
 StringList ServerSkipFlags;

@@ -1,11 +1,11 @@
 #pragma once
 // Process-wide state of the accounts and mail transfer.
 
+#include "core/coalescing_signal.h"
 #include "core/string_list.h"
 #include "store/mail_records.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <string>
 
 namespace zora {
@@ -27,7 +27,7 @@ extern TMailAccount CurrentCheckAccount; // the account being checked
 extern std::string CheckRunStamp; // when the account's check began; empty between accounts; SaveCountLock
 extern int SaveThreadsFinished;   // save threads of the account that finished; SaveCountLock
 // Notified each time SaveThreadsFinished grows; waited on under SaveCountLock.
-extern std::condition_variable_any SaveThreadFinished;
+extern CoalescingSignal SaveThreadFinished;
 extern StringList ServerDeleteList;   // server message numbers to delete at the account's end; SaveCountLock
 extern StringList HttpMailDeleteList; // the same for an httpmail account
 extern StringList ServerSkipFlags;    // by message number - 1, "true": do not download (none past its end)

@@ -126,10 +126,8 @@ void TZEditor::BuildMenus() {
     SaveinToSend1 = Named(File1->addAction(QStringLiteral("Save in To Send")), "SaveinToSend1");
     Saveashtml1 = Named(File1->addAction(QStringLiteral("Save as html")), "Saveashtml1");
     Exit1 = Named(File1->addAction(QStringLiteral("E&xit")), "Exit1");
-    for (QAction* later : {Send1, SaveinToSend1}) {
-        later->setEnabled(false);
-        later->setToolTip(QString::fromLatin1(kComesLater));
-    }
+    connect(Send1, &QAction::triggered, this, &TZEditor::StartSend);
+    connect(SaveinToSend1, &QAction::triggered, this, &TZEditor::SpeedButton4Click);
     connect(Saveashtml1, &QAction::triggered, this, &TZEditor::Saveashtml1Click);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
@@ -167,16 +165,17 @@ void TZEditor::BuildMenus() {
 void TZEditor::BuildToolbars() {
     ToolBar2 = Named(addToolBar(QStringLiteral("Mail")), "ToolBar2");
     ToolBar2->setMovable(false);
-    const QString later = QString::fromLatin1(kComesLater);
-    SpeedButton5 = ToolButton(ToolBar2, "SpeedButton5", QStringLiteral("Send"), "mail-send", later);
-    SpeedButton4 =
-        ToolButton(ToolBar2, "SpeedButton4", QStringLiteral("Save in to send"), "mail-queue", later);
-    SpeedButton3 =
-        ToolButton(ToolBar2, "SpeedButton3", QStringLiteral("Save in Draft"), "document-save", later);
-    for (QToolButton* b : {SpeedButton5, SpeedButton4, SpeedButton3}) {
-        b->setEnabled(false); // sending comes with its own part
+    SpeedButton5 =
+        ToolButton(ToolBar2, "SpeedButton5", QStringLiteral("Send"), "mail-send", QStringLiteral("Send"));
+    SpeedButton4 = ToolButton(ToolBar2, "SpeedButton4", QStringLiteral("Save in to send"), "mail-queue",
+                              QStringLiteral("Save in to send"));
+    SpeedButton3 = ToolButton(ToolBar2, "SpeedButton3", QStringLiteral("Save in Draft"), "document-save",
+                              QStringLiteral("Save in Draft"));
+    for (QToolButton* b : {SpeedButton5, SpeedButton4, SpeedButton3})
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    connect(SpeedButton5, &QToolButton::clicked, this, &TZEditor::StartSend);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TZEditor::SpeedButton4Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TZEditor::SpeedButton3Click);
     ToolBar2->addSeparator();
     SpeedButton1 = ToolButton(ToolBar2, "SpeedButton1", QStringLiteral("Signature"), "",
                               QStringLiteral("Insert the account's signature"));
@@ -436,6 +435,10 @@ void TZEditor::showEvent(QShowEvent* event) {
 }
 
 void TZEditor::closeEvent(QCloseEvent* event) {
+    if (Sending) { // the send job still needs the window's texts and gives it back on failure
+        event->ignore();
+        return;
+    }
     if (!CloseConfirmed && CurrentSettings()->AskBeforeClosingUnsaved && isVisible()) {
         CloseConfirmed = Modal().Question(this, QString::fromStdString(QuestionCaption),
                                           QString::fromStdString(LanguageTexts[kCloseQuestionEntry]));

@@ -104,6 +104,7 @@ public:
     TMailFile AnsweredMail; // the mail answered or sent again; empty otherwise
     std::string ReplyToId;  // the Id of the mail answered
     bool SendAgain = false;
+    bool Sending = false; // a send job of this window runs: the window cannot close
     int SlotIndex = -1;      // its place in EditorWindows
     StringList RelatedFiles; // pictures the page shows from files
 
@@ -150,6 +151,11 @@ public:
     void ToolButton3Click();
     void ToolButton7Click();
     void ToolButton8Click();
+    // Sending and storing (compose_sending.cpp): Send, "Save in Draft" and
+    // "Save in to send".
+    void StartSend();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
     void Timer1Timer();
     void Timer3Timer();
     void Timer5Timer();

@@ -44,6 +44,8 @@ void TForm1::BuildPanes() {
     ToolButton3 = command("ToolButton3", QStringLiteral("Reply"), &TForm1::ToolButton3Click);
     ToolButton4 = command("ToolButton4", QStringLiteral("Forward"), &TForm1::ToolButton4Click);
     ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), &TForm1::ToolButton5Click);
+    ToolButton8 = command("ToolButton8", QStringLiteral("Send"), &TForm1::ToolButton8Click);
+    ToolButton8->setToolTip(QStringLiteral("Send eMails from \"To Send\""));
     TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
     TntEdit1->setClearButtonEnabled(true);
     const auto search = [this] {
@@ -59,7 +61,8 @@ void TForm1::BuildPanes() {
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
-    for (QToolButton* button : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) {
+    for (QToolButton* button :
+         {ToolButton1, ToolButton8, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) {
         button->setIconSize(QSize(24, 24));
         tools->addWidget(button);
     }

@@ -17,6 +17,7 @@
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
+#include "transfer/send_jobs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -66,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(900, 600);
     BuildPanes();
     BuildMenus();
+    InstallSendingHandlers();
 
     Timer3 = Timer("Timer3", 10000, this);
     Timer4 = Timer("Timer4", 10000, this);
@@ -135,6 +137,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     SetLogTextSink({});
+    HandleReceiptRequest = nullptr;
+    SetMailFiledHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
 }
 

@@ -93,15 +93,16 @@ public:
     void SetHost(StartupHost* host) { host_ = host; }
 
     // Panes, in the order of the window from top to bottom, left to right.
-    QWidget* Panel6;          // tool strip
-    QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
-    QToolButton* ToolButton2; // new mail; with user templates a drop-down of PopupMenu7
+    QWidget* Panel6;             // tool strip
+    QToolButton* ToolButton1;    // check mail: image 13 idle, 22 busy
+    QToolButton* ToolButton2;    // new mail; with user templates a drop-down of PopupMenu7
     QMenu* PopupMenu7 = nullptr; // a new mail from a user template, one entry a template
-    QToolButton* ToolButton3; // reply
-    QToolButton* ToolButton4; // forward
-    QToolButton* ToolButton5; // delete
-    QLineEdit* TntEdit1;      // quick search of the open folder
-    QWidget* Panel7;          // banner, hidden
+    QToolButton* ToolButton3;    // reply
+    QToolButton* ToolButton4;    // forward
+    QToolButton* ToolButton5;    // delete
+    QToolButton* ToolButton8;    // send the mails of the to-send folders
+    QLineEdit* TntEdit1;         // quick search of the open folder
+    QWidget* Panel7;             // banner, hidden
     QSplitter* Splitter1;
     QWidget* Panel3; // folder column
     QLabel* Panel4;  // its header strip
@@ -247,6 +248,11 @@ public:
     // Moves the selected mails to the deleted-items folders; in one of those
     // folders they go for good, after a question with AskBeforeDeleting.
     void ToolButton5Click();
+    // Sends the to-send folders' mails in one run; disabled until it ended.
+    void ToolButton8Click();
+    // The list refilled after sent or stored mail was filed; the read-receipt
+    // answer for mails opened on purpose.
+    void InstallSendingHandlers();
     // The list narrowed to the mails of the day clicked.
     void MonthCalendar1Click();
 

@@ -26,6 +26,19 @@ TEST(HeaderList, ReadsValuesByNameInAnyCase) {
     EXPECT_EQ(h.GetValueFromLine(99), "");
 }
 
+TEST(HeaderList, ANameMatchesOnlyTheWholeTextBeforeTheColon) {
+    const TIdHeaderList h = Lines({"Subjects: plural", "Sub: short", "Subject", "Subject\t : tabbed",
+                                   "Sub ject: inner blank", "x-Y: z"});
+    EXPECT_EQ(h.IndexOfName("Subject"), 3);
+    EXPECT_EQ(h.IndexOfName("Sub ject"), 4);
+    EXPECT_EQ(h.IndexOfName("X-y"), 5);
+    // A trailing blank is trimmed off the line's name, so such a name matches none.
+    EXPECT_EQ(h.IndexOfName("Subject "), -1);
+    // A line without a colon has an empty name.
+    EXPECT_EQ(h.IndexOfName(""), 2);
+    EXPECT_EQ(h.IndexOfName("Subject:"), -1);
+}
+
 TEST(HeaderList, UnfoldsContinuationLines) {
     TIdHeaderList h = Lines({"To: one@x,", " two@x,", "\tthree@x", "Subject: s"});
     EXPECT_EQ(h.Values("To"), "one@x, two@x, three@x");
@@ -80,6 +93,20 @@ TEST(HeaderList, FoldsLongValuesAfterCommasAndBlanks) {
     quoted.SetValue("From", name);
     EXPECT_EQ(quoted.Count(), 2u);
     EXPECT_EQ(quoted[0], "From: \"" + std::string(40, 'a') + " " + std::string(40, 'b') + "\"");
+}
+
+TEST(HeaderList, ALineShorterThanTheFoldLengthStaysWhole) {
+    // The wrap breaks a line only where two characters or more follow
+    // the fold length: up to 79 it stays whole, at 80 it breaks at the blank.
+    for (const auto& [length, lines] : {std::pair{77u, 1u}, {78u, 1u}, {79u, 1u}, {80u, 2u}}) {
+        TIdHeaderList h;
+        h.SetValue("X", std::string(30, 'a') + " " + std::string(length - 34, 'b'));
+        EXPECT_EQ(h.Count(), lines) << length;
+        EXPECT_EQ(h.Values("X").size(), length - 3) << length;
+    }
+    TIdHeaderList h;
+    h.SetValue("X", "short \t");
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"X: short"});
 }
 
 TEST(HeaderList, FoldedValuesWithLineBreaksStayFolded) {

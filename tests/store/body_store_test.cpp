@@ -1,4 +1,5 @@
 #include "core/core_globals.h"
+#include "store/body_file.h"
 #include "store/body_store.h"
 #include "store/display_copy.h"
 #include "store/message_index.h"
@@ -191,6 +192,28 @@ TEST_F(BodyStoreTest, ConcurrentAppendsAndReadsStayWhole) {
         for (int i = 0; i < PerThread; ++i)
             EXPECT_EQ(ReadFromMailStore(records[t][i]),
                       Text(static_cast<std::size_t>(100 + 37 * i + t), t * 1000 + i));
+}
+
+// Copies are written outside the lock, into room claimed under it: a claim
+// not yet written keeps its room, and one that outlived its file writes
+// nothing into the file opened after it.
+TEST_F(BodyStoreTest, ClaimedRoomIsKeptAndAClaimOnAClosedFileWritesNothing) {
+    const std::int64_t end = MailFileStream.Size();
+    const BodyFile::Claim first = MailFileStream.ClaimAppend(1000);
+    const BodyFile::Claim second = MailFileStream.ClaimAppend(10);
+    EXPECT_EQ(first.Start, end);
+    EXPECT_EQ(second.Start, end + 1000);
+    MailFileStream.WriteClaimed(second, second.Start, "second");
+    TMailFile after;
+    AppendToMailStore(after, "after");
+    EXPECT_EQ(after.StartPos, end + 1010);
+
+    const std::string other = profile_.file("Other.dat");
+    MailFileStream.Open(other);
+    EXPECT_THROW(MailFileStream.WriteClaimed(first, first.Start, "late"), StoreError);
+    EXPECT_EQ(MailFileStream.Size(), 0);
+    MailFileStream.Close();
+    EXPECT_THROW(MailFileStream.WriteClaimed(second, second.Start, "late"), StoreError);
 }
 
 // A message for StoreMessage: its attachment parts, and the display copy it

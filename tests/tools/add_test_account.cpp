@@ -1,10 +1,11 @@
-// Writes a POP3 account of the running test peers' dovecot into a profile of
-// a program folder, with a dovecot user of its own holding the given
-// messages, so that the program can check it without setting it up in its
-// windows. The next start opens the account's incoming folder, as the main
+// Writes a POP3 (with --imap an IMAP) account of the running test peers'
+// dovecot into a profile of a program folder, with a dovecot user of its own
+// holding the given messages (in its INBOX), so that the program can check
+// it without setting it up in its windows. The next start opens the
+// account's incoming folder, as the main
 // window's folder tree cannot be clicked yet. Run it while the program is not
 // running. See tests/peers/README.md.
-//   add-test-account [--login NAME --password-file FILE] [--tls] [--leave-off]
+//   add-test-account [--login NAME --password-file FILE] [--tls] [--leave-off] [--imap]
 //                    PROGRAM_FOLDER PROFILE ACCOUNT [MESSAGE_FILE...]
 
 #include "core/core_globals.h"
@@ -32,8 +33,9 @@ std::string ReadWhole(const std::string& path) {
 }
 
 int Usage() {
-    std::cerr << "usage: add-test-account [--login NAME --password-file FILE] [--tls] [--leave-off]\n"
-                 "                        PROGRAM_FOLDER PROFILE ACCOUNT [MESSAGE_FILE...]\n";
+    std::cerr
+        << "usage: add-test-account [--login NAME --password-file FILE] [--tls] [--leave-off] [--imap]\n"
+           "                        PROGRAM_FOLDER PROFILE ACCOUNT [MESSAGE_FILE...]\n";
     return 2;
 }
 
@@ -42,7 +44,7 @@ int Usage() {
 int main(int argc, char** argv) {
     using namespace zora;
     std::string login, passwordFile;
-    bool tls = false, leaveOn = true;
+    bool tls = false, leaveOn = true, imap = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
             passwordFile = argv[++i];
         } else if (arg == "--tls") {
             tls = true;
+        } else if (arg == "--imap") {
+            imap = true;
         } else if (arg == "--leave-off") {
             leaveOn = false;
         } else if (arg.rfind("--", 0) == 0) {
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
             test::DeliverMessage(user.maildir, ReadWhole(positional[i]));
 
         test::OpenProfile(positional[0], positional[1]);
-        TMailAccount account = test::DovecotPop3Account(positional[2], user.name, user.password, tls);
+        TMailAccount account = imap ? test::DovecotImapAccount(positional[2], user.name, user.password, tls)
+                                    : test::DovecotPop3Account(positional[2], user.name, user.password, tls);
         account.LeaveOnServer = leaveOn;
         test::AddAccountWithFolders(account);
         test::CloseProfile();
@@ -87,9 +92,10 @@ int main(int argc, char** argv) {
 
         // A password handed in by file stays out of the output; a new user's is
         // needed to reach its mailbox by hand.
-        std::cout << "account \"" << account.Name << "\": POP3 " << account.IncomingHost << ":"
-                  << account.IncomingPort << (tls ? " over TLS" : "") << ", user " << user.name
-                  << (login.empty() ? ", password " + user.password : std::string()) << "\n";
+        std::cout << "account \"" << account.Name << "\": " << (imap ? "IMAP " : "POP3 ")
+                  << account.IncomingHost << ":" << account.IncomingPort << (tls ? " over TLS" : "")
+                  << ", user " << user.name << (login.empty() ? ", password " + user.password : std::string())
+                  << "\n";
         std::cout << "maildir " << user.maildir << ", " << positional.size() - 3 << " messages delivered\n";
         return 0;
     } catch (const std::exception& e) {

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     try {
         test::OpenProfile(argv[1], argv[2]);
         test::HeadlessCheckOptions options;
+        options.timeout = std::chrono::seconds(600); // the benchmark files 10,000 mails
         options.onLog = [](const std::string& line) {
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);

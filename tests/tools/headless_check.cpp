@@ -165,7 +165,9 @@ HeadlessCheckResult RunHeadlessCheck(const std::string& command, const HeadlessC
             stopped = true;
             deadline += std::chrono::seconds(10);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A window's event loop takes up a posted task at once; steps short
+        // enough keep the end of a run from waiting on the poll.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     RunMainThreadTasks();
     SetCheckRunWindow(nullptr);

@@ -9,8 +9,8 @@
 
 namespace zora::test {
 
-TMailAccount DovecotPop3Account(const std::string& name, const std::string& login, const std::string& password,
-                                bool tls) {
+TMailAccount DovecotPop3Account(const std::string& name, const std::string& login,
+                                const std::string& password, bool tls) {
     TMailAccount a;
     a.Name = name;
     a.DisplayName = login;
@@ -31,6 +31,14 @@ TMailAccount DovecotPop3Account(const std::string& name, const std::string& logi
     a.ToSendFolder = root + "Outbox\\";
     a.DraftsFolder = root + "Drafts\\";
     a.SpamFolder = root + "Spam\\";
+    return a;
+}
+
+TMailAccount DovecotImapAccount(const std::string& name, const std::string& login,
+                                const std::string& password, bool tls) {
+    TMailAccount a = DovecotPop3Account(name, login, password, tls);
+    a.Protocol = 1;
+    a.IncomingPort = PeerPort(tls ? "IMAPS_PORT" : "IMAP_PORT");
     return a;
 }
 

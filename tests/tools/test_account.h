@@ -1,6 +1,6 @@
 #pragma once
-// A POP3 account of the test peers' dovecot, written into a profile as the
-// accounts dialog writes it, for the tests and tools that run without windows.
+// A POP3 or IMAP account of the test peers' dovecot, written into a profile as
+// the accounts dialog writes it, for the tests and tools that run without windows.
 
 #include "store/mail_records.h"
 
@@ -14,8 +14,12 @@ namespace zora::test {
 // saved, checked automatically, mail left on the server. Its folders lie
 // below "<name>\" as the dialog's root folder makes them: the incoming
 // folder is "<name>\" itself.
-TMailAccount DovecotPop3Account(const std::string& name, const std::string& login, const std::string& password,
-                                bool tls);
+TMailAccount DovecotPop3Account(const std::string& name, const std::string& login,
+                                const std::string& password, bool tls);
+// The same on the peers' IMAP port (plain) or IMAPS port (TLS from the first
+// byte): every mailbox of the user mirrored below "<name>\".
+TMailAccount DovecotImapAccount(const std::string& name, const std::string& login,
+                                const std::string& password, bool tls);
 
 // Stores the account in the open profile's "MailAccount.dat" (replacing one
 // of the same name), adds its folders that are missing and rebuilds the lists

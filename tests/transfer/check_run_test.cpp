@@ -445,7 +445,7 @@ TEST_F(CheckRunTest, AStoppedRunEndsOnlyAfterItsSaveThreadsFiledTheirMails) {
             filed = true;
             LockGuard guard(SaveCountLock);
             ++SaveThreadsFinished;
-            SaveThreadFinished.notify_all();
+            SaveThreadFinished.NotifyAll();
         });
         StopRequested = true;
         WaitForSaveThreads(run); // returns at once on the stop

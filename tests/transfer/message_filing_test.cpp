@@ -193,6 +193,38 @@ TEST_F(MessageFilingTest, TheFolderIsChosenByProtocolAndBlackList) {
     }
 }
 
+// An IMAP mail goes into the folder of its mailbox below the incoming
+// folder; the first mail of a mailbox without a folder adds it and asks for
+// the tree to be rebuilt, the next one finds it.
+TEST_F(MessageFilingTest, AnImapMailIsFiledIntoItsMailboxsFolder) {
+    account_.Protocol = 1;
+    const struct {
+        const char* path;
+        const char* folder;
+        bool created;
+    } cases[] = {
+        {"Lists\\Dev", "Inbox\\Lists\\Dev\\", true},
+        {"Lists\\Dev", "Inbox\\Lists\\Dev\\", false},
+        {"", "Inbox\\", false}, // a mailbox of no name: the incoming folder itself
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FolderTreeChanged = false;
+        const std::string uid = "k" + std::to_string(++n);
+        SaveMThread* saver = NewSaveThread(test::Mail("From: a@example.com\nSubject: s\n"), uid);
+        saver->MailboxPath = c.path;
+        RunSaveThreads({saver});
+        TMailFile filed;
+        for (const TMailFile& record : test::IndexRecords())
+            if (record.ServerUid == uid) filed = record;
+        EXPECT_EQ(filed.Folder, c.folder);
+        EXPECT_EQ(filed.SyncState, 1);
+        if (*c.path != 0) EXPECT_GE(FindFolderSettings(c.folder), 0);
+        EXPECT_EQ(FolderTreeChanged, c.created);
+    }
+}
+
 TEST_F(MessageFilingTest, AttachmentsAreSavedIntoTheFolderWhenAskedAndAFailedCopyLosesNoMail) {
     const std::string mail =
         test::Mail("From: a@example.org\nSubject: files\nMIME-Version: 1.0\n"
