@@ -38,7 +38,7 @@ void FillTemplateMenu(TZEditor& editor) {
     }
     editor.ToolButton4->setEnabled(!editor.PopupMenu2->isEmpty());
     editor.ToolButton4->setToolTip(editor.PopupMenu2->isEmpty()
-                                       ? QStringLiteral("No templates yet: they are made in the options")
+                                       ? QStringLiteral("This profile has no user templates")
                                        : QStringLiteral("Insert a template"));
 }
 

@@ -3,6 +3,7 @@
 #include "compose/editor_formats.h"
 #include "compose/ui/editor_browser.h"
 #include "compose/ui/editor_surface.h"
+#include "compose/ui/format_icons.h"
 #include "compose/ui/open_windows.h"
 #include "core/language_texts.h"
 #include "core/main_thread_queue.h"
@@ -68,6 +69,19 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const QString& text, co
     const QIcon themed = QIcon::fromTheme(QLatin1String(icon));
     if (!themed.isNull()) button->setIcon(themed);
     button->setToolButtonStyle(themed.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    bar->addWidget(button);
+    return button;
+}
+
+// A formatting button: the theme's picture, or one drawn for it.
+QToolButton* FormatButton(QToolBar* bar, const char* name, const char* themeIcon, FormatIcon drawn,
+                          const QString& hint) {
+    auto* button = Named(new QToolButton(bar), name);
+    button->setToolTip(hint);
+    button->setText(hint);
+    const QIcon themed = QIcon::fromTheme(QLatin1String(themeIcon));
+    button->setIcon(themed.isNull() ? DrawnFormatIcon(drawn) : themed);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addWidget(button);
     return button;
 }
@@ -193,15 +207,16 @@ void TZEditor::BuildToolbars() {
     addToolBarBreak();
     StandardToolBar = Named(addToolBar(QStringLiteral("Formatting")), "StandardToolBar");
     StandardToolBar->setMovable(false);
+    StandardToolBar->setIconSize(QSize(16, 16)); // the whole bar fits the window's default width
     BlockFormatCombo = Named(new QComboBox(StandardToolBar), "BlockFormatCombo");
     BlockFormatCombo->setToolTip(QStringLiteral("Block format"));
     BlockFormatCombo->setEnabled(false);
-    BlockFormatCombo->setMinimumContentsLength(10);
+    BlockFormatCombo->setMinimumContentsLength(8);
     StandardToolBar->addWidget(BlockFormatCombo);
     FontName = Named(new QComboBox(StandardToolBar), "FontName");
     FontName->setToolTip(QStringLiteral("Font Name"));
     FontName->setStatusTip(QStringLiteral("Select font name"));
-    FontName->setMinimumContentsLength(12);
+    FontName->setMinimumContentsLength(10);
     StandardToolBar->addWidget(FontName);
     TextSizeCombo = Named(new QComboBox(StandardToolBar), "TextSizeCombo");
     TextSizeCombo->setToolTip(QStringLiteral("Font size"));
@@ -212,9 +227,9 @@ void TZEditor::BuildToolbars() {
 
     QToolBar* bar = StandardToolBar;
     TntToolButton3 =
-        ToolButton(bar, "TntToolButton3", QStringLiteral("Undo"), "edit-undo", QStringLiteral("Undo"));
+        FormatButton(bar, "TntToolButton3", "edit-undo", FormatIcon::Undo, QStringLiteral("Undo"));
     TntToolButton4 =
-        ToolButton(bar, "TntToolButton4", QStringLiteral("Redo"), "edit-redo", QStringLiteral("Redo"));
+        FormatButton(bar, "TntToolButton4", "edit-redo", FormatIcon::Redo, QStringLiteral("Redo"));
     BoldButton =
         ToolButton(bar, "BoldButton", QStringLiteral("B"), "format-text-bold", QStringLiteral("Bold"));
     ItalicButton =
@@ -230,20 +245,20 @@ void TZEditor::BuildToolbars() {
     QFont underline = UnderlineButton->font();
     underline.setUnderline(true);
     UnderlineButton->setFont(underline);
-    ToolButton1 = ToolButton(bar, "ToolButton1", QStringLiteral("Left"), "format-justify-left",
-                             QStringLiteral("Align left"));
-    ToolButton2 = ToolButton(bar, "ToolButton2", QStringLiteral("Center"), "format-justify-center",
-                             QStringLiteral("Center"));
-    ToolButton5 = ToolButton(bar, "ToolButton5", QStringLiteral("Right"), "format-justify-right",
-                             QStringLiteral("Align right"));
-    ToolButton3 = ToolButton(bar, "ToolButton3", QStringLiteral("Colour"), "format-text-color",
-                             QStringLiteral("Text colour"));
-    ToolButton6 = ToolButton(bar, "ToolButton6", QStringLiteral("Picture"), "insert-image",
-                             QStringLiteral("Insert a picture"));
-    ToolButton7 = ToolButton(bar, "ToolButton7", QStringLiteral("Page"), "document-properties",
-                             QStringLiteral("Document properties: background picture and colour"));
-    ToolButton8 = ToolButton(bar, "ToolButton8", QStringLiteral("Link"), "insert-link",
-                             QStringLiteral("Insert a link"));
+    ToolButton1 = FormatButton(bar, "ToolButton1", "format-justify-left", FormatIcon::AlignLeft,
+                               QStringLiteral("Align left"));
+    ToolButton2 = FormatButton(bar, "ToolButton2", "format-justify-center", FormatIcon::AlignCenter,
+                               QStringLiteral("Center"));
+    ToolButton5 = FormatButton(bar, "ToolButton5", "format-justify-right", FormatIcon::AlignRight,
+                               QStringLiteral("Align right"));
+    ToolButton3 = FormatButton(bar, "ToolButton3", "format-text-color", FormatIcon::TextColor,
+                               QStringLiteral("Text colour"));
+    ToolButton6 = FormatButton(bar, "ToolButton6", "insert-image", FormatIcon::Picture,
+                               QStringLiteral("Insert a picture"));
+    ToolButton7 = FormatButton(bar, "ToolButton7", "document-properties", FormatIcon::Page,
+                               QStringLiteral("Document properties: background picture and colour"));
+    ToolButton8 =
+        FormatButton(bar, "ToolButton8", "insert-link", FormatIcon::Link, QStringLiteral("Insert a link"));
 
     connect(TntToolButton3, &QToolButton::clicked, this, [this] { ExecOleCommand(*this, 15); });
     connect(TntToolButton4, &QToolButton::clicked, this, [this] { ExecOleCommand(*this, 16); });

@@ -199,25 +199,13 @@ QVariant ExecOleCommand(TZEditor& editor, int commandId) {
     }
     QWebEnginePage* page = GetEditorDocument(editor);
     if (page == nullptr) return {};
-    switch (commandId) {
-    case 11:
-        page->triggerAction(QWebEnginePage::Cut);
-        break;
-    case 12:
-        page->triggerAction(QWebEnginePage::Copy);
-        break;
-    case 13:
-        page->triggerAction(QWebEnginePage::Paste);
-        break;
-    case 15:
-        page->triggerAction(QWebEnginePage::Undo);
-        break;
-    case 16:
-        page->triggerAction(QWebEnginePage::Redo);
-        break;
-    default:
-        break;
-    }
+    const std::pair<int, QWebEnginePage::WebAction> actions[] = {{11, QWebEnginePage::Cut},
+                                                                 {12, QWebEnginePage::Copy},
+                                                                 {13, QWebEnginePage::Paste},
+                                                                 {15, QWebEnginePage::Undo},
+                                                                 {16, QWebEnginePage::Redo}};
+    for (const auto& [id, action] : actions)
+        if (id == commandId) page->triggerAction(action);
     return {};
 }
 

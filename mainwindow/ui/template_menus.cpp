@@ -28,8 +28,9 @@ void TForm1::RebuildTemplateMenus() {
         connect(item, &QAction::triggered, this, [this, name] { NewMailFromTemplate(name); });
     }
     // A plain button without templates; with them the arrow beside it offers them.
-    ToolButton2->setMenu(PopupMenu7->isEmpty() ? nullptr : PopupMenu7);
-    ToolButton2->setPopupMode(QToolButton::MenuButtonPopup);
+    const bool offered = !PopupMenu7->isEmpty();
+    ToolButton2->setMenu(offered ? PopupMenu7 : nullptr);
+    ToolButton2->setPopupMode(offered ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
 }
 
 } // namespace zora

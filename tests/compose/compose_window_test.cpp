@@ -11,10 +11,12 @@
 #include "compose/ui/open_windows.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
+#include "core/list_settings.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/url_catcher.h"
 #include "tests/support/web_page_probe.h"
 
 #include <filesystem>
@@ -26,7 +28,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -324,6 +328,29 @@ TEST_F(ComposeWindowTest, ThreeFilesFromAFileManagerAreAttached) {
               std::string::npos);
 }
 
+TEST_F(ComposeWindowTest, AttachmentsOpenInTheDesktopsProgramAfterTheWarnListsQuestion) {
+    LoadWarnList();
+    dir_.write("setup.exe", "MZ");
+    dir_.write("notes.txt", "notes");
+    editor_->AddAttachments({QString::fromStdString(dir_.file("setup.exe")),
+                             QString::fromStdString(dir_.file("notes.txt")),
+                             QString::fromStdString(dir_.file("gone.txt"))});
+    test::UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+    editor_->TntListView1->selectAll();
+    answers_->AnswerQuestion(false); // No for the program: the whole command stops
+    editor_->Open1->trigger();
+    EXPECT_TRUE(desktop.urls.isEmpty());
+    answers_->AnswerQuestion(true);
+    editor_->Open1->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(desktop.urls,
+              (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(dir_.file("setup.exe"))),
+                           QUrl::fromLocalFile(QString::fromStdString(dir_.file("notes.txt")))}));
+    EXPECT_EQ(answers_->Requests().size(), 2u); // a text file asks nothing; a missing one is passed over
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(dir_.file("setup.exe"))).isExecutable());
+}
+
 TEST_F(ComposeWindowTest, ClosingWithUnsavedTextAsksFirst) {
     ChangeSettings([](Settings& s) { s.AskBeforeClosingUnsaved = true; });
     editor_->CloseConfirmed = false;
@@ -394,6 +421,18 @@ TEST_F(ComposeWindowTest, APageInAnotherCharsetIsReadBackAsUtf8) {
     EXPECT_NE(Html().find("X"), std::string::npos);
     // Without "Unicode", the text in ISO-8859-15: the euro sign is there.
     EXPECT_NE(PlainText(false).find("caf\xE9 5 \xA4"), std::string::npos);
+}
+
+TEST_F(ComposeWindowTest, SaveAsHtmlWritesThePageAsTheEngineHasIt) {
+    Type(QStringLiteral("Saved words"));
+    answers_->AnswerFile(QString::fromStdString(dir_.file("saved")));
+    editor_->Saveashtml1->trigger();
+    const std::string saved = dir_.read("saved.html");
+    EXPECT_NE(saved.find("Saved words"), std::string::npos) << saved;
+    EXPECT_EQ(saved, SaveDocumentToStream(*editor_));
+    answers_->AnswerFile(std::nullopt); // cancelled: nothing written
+    editor_->Saveashtml1->trigger();
+    EXPECT_EQ(test::FolderEntries(dir_.path()), (std::vector<std::string>{"saved.html", "temp"}));
 }
 
 TEST_F(ComposeWindowTest, TabFromTheLastHeaderFieldGoesToTheSurface) {
