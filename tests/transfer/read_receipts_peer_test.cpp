@@ -118,12 +118,6 @@ TEST_F(ReceiptTest, EachModeAsksSendsOrDropsAsSet) {
 TEST_F(ReceiptTest, TheReceiptIsTheTemplateExpandedWithValuesLiteral) {
     ChangeSettings([](Settings& s) { s.ReceiptMode = 1; });
     const MessageRowFields row = Requesting("Plans for [%OwnMail%] {x}%]");
-    Answer(row, ReceiptAnswer::Yes);
-    const auto mails = ReceivedMailsTo(ExtractSender(row));
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].rcptTo, std::vector<std::string>{ExtractSender(row)});
-    EXPECT_EQ(mails[0].mailFrom, "work@zora.test");
-
     TMailFile forTemplate;
     forTemplate.Subject = row.Subject;
     forTemplate.ToAddress = account_.Address;
@@ -131,14 +125,32 @@ TEST_F(ReceiptTest, TheReceiptIsTheTemplateExpandedWithValuesLiteral) {
     forTemplate.Account = account_.Name;
     forTemplate.Id = row.Id;
     forTemplate.Date = ParseIndexDate(row.DateText);
-    TTemplate expected;
-    ExpandTemplate(kDefaultReceiptTemplate, account_, forTemplate, expected);
-    EXPECT_EQ(expected.NewSubject, "Confirmation: Plans for [%OwnMail%] {x}%]");
-    StringList lines;
-    lines.SetText(expected.Text);
-    for (const std::string& line : lines) {
-        if (line.empty()) continue;
-        EXPECT_NE(mails[0].data.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+    // The template names the time of sending: expanded just before and just
+    // after, one of the two has the second the receipt went out in.
+    const auto expand = [&] {
+        TTemplate expanded;
+        ExpandTemplate(kDefaultReceiptTemplate, account_, forTemplate, expanded);
+        return expanded;
+    };
+    const TTemplate before = expand();
+    Answer(row, ReceiptAnswer::Yes);
+    const TTemplate after = expand();
+    const auto mails = ReceivedMailsTo(ExtractSender(row));
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo, std::vector<std::string>{ExtractSender(row)});
+    EXPECT_EQ(mails[0].mailFrom, "work@zora.test");
+
+    EXPECT_EQ(after.NewSubject, "Confirmation: Plans for [%OwnMail%] {x}%]");
+    StringList linesBefore;
+    linesBefore.SetText(before.Text);
+    StringList linesAfter;
+    linesAfter.SetText(after.Text);
+    ASSERT_EQ(linesBefore.Count(), linesAfter.Count());
+    for (std::size_t i = 0; i < linesAfter.Count(); ++i) {
+        if (linesAfter[i].empty()) continue;
+        const bool found = mails[0].data.find("\r\n" + linesBefore[i] + "\r\n") != std::string::npos ||
+                           mails[0].data.find("\r\n" + linesAfter[i] + "\r\n") != std::string::npos;
+        EXPECT_TRUE(found) << linesAfter[i];
     }
     EXPECT_NE(mails[0].data.find("Subject: Confirmation: Plans for [%OwnMail%] {x}%]\r\n"),
               std::string::npos);
