@@ -108,6 +108,7 @@ void Program::CreateWindows() {
     Form3->ShowAndPaint();
 
     LoadImageStrip(Form1->ImageList1, Resource("IM1.bmp"), 16, 16);
+    EditorPriorityImages = &Form1->ImageList1;
     Form1->MessageList->SetImages(Form1->ImageList1);
     Form1->TreeView1->SetImages(Form1->ImageList1);
     LoadImageStrip(Form1->ImageList2, Resource("IM2.bmp"), 24, 24);

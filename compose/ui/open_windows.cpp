@@ -1,8 +1,12 @@
 #include "compose/ui/open_windows.h"
 
 #include "compose/ui/compose_window.h"
+#include "compose/ui/editor_surface.h"
 #include "compose/ui/viewer_window.h"
 #include "core/core_globals.h"
+#include "core/html_conversion.h"
+#include "core/locks.h"
+#include "core/settings_store.h"
 #include "core/temp_files.h"
 #include "core/ui/screen_fit.h"
 #include "store/message_display.h"
@@ -13,7 +17,11 @@
 
 #include <filesystem>
 
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 
 namespace zora {
 
@@ -42,7 +50,71 @@ W* NewWindow(QWidget* owner, std::size_t slot) {
     return window;
 }
 
+// The page of a new mail: an empty paragraph in the compose font.
+std::string NewMailPage() {
+    const std::string head = CurrentSettings()->EditorLeftToRight ? "<HTML DIR=RTL>" : "<HTML>";
+    return head + "<head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>" +
+           TextToHtmlBody("", false) + "</html>";
+}
+
+void FillRecipientList(TZEditor& editor) {
+    if (!CurrentSettings()->AutofillAddresses) return;
+    QStringList addresses;
+    {
+        LockGuard lock(UnreadLock);
+        for (const std::string& address : AddressList)
+            addresses << QString::fromStdString(address);
+    }
+    editor.ComboBox2->addItems(addresses);
+    editor.ComboBox2->setCurrentIndex(-1);
+}
+
+void SelectDefaultAccount(TZEditor& editor) {
+    QComboBox& box = *editor.ComboBox1;
+    if (box.count() == 0) return;
+    box.setCurrentIndex(0);
+    const int preferred = box.findText(QString::fromStdString(CurrentSettings()->DefaultAccountName));
+    if (preferred >= 0) box.setCurrentIndex(preferred);
+}
+
 } // namespace
+
+void InitEditorWindow(TZEditor& editor, int slot) {
+    const auto s = CurrentSettings();
+    editor.SendAgain = false;
+    editor.Zipattachments1->setChecked(s->AutoZipAttachments);
+    editor.AnsweredMail = TMailFile{};
+    editor.Readingconfirmation1->setChecked(s->AlwaysAskReceipt);
+    editor.Panel1->setEnabled(true);
+    editor.File1->setEnabled(true);
+    editor.Options1->setEnabled(true);
+    editor.ReplyToId.clear();
+    editor.Edit2->clear();
+    editor.Edit3->clear();
+    editor.Edit4->clear();
+    editor.TntListView1->clear();
+    editor.Unicode1->setChecked(s->EditorUnicodeDefault);
+    editor.Morestylingoptionsentershiftenter1->setChecked(s->EditorMoreStylingDefault);
+    editor.ComboBox1->setCurrentIndex(-1);
+    editor.ComboBox2->clear();
+    editor.ComboBox2->clearEditText();
+    editor.SlotIndex = slot;
+    editor.RelatedFiles.Clear();
+    editor.CCBCC1->setChecked(s->CcBccAlwaysVisible);
+    editor.HTML1Click(); // the block-format box follows "More styling options"
+    // Without running a formatting command: nothing is selected yet.
+    const QSignalBlocker fontBlocker(editor.FontName);
+    const QSignalBlocker sizeBlocker(editor.TextSizeCombo);
+    if (const int font = editor.FontName->findText(QString::fromStdString(s->EditorDefaultFontName));
+        font >= 0)
+        editor.FontName->setCurrentIndex(font);
+    if (const int size = editor.TextSizeCombo->findText(QString::fromStdString(s->ComposeTextSize));
+        size >= 0)
+        editor.TextSizeCombo->setCurrentIndex(size);
+    editor.LayoutHeader();
+    editor.ShowCaption();
+    editor.CloseConfirmed = false;
+}
 
 TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner) {
     TMailFile mail;
@@ -58,12 +130,21 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
     delete EditorWindows[slot].data(); // a reused compose window starts afresh
     auto* editor = NewWindow<TZEditor>(owner, slot);
     EditorWindows[slot] = editor;
+    FillEditorAccountCombo(slot);
+    InitEditorWindow(*editor, static_cast<int>(slot));
     if (mode == AnswerMode::SendAgain || mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll)
         editor->AnsweredMail = mail;
     editor->SendAgain = mode == AnswerMode::SendAgain;
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
-    FillEditorAccountCombo(slot);
+    // The quoted page and the format of an answer come with the openers of
+    // answers; every window starts editable.
+    AttachEditorEvents(*editor, NewMailPage());
+    editor->HTML1->setChecked(CurrentSettings()->NewMessageFormat == 0);
+    editor->HTML1Click();
+    FillRecipientList(*editor);
+    SelectDefaultAccount(*editor);
     editor->show();
+    editor->ComboBox2->setFocus();
     return editor;
 }
 

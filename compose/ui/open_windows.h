@@ -42,6 +42,10 @@ struct StoredMailKey {
 // (nullptr). A hidden compose window's slot is taken by a new window.
 TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner);
 
+// Resets a compose window before it is filled: the menu switches from the
+// options, the fields and lists emptied, the slot noted.
+void InitEditorWindow(TZEditor& editor, int slot);
+
 // Refills the account box of the compose window in that slot with the
 // account names, sorted; nothing for a free slot.
 void FillEditorAccountCombo(std::size_t editorIndex);

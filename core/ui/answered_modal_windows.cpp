@@ -20,6 +20,8 @@ const char* KindName(ModalRequest::Kind kind) {
         return "dialog";
     case ModalRequest::Kind::File:
         return "file";
+    case ModalRequest::Kind::Color:
+        return "color";
     }
     return "";
 }
@@ -27,7 +29,7 @@ const char* KindName(ModalRequest::Kind kind) {
 } // namespace
 
 void AnsweredModalWindows::AnswerMessage() {
-    answers_.push_back({ModalRequest::Kind::Message, QuestionChoice::No, {}, {}});
+    answers_.push_back({ModalRequest::Kind::Message, QuestionChoice::No, {}, {}, {}, {}});
 }
 
 void AnsweredModalWindows::AnswerQuestion(bool yes) {
@@ -35,15 +37,27 @@ void AnsweredModalWindows::AnswerQuestion(bool yes) {
 }
 
 void AnsweredModalWindows::AnswerQuestion(QuestionChoice choice) {
-    answers_.push_back({ModalRequest::Kind::Question, choice, {}, {}});
+    answers_.push_back({ModalRequest::Kind::Question, choice, {}, {}, {}, {}});
 }
 
 void AnsweredModalWindows::AnswerDialog(DialogAnswer answer) {
-    answers_.push_back({ModalRequest::Kind::Dialog, QuestionChoice::No, std::move(answer), {}});
+    answers_.push_back({ModalRequest::Kind::Dialog, QuestionChoice::No, std::move(answer), {}, {}, {}});
 }
 
 void AnsweredModalWindows::AnswerFile(std::optional<QString> file) {
-    answers_.push_back({ModalRequest::Kind::File, QuestionChoice::No, {}, std::move(file)});
+    QStringList files;
+    if (file) files << *file;
+    answers_.push_back({ModalRequest::Kind::File, QuestionChoice::No, {}, std::move(file), files, {}});
+}
+
+void AnsweredModalWindows::AnswerFiles(const QStringList& files) {
+    std::optional<QString> first;
+    if (!files.isEmpty()) first = files.front();
+    answers_.push_back({ModalRequest::Kind::File, QuestionChoice::No, {}, first, files, {}});
+}
+
+void AnsweredModalWindows::AnswerColor(std::optional<QColor> color) {
+    answers_.push_back({ModalRequest::Kind::Color, QuestionChoice::No, {}, {}, {}, color});
 }
 
 std::optional<AnsweredModalWindows::Answer>
@@ -86,6 +100,22 @@ std::optional<QString> AnsweredModalWindows::ChooseOpenFile(QWidget*, const QStr
                                                             const QString&) {
     auto answer = Take(ModalRequest::Kind::File, caption, QString());
     return answer ? answer->file : std::nullopt;
+}
+
+QStringList AnsweredModalWindows::ChooseOpenFiles(QWidget*, const QString& caption, const QString&) {
+    auto answer = Take(ModalRequest::Kind::File, caption, QString());
+    return answer ? answer->files : QStringList();
+}
+
+std::optional<QString> AnsweredModalWindows::ChooseSaveFile(QWidget*, const QString& caption,
+                                                            const QString&) {
+    auto answer = Take(ModalRequest::Kind::File, caption, QString());
+    return answer ? answer->file : std::nullopt;
+}
+
+std::optional<QColor> AnsweredModalWindows::ChooseColor(QWidget*, const QColor&) {
+    auto answer = Take(ModalRequest::Kind::Color, QStringLiteral("color"), QString());
+    return answer ? answer->color : std::nullopt;
 }
 
 AnsweredModalWindows::DialogAnswer AcceptWithText(const QString& text) {

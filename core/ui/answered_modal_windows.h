@@ -16,7 +16,7 @@
 namespace zora {
 
 struct ModalRequest {
-    enum class Kind { Message, Question, Dialog, File };
+    enum class Kind { Message, Question, Dialog, File, Color };
     Kind kind;
     QString caption; // the box's caption, the dialog's title
     QString text;    // the box's text, the dialog's object name
@@ -35,7 +35,10 @@ public:
     // by AnswerQuestion answers one too.
     void AnswerQuestion(QuestionChoice choice);
     void AnswerDialog(DialogAnswer answer);
+    // Answers a file chooser; several files answer a chooser of several.
     void AnswerFile(std::optional<QString> file);
+    void AnswerFiles(const QStringList& files);
+    void AnswerColor(std::optional<QColor> color);
 
     const std::vector<ModalRequest>& Requests() const { return requests_; }
     // Answers not taken yet.
@@ -47,6 +50,10 @@ public:
     int Exec(QDialog& dialog) override;
     std::optional<QString> ChooseOpenFile(QWidget* owner, const QString& caption,
                                           const QString& filter) override;
+    QStringList ChooseOpenFiles(QWidget* owner, const QString& caption, const QString& filter) override;
+    std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& caption,
+                                          const QString& filter) override;
+    std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override;
 
 private:
     struct Answer {
@@ -54,6 +61,8 @@ private:
         QuestionChoice choice = QuestionChoice::No;
         DialogAnswer dialog;
         std::optional<QString> file;
+        QStringList files;
+        std::optional<QColor> color;
     };
     // The next answer when it is of this kind.
     std::optional<Answer> Take(ModalRequest::Kind kind, const QString& caption, const QString& text);

@@ -1,6 +1,7 @@
 #include "core/ui/modal_windows.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -39,6 +40,20 @@ public:
         const QString file = QFileDialog::getOpenFileName(owner, caption, QString(), filter);
         if (file.isEmpty()) return std::nullopt;
         return file;
+    }
+    QStringList ChooseOpenFiles(QWidget* owner, const QString& caption, const QString& filter) override {
+        return QFileDialog::getOpenFileNames(owner, caption, QString(), filter);
+    }
+    std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& caption,
+                                          const QString& filter) override {
+        const QString file = QFileDialog::getSaveFileName(owner, caption, QString(), filter);
+        if (file.isEmpty()) return std::nullopt;
+        return file;
+    }
+    std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override {
+        const QColor color = QColorDialog::getColor(initial, owner);
+        if (!color.isValid()) return std::nullopt;
+        return color;
     }
 };
 

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -36,6 +38,13 @@ public:
     // A file to open; nothing when cancelled.
     virtual std::optional<QString> ChooseOpenFile(QWidget* owner, const QString& caption,
                                                   const QString& filter) = 0;
+    // Files to open, several at once; empty when cancelled.
+    virtual QStringList ChooseOpenFiles(QWidget* owner, const QString& caption, const QString& filter) = 0;
+    // A file to save into; nothing when cancelled.
+    virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& caption,
+                                                  const QString& filter) = 0;
+    // A colour, starting from `initial`; nothing when cancelled.
+    virtual std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) = 0;
 };
 
 // The door in force: the real windows unless answers were put in.

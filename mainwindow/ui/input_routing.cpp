@@ -1,6 +1,8 @@
 // Keys of every window of the program, seen by the main window before their
-// target: the panes' shortcuts, Tab between list and preview, the viewers' keys.
+// target: the panes' shortcuts, Tab between list and preview, the viewers' keys,
+// the compose windows' clicks and keys (editor_input.h).
 
+#include "compose/ui/editor_input.h"
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
 #include "mainwindow/mainwindow_globals.h"
@@ -27,6 +29,7 @@ bool IsNavigationKey(int key) {
 } // namespace
 
 bool TForm1::DoMessage(QObject* target, QEvent* event) {
+    if (RouteEditorInput(target, event)) return true;
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     const auto* widget = qobject_cast<QWidget*>(target);

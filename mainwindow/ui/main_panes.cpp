@@ -3,11 +3,11 @@
 #include "core/core_globals.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/named_widgets.h"
 #include "mainwindow/ui/date_column_delegate.h"
 #include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
-#include "mainwindow/ui/named_widgets.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
 

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/attachment_question.h"
 #include "mainwindow/ui/folder_chooser.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/ui/file_type_icon.h"
 #include "platform/ui/outside_open.h"
 #include "store/encoded_names.h"
 #include "store/folder_settings.h"
@@ -20,28 +21,13 @@
 #include "store/stored_attachments.h"
 #include "store/ui/attachment_save_box.h"
 
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QToolButton>
 
 namespace zora {
-
-namespace {
-
-// The icon of the file type a name has, as the desktop shows it.
-QIcon FileTypeIcon(const QString& name) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) icon = QFileIconProvider().icon(QFileIconProvider::File);
-    return icon;
-}
-
-} // namespace
 
 void TForm1::ShowAttachmentsOf(const TMailFile& mail) {
     TntPopupMenu1->clear();

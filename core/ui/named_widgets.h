@@ -1,5 +1,5 @@
 #pragma once
-// Small makers for the main window's named panes and timers: the names are
+// Small makers for the windows' named panes and timers: the names are
 // what the language files and the window tests find them by.
 
 #include <QTimer>
