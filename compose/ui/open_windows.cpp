@@ -1,13 +1,16 @@
 #include "compose/ui/open_windows.h"
 
+#include "compose/answer_form.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_surface.h"
 #include "compose/ui/viewer_window.h"
+#include "compose/user_templates.h"
 #include "core/core_globals.h"
 #include "core/html_conversion.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/temp_files.h"
+#include "core/ui/modal_windows.h"
 #include "core/ui/screen_fit.h"
 #include "store/message_display.h"
 #include "store/message_index.h"
@@ -48,13 +51,6 @@ W* NewWindow(QWidget* owner, std::size_t slot) {
     window->resize(EditorWidth, EditorHeight);
     KeepInsideScreen(*window);
     return window;
-}
-
-// The page of a new mail: an empty paragraph in the compose font.
-std::string NewMailPage() {
-    const std::string head = CurrentSettings()->EditorLeftToRight ? "<HTML DIR=RTL>" : "<HTML>";
-    return head + "<head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>" +
-           TextToHtmlBody("", false) + "</html>";
 }
 
 void FillRecipientList(TZEditor& editor) {
@@ -116,33 +112,64 @@ void InitEditorWindow(TZEditor& editor, int slot) {
     editor.CloseConfirmed = false;
 }
 
-TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner) {
+TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner,
+                           const std::string& templateName) {
     TMailFile mail;
     if (mode != AnswerMode::New) {
+        bool found = false;
         try {
-            if (!LookupMailRecord(key.Id, key.DateText, key.From, key.Subject, key.ToAddress, mail))
-                return nullptr;
+            found = LookupMailRecord(key.Id, key.DateText, key.From, key.Subject, key.ToAddress, mail);
         } catch (const StoreError&) {
-            return nullptr; // a row whose date does not read names no mail
+            // a row whose date does not read names no mail
+        }
+        if (!found) {
+            ShowErrorMessage(QObject::tr("The mail is no longer in the store."));
+            return nullptr;
         }
     }
+    const auto settings = CurrentSettings();
+    const std::string templateText = templateName.empty() ? std::string() : FindUserTemplate(templateName);
+    TMailAccount account;
+    GetAccountByName(mode == AnswerMode::New ? settings->DefaultAccountName : mail.Account, account);
+    AnswerForm form;
+    try {
+        std::filesystem::create_directories(UserFolder + "temp"); // the view and the editor's page go there
+        AttachmentSaveBox box(owner);
+        form = BuildAnswerForm(mode, mail, account, templateText.empty() ? nullptr : &templateText, *settings,
+                               GetUniqueHtmlFileName("temp/ZEditor"), box);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QObject::tr("The mail cannot be opened: %1").arg(QString::fromLocal8Bit(e.what())));
+        return nullptr;
+    }
+
     const std::size_t slot = FreeSlot(EditorWindows);
     delete EditorWindows[slot].data(); // a reused compose window starts afresh
     auto* editor = NewWindow<TZEditor>(owner, slot);
     EditorWindows[slot] = editor;
     FillEditorAccountCombo(slot);
     InitEditorWindow(*editor, static_cast<int>(slot));
-    if (mode == AnswerMode::SendAgain || mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll)
-        editor->AnsweredMail = mail;
+    editor->AnsweredMail = std::move(form.AnsweredMail);
     editor->SendAgain = mode == AnswerMode::SendAgain;
-    if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
-    // The quoted page and the format of an answer come with the openers of
-    // answers; every window starts editable.
-    AttachEditorEvents(*editor, NewMailPage());
-    editor->HTML1->setChecked(CurrentSettings()->NewMessageFormat == 0);
-    editor->HTML1Click();
+    editor->ReplyToId = form.ReplyToId;
+    AttachEditorEvents(*editor, form.Page);
     FillRecipientList(*editor);
+    QStringList attachments;
+    for (const std::string& file : form.Attachments)
+        attachments << QString::fromStdString(file);
+    editor->AddAttachments(attachments);
+    for (const std::string& file : form.RelatedFiles)
+        editor->RelatedFiles.Add(file);
+    editor->HTML1->setChecked(form.Html);
+    editor->HTML1Click();
     SelectDefaultAccount(*editor);
+    if (const int chosen = editor->ComboBox1->findText(QString::fromStdString(form.Account)); chosen >= 0)
+        editor->ComboBox1->setCurrentIndex(chosen);
+    editor->ComboBox2->setEditText(QString::fromStdString(form.Addresses.To));
+    editor->CCBCC1->setChecked(form.Addresses.ShowCcBcc);
+    editor->Edit2->setText(QString::fromStdString(form.Addresses.Cc));
+    editor->Edit3->setText(QString::fromStdString(form.Addresses.Bcc));
+    editor->CCBCC1Click();
+    editor->Edit4->setText(QString::fromStdString(form.Subject));
     editor->show();
     editor->ComboBox2->setFocus();
     return editor;
