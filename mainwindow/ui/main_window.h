@@ -97,8 +97,12 @@ public:
     QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
     QToolButton* ToolButton2; // new mail
     QToolButton* ToolButton3; // reply
+    QToolButton* ToolButton6; // reply to all
     QToolButton* ToolButton4; // forward
+    QToolButton* ToolButton9; // send again
     QToolButton* ToolButton5; // delete
+    QMenu* PopupMenu7;        // new mail from a user template
+    QMenu* PopupMenu8;        // reply with a user template
     QLineEdit* TntEdit1;      // quick search of the open folder
     QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
@@ -234,9 +238,16 @@ public:
     void ShowToolbarImages();
     // The new-mail, reply and forward buttons: a compose window, for reply and
     // forward one for each selected row.
-    void ToolButton2Click();
-    void ToolButton3Click();
+    // The template name is a user template's (from PopupMenu7, PopupMenu8),
+    // empty for the built-in one.
+    void ToolButton2Click(const std::string& templateName = {});
+    void ToolButton3Click(const std::string& templateName = {});
+    void ToolButton6Click();
     void ToolButton4Click();
+    void ToolButton9Click();
+    // PopupMenu7 and PopupMenu8 list the user templates; without any, the
+    // new-mail and reply buttons have no drop-down.
+    void RebuildTemplateMenus();
     // Moves the selected mails to the deleted-items folders; in one of those
     // folders they go for good, after a question with AskBeforeDeleting.
     void ToolButton5Click();
@@ -401,7 +412,7 @@ private:
     // Keys and clicks of every window of the program, before their target
     // sees them; true swallows the event.
     bool DoMessage(QObject* target, QEvent* event);
-    void OpenAnswerEditors(AnswerMode mode);
+    void OpenAnswerEditors(AnswerMode mode, const std::string& templateName = {});
     void BuildPreview();
     void BuildPreviewMenus();
     void ShowAttachmentsOf(const TMailFile& mail);
