@@ -1,6 +1,7 @@
 #include "compose/answer_form.h"
 
 #include "compose/template_expander.h"
+#include "core/address_helpers.h"
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/html_conversion.h"
@@ -8,6 +9,8 @@
 #include "core/text_file.h"
 #include "store/message_display.h"
 #include "store/stored_attachments.h"
+
+#include <filesystem>
 
 namespace zora {
 
@@ -87,6 +90,42 @@ AnswerForm BuildAnswerForm(AnswerMode mode, TMailFile mail, const TMailAccount& 
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) form.ReplyToId = mail.Id;
     if (mode == AnswerMode::SendAgain || mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll)
         form.AnsweredMail = std::move(mail);
+    return form;
+}
+
+AnswerForm BuildNewMailForm(const TMailAccount& account, const std::string& to, const std::string& subject,
+                            const std::string& body, const std::string& attachmentFiles,
+                            const Settings& settings) {
+    TTemplate tmpl;
+    ExpandTemplate(BuiltInTemplateText(AnswerMode::New), account, TMailFile{}, tmpl);
+    for (std::size_t pos = 0; pos <= attachmentFiles.size();) {
+        std::size_t end = attachmentFiles.find(';', pos);
+        if (end == std::string::npos) end = attachmentFiles.size();
+        std::string piece = attachmentFiles.substr(pos, end - pos);
+        piece.erase(0, piece.find_first_not_of(' '));
+        std::error_code ec;
+        if (!piece.empty() && std::filesystem::is_regular_file(piece, ec)) tmpl.Attachments.Add(piece);
+        pos = end + 1;
+    }
+    AnswerForm form;
+    if (!subject.empty()) tmpl.NewSubject = subject;
+    if (body.empty()) {
+        form.Page = TemplatePage(tmpl, settings.EditorLeftToRight);
+        for (const std::string& file : tmpl.RelatedFiles)
+            form.RelatedFiles.Add(file);
+    } else {
+        TTemplate text;
+        text.Text = body;
+        form.Page = TemplatePage(text, settings.EditorLeftToRight);
+    }
+    form.Html = settings.NewMessageFormat == 0 || tmpl.IsHtml;
+    form.Attachments = tmpl.Attachments;
+    form.Subject = tmpl.NewSubject;
+    form.Account = !tmpl.MailAccount.empty() ? tmpl.MailAccount : account.Name;
+    form.Addresses.To = to.empty() ? std::string() : ExtractAddress(to);
+    form.Addresses.Cc = tmpl.CC;
+    form.Addresses.Bcc = tmpl.BCC;
+    form.Addresses.ShowCcBcc = !tmpl.CC.empty() || !tmpl.BCC.empty() || settings.CcBccAlwaysVisible;
     return form;
 }
 

@@ -37,4 +37,13 @@ AnswerForm BuildAnswerForm(AnswerMode mode, TMailFile mail, const TMailAccount& 
                            const std::string* templateText, const Settings& settings,
                            const std::string& viewName, AttachmentSaveReport& report);
 
+// The form of a new mail (new-mail button, mailto addresses, files handed
+// over, the address book): the new-mail template expanded against the
+// account, or with a body the page of that plain text alone. Of the files
+// listed in attachmentFiles (separated by ";", blanks before each ignored)
+// only those that exist are attached.
+AnswerForm BuildNewMailForm(const TMailAccount& account, const std::string& to, const std::string& subject,
+                            const std::string& body, const std::string& attachmentFiles,
+                            const Settings& settings);
+
 } // namespace zora

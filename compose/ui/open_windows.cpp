@@ -73,6 +73,43 @@ void SelectDefaultAccount(TZEditor& editor) {
     if (preferred >= 0) box.setCurrentIndex(preferred);
 }
 
+// A new compose window in a free slot, filled with the form.
+TZEditor* OpenFormWindow(AnswerForm form, AnswerMode mode, QWidget* owner) {
+    std::error_code ec;
+    std::filesystem::create_directories(UserFolder + "temp", ec); // the editor's page goes there
+    const std::size_t slot = FreeSlot(EditorWindows);
+    delete EditorWindows[slot].data(); // a reused compose window starts afresh
+    auto* editor = NewWindow<TZEditor>(owner, slot);
+    EditorWindows[slot] = editor;
+    FillEditorAccountCombo(slot);
+    InitEditorWindow(*editor, static_cast<int>(slot));
+    editor->AnsweredMail = std::move(form.AnsweredMail);
+    editor->SendAgain = mode == AnswerMode::SendAgain;
+    editor->ReplyToId = form.ReplyToId;
+    AttachEditorEvents(*editor, form.Page);
+    FillRecipientList(*editor);
+    QStringList attachments;
+    for (const std::string& file : form.Attachments)
+        attachments << QString::fromStdString(file);
+    editor->AddAttachments(attachments);
+    for (const std::string& file : form.RelatedFiles)
+        editor->RelatedFiles.Add(file);
+    editor->HTML1->setChecked(form.Html);
+    editor->HTML1Click();
+    SelectDefaultAccount(*editor);
+    if (const int chosen = editor->ComboBox1->findText(QString::fromStdString(form.Account)); chosen >= 0)
+        editor->ComboBox1->setCurrentIndex(chosen);
+    editor->ComboBox2->setEditText(QString::fromStdString(form.Addresses.To));
+    editor->CCBCC1->setChecked(form.Addresses.ShowCcBcc);
+    editor->Edit2->setText(QString::fromStdString(form.Addresses.Cc));
+    editor->Edit3->setText(QString::fromStdString(form.Addresses.Bcc));
+    editor->CCBCC1Click();
+    editor->Edit4->setText(QString::fromStdString(form.Subject));
+    editor->show();
+    editor->ComboBox2->setFocus();
+    return editor;
+}
+
 } // namespace
 
 void InitEditorWindow(TZEditor& editor, int slot) {
@@ -133,7 +170,7 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
     GetAccountByName(mode == AnswerMode::New ? settings->DefaultAccountName : mail.Account, account);
     AnswerForm form;
     try {
-        std::filesystem::create_directories(UserFolder + "temp"); // the view and the editor's page go there
+        std::filesystem::create_directories(UserFolder + "temp"); // the view goes there
         AttachmentSaveBox box(owner);
         form = BuildAnswerForm(mode, mail, account, templateText.empty() ? nullptr : &templateText, *settings,
                                GetUniqueHtmlFileName("temp/ZEditor"), box);
@@ -142,37 +179,17 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
         return nullptr;
     }
 
-    const std::size_t slot = FreeSlot(EditorWindows);
-    delete EditorWindows[slot].data(); // a reused compose window starts afresh
-    auto* editor = NewWindow<TZEditor>(owner, slot);
-    EditorWindows[slot] = editor;
-    FillEditorAccountCombo(slot);
-    InitEditorWindow(*editor, static_cast<int>(slot));
-    editor->AnsweredMail = std::move(form.AnsweredMail);
-    editor->SendAgain = mode == AnswerMode::SendAgain;
-    editor->ReplyToId = form.ReplyToId;
-    AttachEditorEvents(*editor, form.Page);
-    FillRecipientList(*editor);
-    QStringList attachments;
-    for (const std::string& file : form.Attachments)
-        attachments << QString::fromStdString(file);
-    editor->AddAttachments(attachments);
-    for (const std::string& file : form.RelatedFiles)
-        editor->RelatedFiles.Add(file);
-    editor->HTML1->setChecked(form.Html);
-    editor->HTML1Click();
-    SelectDefaultAccount(*editor);
-    if (const int chosen = editor->ComboBox1->findText(QString::fromStdString(form.Account)); chosen >= 0)
-        editor->ComboBox1->setCurrentIndex(chosen);
-    editor->ComboBox2->setEditText(QString::fromStdString(form.Addresses.To));
-    editor->CCBCC1->setChecked(form.Addresses.ShowCcBcc);
-    editor->Edit2->setText(QString::fromStdString(form.Addresses.Cc));
-    editor->Edit3->setText(QString::fromStdString(form.Addresses.Bcc));
-    editor->CCBCC1Click();
-    editor->Edit4->setText(QString::fromStdString(form.Subject));
-    editor->show();
-    editor->ComboBox2->setFocus();
-    return editor;
+    return OpenFormWindow(std::move(form), mode, owner);
+}
+
+TZEditor* OpenNewMailEditor(const std::string& accountName, const std::string& to, const std::string& subject,
+                            const std::string& body, const std::string& attachmentFiles, QWidget* owner) {
+    const auto settings = CurrentSettings();
+    TMailAccount account;
+    GetAccountByName(accountName.empty() ? settings->DefaultAccountName : accountName, account);
+    if (account.Name.empty()) account.Name = accountName;
+    return OpenFormWindow(BuildNewMailForm(account, to, subject, body, attachmentFiles, *settings),
+                          AnswerMode::New, owner);
 }
 
 void FillEditorAccountCombo(std::size_t editorIndex) {

@@ -48,6 +48,12 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
 // options, the fields and lists emptied, the slot noted.
 void InitEditorWindow(TZEditor& editor, int slot);
 
+// A compose window for a new mail: recipient, subject and either a body
+// (plain text, the template unused) or attachments (paths separated by ";",
+// only existing files taken); the account, when empty, is DefaultAccountName.
+TZEditor* OpenNewMailEditor(const std::string& accountName, const std::string& to, const std::string& subject,
+                            const std::string& body, const std::string& attachmentFiles, QWidget* owner);
+
 // Refills the account box of the compose window in that slot with the
 // account names, sorted; nothing for a free slot.
 void FillEditorAccountCombo(std::size_t editorIndex);

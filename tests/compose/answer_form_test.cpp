@@ -297,6 +297,23 @@ TEST_F(AnswerFormTest, BuiltInTemplatesComeFromTheProfileWhenSaved) {
     EXPECT_EQ(BuiltInTemplateText(AnswerMode::Reply), "Hello\r\n[%QuotedText%]");
 }
 
+TEST_F(AnswerFormTest, NewMailTakesOnlyExistingAttachmentsAndABodyAsPlainText) {
+    const std::string file = UserFolder + "a b.txt";
+    WriteStringToFile("x", file);
+    const std::string missing = UserFolder + "missing.txt";
+    const auto settings = CurrentSettings();
+    AnswerForm form = BuildNewMailForm(account_, "Bob <Bob@Example.net>", "Hi", "",
+                                       missing + ";   " + file + "; ", *settings);
+    ASSERT_EQ(form.Attachments.Count(), 1u);
+    EXPECT_EQ(form.Attachments[0], file);
+    EXPECT_EQ(form.Addresses.To, "bob@example.net");
+    EXPECT_EQ(form.Subject, "Hi");
+    EXPECT_EQ(form.Account, "Acc");
+    form = BuildNewMailForm(account_, "", "", "1 < 2\r\n[%OwnMail%]", "", *settings);
+    EXPECT_NE(form.Page.find("1 &lt; 2<BR>"), std::string::npos) << form.Page;
+    EXPECT_NE(form.Page.find("[%OwnMail%]"), std::string::npos) << "a body is no template";
+}
+
 TEST(BodyInnerHtml, Cases) {
     EXPECT_EQ(BodyInnerHtml("<html><BODY class=x>in<p>side</Body></html>"), "in<p>side");
     EXPECT_EQ(BodyInnerHtml("no body"), "no body");
