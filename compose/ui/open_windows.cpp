@@ -213,8 +213,10 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     const std::string name = GetUniqueHtmlFileName("temp/Mail");
     TMailFile mail;
     AttachmentSaveBox box(owner);
+    bool isHtml = false;
     try {
-        ShowEmlFile(mail, name, emlPath, box);
+        isHtml = ShowEmlFile(mail, name, emlPath, box);
+        if (!isHtml && CurrentSettings()->ShowAllAsHtml) TextFileToHtmlFile(UserFolder + name);
     } catch (const std::exception& e) {
         qWarning("Cannot show %s: %s", emlPath.c_str(), e.what());
         return nullptr;
@@ -224,7 +226,8 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     viewer->OutsideFileId = "ASDFASDF";
     viewer->ViewFile = UserFolder + name;
     InternalNavigation = true;
-    viewer->setWindowTitle(QString::fromStdString(viewer->ViewedMail.Subject));
+    // A mail file comes from outside the store: nothing remote, whoever sent it.
+    viewer->ShowViewedMail(isHtml || CurrentSettings()->ShowAllAsHtml, false);
     viewer->show();
     viewer->raise();
     return viewer;

@@ -8,6 +8,8 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "platform/ui/mail_browser.h"
+#include "platform/ui/url_text_view.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/paths.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
@@ -330,7 +333,14 @@ TEST_F(Form1Test, AHandedOverMailFileOpensAViewerAndAMailtoAComposeWindow) {
     };
     ASSERT_EQ(visible(ViewerWindows).size(), 1u);
     EXPECT_EQ(visible(ViewerWindows)[0]->OutsideFileId, "ASDFASDF");
-    EXPECT_TRUE(std::filesystem::is_regular_file(visible(ViewerWindows)[0]->ViewFile));
+    TZViewer& viewer = *visible(ViewerWindows)[0];
+    EXPECT_TRUE(std::filesystem::is_regular_file(viewer.ViewFile));
+    EXPECT_EQ(viewer.Label2->text(), QStringLiteral("\"Example Outdoor News\" <news@mailer.example.com>"));
+    EXPECT_TRUE(viewer.Label8->text().startsWith(QStringLiteral("Spring sale")))
+        << viewer.Label8->text().toStdString();
+    EXPECT_EQ(viewer.EmbeddedWB1->ShownFile().toStdString(), viewer.ViewFile);
+    EXPECT_TRUE(viewer.EmbeddedWB1->isVisibleTo(&viewer));
+    EXPECT_FALSE(viewer.RichEdit1->isVisibleTo(&viewer));
     ASSERT_EQ(visible(EditorWindows).size(), 1u);
     TZEditor& editor = *visible(EditorWindows)[0];
     EXPECT_EQ(editor.ComboBox2->currentText(), QStringLiteral("bob@example.net"));
