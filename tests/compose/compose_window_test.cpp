@@ -95,17 +95,20 @@ protected:
     }
     QWidget* Surface() { return editor_->WebBrowser1->focusProxy(); }
 
-    // Keys as a person types them into the surface.
+    // Keys as a person types them into the surface, until the page shows them.
     void Type(const QString& text) {
         editor_->activateWindow();
         editor_->SetWBFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Surface() != nullptr && Surface()->hasFocus(); }, 5000));
         QTest::keyClicks(Surface(), text);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Eval("document.body.textContent").toString().contains(text.trimmed()); }, 10000))
+            << text.toStdString();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(Surface(), key, modifiers);
     }
-    // The caret at the end of the paragraph, and what the engine did so far done.
+    // A selection made by a script, as the mouse would make it.
     void SelectWords(const char* script) {
         Eval(script);
         QTest::qWait(50);
