@@ -7,6 +7,7 @@
 #include "store/index_lines.h"
 #include "store/mail_index_list.h"
 #include "store/message_index.h"
+#include "store/store_errors.h"
 #include "store/store_globals.h"
 
 #include <algorithm>
@@ -121,6 +122,16 @@ void LoadFolderSettings(const std::string& path, TFolder& folder) {
     LockGuard lock(UnreadLock);
     const long first = FindGroup(WithFinalBackslash(path));
     if (first >= 0) ReadGroup(static_cast<std::size_t>(first), folder);
+}
+
+TFolder FolderSettingsOf(const std::string& path) {
+    TFolder folder;
+    try {
+        LoadFolderSettings(path, folder);
+    } catch (const StoreError&) {
+        // the flags read so far
+    }
+    return folder;
 }
 
 bool FolderCountsAll(const std::string& path) {

@@ -33,6 +33,9 @@ long LastFolderIndex();
 // line that is no number throws StoreError, the record then partly filled.
 void LoadFolderSettingsAt(long index, TFolder& folder);
 void LoadFolderSettings(const std::string& path, TFolder& folder);
+// The folder's settings, its defaults for an unknown folder; a damaged day
+// count leaves the flags read so far.
+TFolder FolderSettingsOf(const std::string& path);
 // The folder's "count all mails" flag; false for an unknown folder.
 bool FolderCountsAll(const std::string& path);
 // Appends every folder path, then puts the list in folder-tree order

@@ -187,7 +187,10 @@ void Program::LoadDatabase() {
     loaders.ReceiptAddresses = LoadReceiptList;
     loaders.Contacts = OpenContactFile;
     loaders.Addresses = LoadAddressList;
-    loaders.Templates = LoadTemplateList;
+    loaders.Templates = [this] {
+        LoadTemplateList();
+        Form1->RebuildTemplateMenus();
+    };
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
 }

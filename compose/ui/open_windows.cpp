@@ -1,6 +1,6 @@
 #include "compose/ui/open_windows.h"
 
-#include "compose/template_expander.h"
+#include "compose/answer_form.h"
 #include "compose/ui/compose_templates.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_surface.h"
@@ -54,14 +54,6 @@ W* NewWindow(QWidget* owner, std::size_t slot) {
     return window;
 }
 
-// The page of a new mail: the template's text (none: an empty paragraph)
-// in the compose font.
-std::string NewMailPage(const TTemplate& expanded) {
-    const std::string head = CurrentSettings()->EditorLeftToRight ? "<HTML DIR=RTL>" : "<HTML>";
-    return head + "<head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>" +
-           TextToHtmlBody(expanded.Text, expanded.IsHtml) + "</html>";
-}
-
 void FillRecipientList(TZEditor& editor) {
     if (!CurrentSettings()->AutofillAddresses) return;
     QStringList addresses;
@@ -80,6 +72,44 @@ void SelectDefaultAccount(TZEditor& editor) {
     box.setCurrentIndex(0);
     const int preferred = box.findText(QString::fromStdString(CurrentSettings()->DefaultAccountName));
     if (preferred >= 0) box.setCurrentIndex(preferred);
+}
+
+// A new compose window in a free slot, filled with the form.
+TZEditor* OpenFormWindow(AnswerForm form, AnswerMode mode, QWidget* owner) {
+    std::error_code ec;
+    std::filesystem::create_directories(UserFolder + "temp", ec); // the editor's page goes there
+    const std::size_t slot = FreeSlot(EditorWindows);
+    delete EditorWindows[slot].data(); // a reused compose window starts afresh
+    auto* editor = NewWindow<TZEditor>(owner, slot);
+    EditorWindows[slot] = editor;
+    FillEditorAccountCombo(slot);
+    InitEditorWindow(*editor, static_cast<int>(slot));
+    editor->AnsweredMail = std::move(form.AnsweredMail);
+    editor->SendAgain = mode == AnswerMode::SendAgain;
+    editor->ReplyToId = form.ReplyToId;
+    FillTemplateMenu(*editor);
+    AttachEditorEvents(*editor, form.Page);
+    FillRecipientList(*editor);
+    QStringList attachments;
+    for (const std::string& file : form.Attachments)
+        attachments << QString::fromStdString(file);
+    editor->AddAttachments(attachments);
+    for (const std::string& file : form.RelatedFiles)
+        editor->RelatedFiles.Add(file);
+    editor->HTML1->setChecked(form.Html);
+    editor->HTML1Click();
+    SelectDefaultAccount(*editor);
+    if (const int chosen = editor->ComboBox1->findText(QString::fromStdString(form.Account)); chosen >= 0)
+        editor->ComboBox1->setCurrentIndex(chosen);
+    editor->ComboBox2->setEditText(QString::fromStdString(form.Addresses.To));
+    editor->CCBCC1->setChecked(form.Addresses.ShowCcBcc);
+    editor->Edit2->setText(QString::fromStdString(form.Addresses.Cc));
+    editor->Edit3->setText(QString::fromStdString(form.Addresses.Bcc));
+    editor->CCBCC1Click();
+    editor->Edit4->setText(QString::fromStdString(form.Subject));
+    editor->show();
+    editor->ComboBox2->setFocus();
+    return editor;
 }
 
 } // namespace
@@ -125,45 +155,43 @@ TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* o
                            const std::string& templateName) {
     TMailFile mail;
     if (mode != AnswerMode::New) {
+        bool found = false;
         try {
-            if (!LookupMailRecord(key.Id, key.DateText, key.From, key.Subject, key.ToAddress, mail))
-                return nullptr;
+            found = LookupMailRecord(key.Id, key.DateText, key.From, key.Subject, key.ToAddress, mail);
         } catch (const StoreError&) {
-            return nullptr; // a row whose date does not read names no mail
+            // a row whose date does not read names no mail
+        }
+        if (!found) {
+            ShowErrorMessage(QObject::tr("The mail is no longer in the store."));
+            return nullptr;
         }
     }
-    const std::size_t slot = FreeSlot(EditorWindows);
-    delete EditorWindows[slot].data(); // a reused compose window starts afresh
-    auto* editor = NewWindow<TZEditor>(owner, slot);
-    EditorWindows[slot] = editor;
-    FillEditorAccountCombo(slot);
-    InitEditorWindow(*editor, static_cast<int>(slot));
-    if (mode == AnswerMode::SendAgain || mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll)
-        editor->AnsweredMail = mail;
-    editor->SendAgain = mode == AnswerMode::SendAgain;
-    if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) editor->ReplyToId = mail.Id;
-    FillTemplateMenu(*editor);
-    // The quoted page and the format of an answer come with the openers of
-    // answers; every window starts editable.
-    TTemplate expanded;
-    if (mode == AnswerMode::New && !templateName.empty()) {
-        TMailAccount account;
-        GetAccountByName(CurrentSettings()->DefaultAccountName, account);
-        ExpandTemplate(FindUserTemplate(templateName), account, mail, expanded);
-    }
+    const auto settings = CurrentSettings();
+    const std::string templateText = templateName.empty() ? std::string() : FindUserTemplate(templateName);
+    TMailAccount account;
+    GetAccountByName(mode == AnswerMode::New ? settings->DefaultAccountName : mail.Account, account);
+    AnswerForm form;
     try {
-        AttachEditorEvents(*editor, NewMailPage(expanded), PictureFolders(expanded));
+        std::filesystem::create_directories(UserFolder + "temp"); // the view goes there
+        AttachmentSaveBox box(owner);
+        form = BuildAnswerForm(mode, mail, account, templateText.empty() ? nullptr : &templateText, *settings,
+                               GetUniqueHtmlFileName("temp/ZEditor"), box);
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what())); // the window opens all the same, without a page
+        ShowErrorMessage(QObject::tr("The mail cannot be opened: %1").arg(QString::fromLocal8Bit(e.what())));
+        return nullptr;
     }
-    editor->HTML1->setChecked(CurrentSettings()->NewMessageFormat == 0 || expanded.IsHtml);
-    editor->HTML1Click();
-    FillRecipientList(*editor);
-    SelectDefaultAccount(*editor);
-    ApplyTemplateFields(*editor, expanded);
-    editor->show();
-    editor->ComboBox2->setFocus();
-    return editor;
+
+    return OpenFormWindow(std::move(form), mode, owner);
+}
+
+TZEditor* OpenNewMailEditor(const std::string& accountName, const std::string& to, const std::string& subject,
+                            const std::string& body, const std::string& attachmentFiles, QWidget* owner) {
+    const auto settings = CurrentSettings();
+    TMailAccount account;
+    GetAccountByName(accountName.empty() ? settings->DefaultAccountName : accountName, account);
+    if (account.Name.empty()) account.Name = accountName;
+    return OpenFormWindow(BuildNewMailForm(account, to, subject, body, attachmentFiles, *settings),
+                          AnswerMode::New, owner);
 }
 
 void FillEditorAccountCombo(std::size_t editorIndex) {
@@ -187,8 +215,10 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     const std::string name = GetUniqueHtmlFileName("temp/Mail");
     TMailFile mail;
     AttachmentSaveBox box(owner);
+    bool isHtml = false;
     try {
-        ShowEmlFile(mail, name, emlPath, box);
+        isHtml = ShowEmlFile(mail, name, emlPath, box);
+        if (!isHtml && CurrentSettings()->ShowAllAsHtml) TextFileToHtmlFile(UserFolder + name);
     } catch (const std::exception& e) {
         qWarning("Cannot show %s: %s", emlPath.c_str(), e.what());
         return nullptr;
@@ -198,7 +228,8 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     viewer->OutsideFileId = "ASDFASDF";
     viewer->ViewFile = UserFolder + name;
     InternalNavigation = true;
-    viewer->setWindowTitle(QString::fromStdString(viewer->ViewedMail.Subject));
+    // A mail file comes from outside the store: nothing remote, whoever sent it.
+    viewer->ShowViewedMail(isHtml || CurrentSettings()->ShowAllAsHtml, false);
     viewer->show();
     viewer->raise();
     return viewer;

@@ -2,6 +2,7 @@
 // The open compose and viewer windows, and how a new one gets its window: a
 // closed window is only hidden and its slot is taken again. Main thread only.
 
+#include "compose/answer_page.h"
 #include "store/mail_records.h"
 
 #include <cstddef>
@@ -25,9 +26,6 @@ extern int EditorHeight;
 extern std::vector<QPointer<TZEditor>> EditorWindows;
 extern std::vector<QPointer<TZViewer>> ViewerWindows;
 
-// The kind of compose window that answers, forwards or sends again a stored mail.
-enum class AnswerMode { New = 0, Forward = 1, SendAgain = 2, Reply = 3, ReplyAll = 4 };
-
 // The fields that find a stored mail in the message index.
 struct StoredMailKey {
     std::string Id;
@@ -37,17 +35,24 @@ struct StoredMailKey {
     std::string ToAddress;
 };
 
-// Opens a compose window owned by `owner`: empty for New, else for the stored
-// mail of `key`. A mail that is no longer in the index opens nothing
-// (nullptr). A hidden compose window's slot is taken by a new window. A new
-// mail with the name of a user template is that template, expanded for the
-// default account.
+// Opens a compose window owned by `owner`: a new mail for New, else an
+// answer, forward or copy of the stored mail of `key`, filled from the
+// built-in template of the mode or the user template of that name. A mail
+// that is no longer in the index, or whose stored copy cannot be read, opens
+// nothing (nullptr) and says so. A hidden compose window's slot is taken by
+// a new window.
 TZEditor* OpenAnswerEditor(const StoredMailKey& key, AnswerMode mode, QWidget* owner,
                            const std::string& templateName = {});
 
 // Resets a compose window before it is filled: the menu switches from the
 // options, the fields and lists emptied, the slot noted.
 void InitEditorWindow(TZEditor& editor, int slot);
+
+// A compose window for a new mail: recipient, subject and either a body
+// (plain text, the template unused) or attachments (paths separated by ";",
+// only existing files taken); the account, when empty, is DefaultAccountName.
+TZEditor* OpenNewMailEditor(const std::string& accountName, const std::string& to, const std::string& subject,
+                            const std::string& body, const std::string& attachmentFiles, QWidget* owner);
 
 // Refills the account box of the compose window in that slot with the
 // account names, sorted; nothing for a free slot.

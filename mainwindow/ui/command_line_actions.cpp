@@ -1,5 +1,8 @@
 #include "mainwindow/ui/command_line_actions.h"
 
+#include "compose/mailto.h"
+#include "compose/ui/open_windows.h"
+#include "core/ui/modal_windows.h"
 #include "mainwindow/ui/main_window.h"
 
 #include <QLoggingCategory>
@@ -24,6 +27,8 @@ void LogArguments(const char* source, const std::vector<std::string>& arguments)
 
 void CommandLineActions::OpenMailViewer(const std::string& file) {
     qCInfo(lcHandOver).noquote() << "open viewer" << Quoted(file);
+    if (zora::OpenMailViewer(file, Form1) == nullptr)
+        ShowErrorMessage(QObject::tr("The mail file %1 cannot be opened.").arg(QString::fromStdString(file)));
 }
 
 void CommandLineActions::ImportVCardToEditor(const std::string& file) {
@@ -36,10 +41,14 @@ void CommandLineActions::ForceForeground() {
 
 void CommandLineActions::OpenNewMailWithAttachments(const std::string& attachmentText) {
     qCInfo(lcHandOver).noquote() << "new mail with attachments" << Quoted(attachmentText);
+    OpenNewMailEditor("", "", "", "", attachmentText, Form1);
 }
 
 void CommandLineActions::OpenMailtoEditor(const std::string& mailto) {
     qCInfo(lcHandOver).noquote() << "new mail for" << Quoted(mailto);
+    TMailHead head;
+    ParseMailtoArgument(mailto, head);
+    OpenNewMailEditor("", head.Address, head.Subject, head.Body, "", Form1);
 }
 
 } // namespace zora

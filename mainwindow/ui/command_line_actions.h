@@ -1,7 +1,7 @@
 #pragma once
 // What a command line opens, from the own start or handed over by a second
-// start. The viewer, the compose window and the contact editor do not exist
-// yet, so each request is logged under "zora.handover" instead.
+// start; each request is logged under "zora.handover". The contact editor
+// does not exist yet: a contact file is only logged.
 
 #include "core/command_line.h"
 

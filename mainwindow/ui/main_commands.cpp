@@ -1,6 +1,7 @@
 // The main window's commands of its tool strip, menus and tray menu.
 
 #include "compose/ui/open_windows.h"
+#include "compose/user_templates.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
@@ -16,6 +17,7 @@
 
 #include <QCalendarWidget>
 #include <QMenu>
+#include <QToolButton>
 
 namespace zora {
 
@@ -80,25 +82,30 @@ void TForm1::Selectall1Click() {
     ListView3->selectAll();
 }
 
-void TForm1::ToolButton2Click() {
-    OpenAnswerEditor({}, AnswerMode::New, this);
-}
-
-void TForm1::NewMailFromTemplate(const std::string& templateName) {
+void TForm1::ToolButton2Click(const std::string& templateName) {
     OpenAnswerEditor({}, AnswerMode::New, this, templateName);
 }
 
-void TForm1::ToolButton3Click() {
-    OpenAnswerEditors(AnswerMode::Reply);
+void TForm1::ToolButton3Click(const std::string& templateName) {
+    OpenAnswerEditors(AnswerMode::Reply, templateName);
+}
+
+void TForm1::ToolButton6Click() {
+    OpenAnswerEditors(AnswerMode::ReplyAll);
 }
 
 void TForm1::ToolButton4Click() {
     OpenAnswerEditors(AnswerMode::Forward);
 }
 
-void TForm1::OpenAnswerEditors(AnswerMode mode) {
+void TForm1::ToolButton9Click() {
+    OpenAnswerEditors(AnswerMode::SendAgain);
+}
+
+void TForm1::OpenAnswerEditors(AnswerMode mode, const std::string& templateName) {
     for (const MessageRowFields& row : SelectedRows())
-        OpenAnswerEditor({row.Id, row.DateText, row.From, row.Subject, row.ToAddress}, mode, this);
+        OpenAnswerEditor({row.Id, row.DateText, row.From, row.Subject, row.ToAddress}, mode, this,
+                         templateName);
 }
 
 } // namespace zora

@@ -33,18 +33,25 @@ void TForm1::BuildPanes() {
     ToolButton1 = Named(new QToolButton(Panel6), "ToolButton1");
     ToolButton1->setText(QStringLiteral("Check Mail"));
     ToolButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto command = [this](const char* name, const QString& caption, void (TForm1::*click)()) {
+    const auto command = [this](const char* name, const QString& caption, void (*click)(TForm1*)) {
         auto* button = Named(new QToolButton(Panel6), name);
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        connect(button, &QToolButton::clicked, this, click);
+        connect(button, &QToolButton::clicked, this, [this, click] { click(this); });
         return button;
     };
-    ToolButton2 = command("ToolButton2", QStringLiteral("New Mail"), &TForm1::ToolButton2Click);
-    ToolButton3 = command("ToolButton3", QStringLiteral("Reply"), &TForm1::ToolButton3Click);
-    ToolButton4 = command("ToolButton4", QStringLiteral("Forward"), &TForm1::ToolButton4Click);
-    ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), &TForm1::ToolButton5Click);
-    ToolButton8 = command("ToolButton8", QStringLiteral("Send"), &TForm1::ToolButton8Click);
+    ToolButton2 =
+        command("ToolButton2", QStringLiteral("New Mail"), [](TForm1* f) { f->ToolButton2Click(); });
+    ToolButton3 = command("ToolButton3", QStringLiteral("Reply"), [](TForm1* f) { f->ToolButton3Click(); });
+    ToolButton6 =
+        command("ToolButton6", QStringLiteral("Reply all"), [](TForm1* f) { f->ToolButton6Click(); });
+    ToolButton4 = command("ToolButton4", QStringLiteral("Forward"), [](TForm1* f) { f->ToolButton4Click(); });
+    ToolButton9 =
+        command("ToolButton9", QStringLiteral("Send again"), [](TForm1* f) { f->ToolButton9Click(); });
+    PopupMenu7 = Named(new QMenu(this), "PopupMenu7");
+    PopupMenu8 = Named(new QMenu(this), "PopupMenu8");
+    ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), [](TForm1* f) { f->ToolButton5Click(); });
+    ToolButton8 = command("ToolButton8", QStringLiteral("Send"), [](TForm1* f) { f->ToolButton8Click(); });
     ToolButton8->setToolTip(QStringLiteral("Send eMails from \"To Send\""));
     TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
     TntEdit1->setClearButtonEnabled(true);
@@ -61,8 +68,8 @@ void TForm1::BuildPanes() {
     Panel7->hide();
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(4, 2, 4, 2);
-    for (QToolButton* button :
-         {ToolButton1, ToolButton8, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) {
+    for (QToolButton* button : {ToolButton1, ToolButton8, ToolButton2, ToolButton3, ToolButton6, ToolButton4,
+                                ToolButton9, ToolButton5}) {
         button->setIconSize(QSize(24, 24));
         tools->addWidget(button);
     }
@@ -150,8 +157,8 @@ void TForm1::BuildPanes() {
 
 void TForm1::ShowToolbarImages() {
     // The check button's picture follows the check (CheckRunControls).
-    const std::pair<QToolButton*, int> pictures[] = {
-        {ToolButton2, 10}, {ToolButton3, 4}, {ToolButton4, 12}, {ToolButton5, 11}};
+    const std::pair<QToolButton*, int> pictures[] = {{ToolButton2, 10}, {ToolButton3, 4},  {ToolButton6, 19},
+                                                     {ToolButton4, 12}, {ToolButton9, 16}, {ToolButton5, 11}};
     for (const auto& [button, image] : pictures)
         button->setIcon(QIcon(ImageList2.value(image)));
 }
@@ -179,7 +186,7 @@ void TForm1::BuildMenus() {
     connect(PopupMenu4, &QMenu::aboutToShow, this, &TForm1::PopupMenu4Popup);
     connect(Show1, &QAction::triggered, this, &TForm1::Show1Click);
     connect(News1, &QAction::triggered, this, &TForm1::News1Click);
-    connect(NewMail1, &QAction::triggered, this, &TForm1::ToolButton2Click);
+    connect(NewMail1, &QAction::triggered, this, [this] { ToolButton2Click(); });
     connect(Showticker1, &QAction::triggered, this, &TForm1::Showticker1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
 }

@@ -93,16 +93,19 @@ public:
     void SetHost(StartupHost* host) { host_ = host; }
 
     // Panes, in the order of the window from top to bottom, left to right.
-    QWidget* Panel6;             // tool strip
-    QToolButton* ToolButton1;    // check mail: image 13 idle, 22 busy
-    QToolButton* ToolButton2;    // new mail; with user templates a drop-down of PopupMenu7
-    QMenu* PopupMenu7 = nullptr; // a new mail from a user template, one entry a template
-    QToolButton* ToolButton3;    // reply
-    QToolButton* ToolButton4;    // forward
-    QToolButton* ToolButton5;    // delete
-    QToolButton* ToolButton8;    // send the mails of the to-send folders
-    QLineEdit* TntEdit1;         // quick search of the open folder
-    QWidget* Panel7;             // banner, hidden
+    QWidget* Panel6;          // tool strip
+    QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
+    QToolButton* ToolButton2; // new mail
+    QToolButton* ToolButton3; // reply
+    QToolButton* ToolButton6; // reply to all
+    QToolButton* ToolButton4; // forward
+    QToolButton* ToolButton9; // send again
+    QToolButton* ToolButton5; // delete
+    QToolButton* ToolButton8; // send the mails of the to-send folders
+    QMenu* PopupMenu7;        // new mail from a user template
+    QMenu* PopupMenu8;        // reply with a user template
+    QLineEdit* TntEdit1;      // quick search of the open folder
+    QWidget* Panel7;          // banner, hidden
     QSplitter* Splitter1;
     QWidget* Panel3; // folder column
     QLabel* Panel4;  // its header strip
@@ -236,15 +239,17 @@ public:
     void ShowToolbarImages();
     // The new-mail, reply and forward buttons: a compose window, for reply and
     // forward one for each selected row.
-    void ToolButton2Click();
-    // A new mail from the user template of that name.
-    void NewMailFromTemplate(const std::string& templateName);
+    // The template name is a user template's (from PopupMenu7, PopupMenu8),
+    // empty for the built-in one.
+    void ToolButton2Click(const std::string& templateName = {});
     // After "Template.dat" is loaded or changed: the template menus of the
-    // new-mail button and of every open compose window follow TemplateList
-    // (template_menus.cpp).
+    // new-mail and reply buttons and of every open compose window follow
+    // TemplateList (template_menus.cpp).
     void RebuildTemplateMenus();
-    void ToolButton3Click();
+    void ToolButton3Click(const std::string& templateName = {});
+    void ToolButton6Click();
     void ToolButton4Click();
+    void ToolButton9Click();
     // Moves the selected mails to the deleted-items folders; in one of those
     // folders they go for good, after a question with AskBeforeDeleting.
     void ToolButton5Click();
@@ -414,7 +419,7 @@ private:
     // Keys and clicks of every window of the program, before their target
     // sees them; true swallows the event.
     bool DoMessage(QObject* target, QEvent* event);
-    void OpenAnswerEditors(AnswerMode mode);
+    void OpenAnswerEditors(AnswerMode mode, const std::string& templateName = {});
     void BuildPreview();
     void BuildPreviewMenus();
     void ShowAttachmentsOf(const TMailFile& mail);

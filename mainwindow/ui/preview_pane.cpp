@@ -62,16 +62,6 @@ int MarkReadInterval(const std::string& seconds) {
     }
 }
 
-TFolder FolderSettingsOf(const std::string& path) {
-    TFolder folder;
-    try {
-        LoadFolderSettings(path, folder);
-    } catch (const StoreError&) {
-        // A damaged day count leaves the flags read so far.
-    }
-    return folder;
-}
-
 QStringList PageFolders() {
     return {QString::fromStdString(UserFolder + "temp")};
 }
@@ -291,17 +281,23 @@ void TForm1::ShowMailInViewer(const TMailFile& mail, int viewerIndex) {
     viewer->ViewFile = UserFolder + name;
     StringList paths;
     AttachmentSaveBox box(this);
+    bool asPage = false, remoteAllowed = false;
     try {
         const bool isHtml =
             ShowStoredMessage(viewer->ViewedMail, name, CidLinkMode::TempFolder, false, paths, box);
-        if (isHtml || CurrentSettings()->ShowAllAsHtml) {
-            ApplyRemoteContentPolicy(viewer->ViewedMail);
+        asPage = isHtml || CurrentSettings()->ShowAllAsHtml;
+        if (asPage) {
+            // the preview's policy: nothing remote unless trusted and online
+            remoteAllowed = IsTrustedSender(viewer->ViewedMail.From) && CurrentSettings()->OnlineMode;
             if (!isHtml) TextFileToHtmlFile(viewer->ViewFile);
         }
     } catch (const std::exception& e) {
         qCWarning(lcPreview) << "Cannot write the viewer's file:" << e.what();
+        ShowErrorMessage(QStringLiteral("The mail cannot be shown: ") + QString::fromLocal8Bit(e.what()));
     }
     InternalNavigation = true;
+    viewer->EmbeddedWB1->SetOffline(!CurrentSettings()->OnlineMode);
+    viewer->ShowViewedMail(asPage, remoteAllowed);
 }
 
 bool TForm1::ApplyRemoteContentPolicy(const TMailFile& mail) {

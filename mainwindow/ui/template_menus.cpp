@@ -17,20 +17,22 @@ namespace zora {
 void TForm1::RebuildTemplateMenus() {
     for (const QPointer<TZEditor>& editor : EditorWindows)
         if (!editor.isNull()) FillTemplateMenu(*editor);
-    if (PopupMenu7 == nullptr) {
-        PopupMenu7 = new QMenu(this);
-        PopupMenu7->setObjectName(QStringLiteral("PopupMenu7"));
-    }
     PopupMenu7->clear();
-    for (const std::string& name : UserTemplateNames(TemplateList)) {
-        QAction* item = PopupMenu7->addAction(
-            QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        connect(item, &QAction::triggered, this, [this, name] { NewMailFromTemplate(name); });
+    PopupMenu8->clear();
+    const std::vector<std::string> names = UserTemplateNames(TemplateList);
+    for (const std::string& name : names) {
+        // A caption shows "&" as a shortcut mark: the name is kept apart from it.
+        const QString caption = QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        connect(PopupMenu7->addAction(caption), &QAction::triggered, this,
+                [this, name] { ToolButton2Click(name); });
+        connect(PopupMenu8->addAction(caption), &QAction::triggered, this,
+                [this, name] { ToolButton3Click(name); });
     }
-    // A plain button without templates; with them the arrow beside it offers them.
-    const bool offered = !PopupMenu7->isEmpty();
-    ToolButton2->setMenu(offered ? PopupMenu7 : nullptr);
-    ToolButton2->setPopupMode(offered ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    // Plain buttons without templates; with them the arrow beside each offers them.
+    for (auto [button, menu] : {std::pair{ToolButton2, PopupMenu7}, std::pair{ToolButton3, PopupMenu8}}) {
+        button->setMenu(names.empty() ? nullptr : menu);
+        button->setPopupMode(names.empty() ? QToolButton::DelayedPopup : QToolButton::MenuButtonPopup);
+    }
 }
 
 } // namespace zora

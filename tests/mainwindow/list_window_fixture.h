@@ -4,12 +4,14 @@
 // boxes are answered by the test.
 
 #include "core/core_globals.h"
+#include "core/message_tables.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/message_rows.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "store/body_store.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/list_fixture.h"
@@ -36,8 +38,13 @@ protected:
             TMailFile m = test::ListMail("S" + std::to_string(100 + i), 39800 + i);
             AddMailRecord(m, false);
         }
+        BuildMessageTable();
+        OpenMailFileStream(); // the "\Sent\" mails have stored copies to answer
         for (int i = 0; i < 3; ++i) {
-            TMailFile m = test::ListMail("T" + std::to_string(i), 39900 + i, "\\Sent\\");
+            const std::string name = "T" + std::to_string(i);
+            TMailFile m = test::ListMail(name, 39900 + i, "\\Sent\\");
+            AppendToMailStore(m, "From: " + m.From + "\r\nTo: " + m.ToAddress + "\r\nSubject: " + name +
+                                     "\r\n\r\nText of " + name + "\r\n");
             AddMailRecord(m, false);
         }
         ChangeSettings([](Settings& s) {
@@ -59,6 +66,7 @@ protected:
     }
     void TearDown() override {
         WindowTest::TearDown();
+        MailFileStream.Close();
         MailHeadSaved = true;
         StopRequested = false;
         ProgramClosing = false;

@@ -1,3 +1,6 @@
+#include "compose/ui/compose_window.h"
+#include "compose/ui/open_windows.h"
+#include "compose/ui/viewer_window.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/settings_store.h"
@@ -5,15 +8,22 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/window_files.h"
 #include "platform/single_instance.h"
+#include "platform/ui/mail_browser.h"
+#include "platform/ui/url_text_view.h"
 #include "store/store_globals.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <functional>
 #include <future>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -257,9 +267,21 @@ TEST_F(Form1Test, LogoutAsksTheHostToStartAgain) {
     EXPECT_EQ(host_.logouts, 1);
 }
 
+// The windows a hand-over opened: Form1, their owner, is not this test's window.
+void DeleteOpenedWindows() {
+    for (QPointer<TZEditor>& editor : EditorWindows)
+        delete editor.data();
+    for (QPointer<TZViewer>& viewer : ViewerWindows)
+        delete viewer.data();
+    EditorWindows.clear();
+    ViewerWindows.clear();
+}
+
 TEST_F(Form1Test, HandOversAreServedWhileTheWindowRuns) {
     test::TempDir dir;
     ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    test::TempDir profile; // the mailto's compose windows write their pages there
+    UserFolder = profile.path() + "/";
     auto server = std::make_unique<HandOverServer>();
     const std::string path = server->Path();
     form_->ListenForHandOver(std::move(server));
@@ -283,7 +305,49 @@ TEST_F(Form1Test, HandOversAreServedWhileTheWindowRuns) {
     ASSERT_TRUE(answered(sent, 5000));
     EXPECT_EQ(sent.get(), HandOverResult::Done);
     EXPECT_TRUE(form_->isVisible());
+    DeleteOpenedWindows();
     ::unsetenv("XDG_RUNTIME_DIR");
+    UserFolder.clear();
+}
+
+TEST_F(Form1Test, AHandedOverMailFileOpensAViewerAndAMailtoAComposeWindow) {
+    test::TempDir dir;
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    test::TempDir profile;
+    UserFolder = profile.path() + "/";
+    std::filesystem::create_directories(UserFolder + "temp");
+    auto server = std::make_unique<HandOverServer>();
+    const std::string path = server->Path();
+    form_->ListenForHandOver(std::move(server));
+    const std::string eml = test::SourceDir() + "/tests/data/preview/newsletter.eml";
+    auto sent = std::async(std::launch::async, [&] {
+        return SendHandOver(path, "prog|" + eml + "|mailto:Bob@Example.net?subject=Tents%20%26%20more|", 5s);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.wait_for(0ms) == std::future_status::ready; }, 5000));
+    EXPECT_EQ(sent.get(), HandOverResult::Done);
+    const auto visible = [](const auto& windows) {
+        std::vector<std::remove_cvref_t<decltype(*windows[0].data())>*> open;
+        for (const auto& w : windows)
+            if (w != nullptr && w->isVisible()) open.push_back(w.data());
+        return open;
+    };
+    ASSERT_EQ(visible(ViewerWindows).size(), 1u);
+    EXPECT_EQ(visible(ViewerWindows)[0]->OutsideFileId, "ASDFASDF");
+    TZViewer& viewer = *visible(ViewerWindows)[0];
+    EXPECT_TRUE(std::filesystem::is_regular_file(viewer.ViewFile));
+    EXPECT_EQ(viewer.Label2->text(), QStringLiteral("\"Example Outdoor News\" <news@mailer.example.com>"));
+    EXPECT_TRUE(viewer.Label8->text().startsWith(QStringLiteral("Spring sale")))
+        << viewer.Label8->text().toStdString();
+    EXPECT_EQ(viewer.EmbeddedWB1->ShownFile().toStdString(), viewer.ViewFile);
+    EXPECT_TRUE(viewer.EmbeddedWB1->isVisibleTo(&viewer));
+    EXPECT_FALSE(viewer.RichEdit1->isVisibleTo(&viewer));
+    ASSERT_EQ(visible(EditorWindows).size(), 1u);
+    TZEditor& editor = *visible(EditorWindows)[0];
+    EXPECT_EQ(editor.ComboBox2->currentText(), QStringLiteral("bob@example.net"));
+    EXPECT_EQ(editor.Edit4->text(), QStringLiteral("Tents & more"));
+    DeleteOpenedWindows();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    UserFolder.clear();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "compose/ui/compose_window.h"
+#include "compose/ui/editor_surface.h"
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
+#include "compose/user_templates.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
@@ -11,8 +13,11 @@
 #include "platform/ui/url_text_view.h"
 #include "tests/mainwindow/list_window_fixture.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -156,6 +161,58 @@ TEST_F(WindowInputTest, AClosedComposeWindowsSlotIsTakenByAFreshWindow) {
     EXPECT_EQ(OpenEditors()[0]->SlotIndex, slot);
     EXPECT_TRUE(OpenEditors()[0]->ReplyToId.empty());
     CloseEditors();
+}
+
+TEST_F(WindowInputTest, AnswerButtonsOpenFilledComposeWindows) {
+    TemplateList = StringList({std::string(kUserTemplateMarker), "Short & sweet", "[%HTML%]Thanks![%Text%]"});
+    form_->RebuildTemplateMenus();
+    ASSERT_EQ(form_->PopupMenu8->actions().size(), 1);
+    EXPECT_EQ(form_->ToolButton3->menu(), form_->PopupMenu8);
+    const struct {
+        const char* name;
+        std::function<void()> click;
+        std::string to, cc, subject, page;
+        bool sendAgain;
+        std::string replyToId;
+    } cases[] = {
+        {"reply", [&] { form_->ToolButton3->click(); }, "t0@from", "", "Re: T0", "&gt;&gt;Text of T0", false,
+         "1-<T0>"},
+        {"reply all", [&] { form_->ToolButton6->click(); }, "t0@from", "t0@to; ", "Re: T0",
+         "&gt;&gt;Text of T0", false, "1-<T0>"},
+        {"forward", [&] { form_->ToolButton4->click(); }, "", "", "Fw: T0", "Text of T0", false, ""},
+        {"send again", [&] { form_->ToolButton9->click(); }, "T0@to", "", "T0", "Text of T0", true, ""},
+        {"reply with a user template", [&] { form_->PopupMenu8->actions().at(0)->trigger(); }, "t0@from", "",
+         "", "Thanks!Text of T0", false, "1-<T0>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({0});
+        c.click();
+        const std::vector<TZEditor*> open = OpenEditors();
+        ASSERT_EQ(open.size(), 1u);
+        TZEditor& e = *open[0];
+        EXPECT_EQ(e.ComboBox2->currentText().toStdString(), c.to);
+        EXPECT_EQ(e.Edit2->text().toStdString(), c.cc);
+        EXPECT_EQ(e.Edit4->text().toStdString(), c.subject);
+        EXPECT_EQ(e.SendAgain, c.sendAgain);
+        EXPECT_EQ(e.ReplyToId, c.replyToId);
+        std::string html;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                try {
+                    html = GetEditorHtml(e);
+                } catch (const std::exception&) {
+                    return false; // not loaded yet
+                }
+                return html.find(c.page) != std::string::npos;
+            },
+            20000))
+            << html;
+        CloseEditors();
+    }
+    TemplateList.Clear();
+    form_->RebuildTemplateMenus();
+    EXPECT_EQ(form_->ToolButton3->menu(), nullptr);
 }
 
 TEST_F(WindowInputTest, SpaceAndCtrlSpaceInEveryPaneWalkTheListAndWrap) {
