@@ -13,22 +13,9 @@ MESSAGES=${1:-1000}
 ROUNDS=${2:-5}
 BUILD=$ZORA_ROOT/build/bench
 WORK=$BUILD/imap4-fetch
-PEERS=$WORK/peers
-
-ensure_packages build test
-ensure_node
-ensure_test_peers
-cmake -S "$ZORA_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target imap4_fetch cut_proxy >/dev/null
-
-rm -rf "$WORK"
-mkdir -p "$WORK"
-# Both write the messages to memory when it can: mbsync syncs every message
-# to disk, which would make the disk's speed, not the protocol's, the measure.
-OUT=$(mktemp -d -p /dev/shm zora-imap4-fetch.XXXXXX 2>/dev/null || mktemp -d -p "$WORK")
-bash "$ZORA_ROOT/tests/peers/peers_start.sh" "$PEERS" "$BUILD/tests/cut_proxy" >/dev/null
-trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null; rm -rf "$OUT"' EXIT
-env_value() { sed -n "s/^$1=//p" "$PEERS/peers.env"; }
+# shellcheck source=/dev/null
+source "$(dirname "$0")/lib/peer_bench.sh"
+bench_start imap4_fetch
 MAIL_ROOT=$(env_value MAIL_ROOT)
 MAIL_UID=$(env_value MAIL_UID)
 MAIL_GID=$(env_value MAIL_GID)
@@ -91,13 +78,6 @@ theirs() {
     # mbsync skips a message without the empty line after its header.
     mbsync -q -c "$WORK/mbsyncrc" bench 2>/dev/null
 }
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
 
 ours # dovecot builds its index on the first session; neither side pays for it
 all_ours=() all_mbsync=()
@@ -109,13 +89,6 @@ for ((round = 1; round <= ROUNDS; round++)); do
 done
 echo "mbsync stored $(find "$OUT/mbsync-out/INBOX" -type f \( -path '*/new/*' -o -path '*/cur/*' \) | wc -l)" \
     "of the $MESSAGES messages, zora all of them"
-# best|median TIMES...
-pick() {
-    local how=$1
-    shift
-    printf '%s\n' "$@" | sort -n | awk -v how="$how" '{ v[NR] = $1 }
-        END { print how == "best" ? v[1] : (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
 for how in best median; do
     awk -v how="$how" -v rounds="$ROUNDS" -v f="$(pick "$how" "${all_ours[@]}")" \
         -v m="$(pick "$how" "${all_mbsync[@]}")" \

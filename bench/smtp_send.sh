@@ -14,19 +14,10 @@ MESSAGES=${1:-1000}
 ROUNDS=${2:-3}
 BUILD=$ZORA_ROOT/build/bench
 WORK=$BUILD/smtp-send
-PEERS=$WORK/peers
-
-ensure_packages build test
-ensure_node
-ensure_test_peers
-cmake -S "$ZORA_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target smtp_send cut_proxy >/dev/null
-
-rm -rf "$WORK"
+# shellcheck source=/dev/null
+source "$(dirname "$0")/lib/peer_bench.sh"
+bench_start smtp_send
 mkdir -p "$WORK/mails"
-bash "$ZORA_ROOT/tests/peers/peers_start.sh" "$PEERS" "$BUILD/tests/cut_proxy" >/dev/null
-trap 'bash "$ZORA_ROOT/tests/peers/peers_stop.sh" "$PEERS" >/dev/null' EXIT
-env_value() { sed -n "s/^$1=//p" "$PEERS/peers.env"; }
 PORT=$(env_value SMTPS_PORT)
 HOST=$(env_value TLS_HOST)
 CA=$(env_value CA_FILE)
@@ -70,13 +61,6 @@ theirs() {
     done
     [ $(($(received) - before)) -eq "$MESSAGES" ]
 }
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
 
 echo "mails: $MESSAGES, $(du -sb "$WORK/mails" | cut -f1) bytes"
 all_ours=() all_msmtp=()
@@ -86,12 +70,6 @@ for ((round = 1; round <= ROUNDS; round++)); do
     echo "round $round: zora build and send $t_ours s, msmtp $t_msmtp s"
     all_ours+=("$t_ours") all_msmtp+=("$t_msmtp")
 done
-pick() {
-    local how=$1
-    shift
-    printf '%s\n' "$@" | sort -n | awk -v how="$how" '{ v[NR] = $1 }
-        END { print how == "best" ? v[1] : (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
 for how in best median; do
     o=$(pick "$how" "${all_ours[@]}")
     m=$(pick "$how" "${all_msmtp[@]}")
