@@ -45,6 +45,7 @@ FolderCountResult CountFolderMails(const UnreadMarks& unread) {
     struct Candidate {
         std::size_t first;
         std::uint32_t folder;
+        std::uint32_t idHash;
     };
     std::vector<Candidate> candidates;
     MailHeadList.ForEachRecordNote([&](const MailIndexList::RecordNote& note) {
@@ -56,11 +57,14 @@ FolderCountResult CountFolderMails(const UnreadMarks& unread) {
         }
         ++folder.Counts.Total;
         if (folder.AlwaysNew) ++folder.Counts.New;
-        if (unread.MayHold(note.idHash)) candidates.push_back({note.first, note.folder});
+        if (unread.MayHold(note.idHash)) candidates.push_back({note.first, note.folder, note.idHash});
     });
     constexpr std::size_t Ahead = 8;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
-        if (c + Ahead < candidates.size()) MailHeadList.Prefetch(candidates[c + Ahead].first);
+        if (c + Ahead < candidates.size()) {
+            MailHeadList.Prefetch(candidates[c + Ahead].first);
+            unread.Prefetch(candidates[c + Ahead].idHash);
+        }
         MailHeadList.FixedPartAt(candidates[c].first, lines, L::Id + 1);
         std::size_t m = unread.First(lines[L::Id]);
         if (m == UnreadMarks::npos) continue;

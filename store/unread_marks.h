@@ -33,6 +33,9 @@ public:
     // or npos; then the next one after `mark`.
     std::size_t First(std::string_view encodedId) const;
     std::size_t Next(std::size_t mark) const { return next_[mark]; }
+    // Fetches the table slot where First starts for an Id of this hash, for a
+    // walk that knows the hashes of the records it reads next.
+    void Prefetch(std::uint32_t idHash) const { __builtin_prefetch(&slots_[idHash & (slots_.size() - 1)]); }
 
 private:
     static constexpr std::size_t Pieces = 5; // the four lines, then the encoded Id
