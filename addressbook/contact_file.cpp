@@ -98,15 +98,34 @@ void OpenContactFile() {
     ContactFile.Open(UserFolder + "Contact.dat");
 }
 
-std::size_t DeleteContactsByName(const std::set<std::string>& utf8Names) {
+namespace {
+
+bool StillNamed(const std::vector<ContactRecord>& records, std::optional<std::size_t> position,
+                const std::string& utf8Name) {
+    return position && *position < records.size() &&
+           ContactFieldText(records[*position], ContactField::Name) == utf8Name;
+}
+
+} // namespace
+
+bool DeleteContactAt(std::size_t position, const std::string& utf8Name) {
     std::vector<ContactRecord> records = ContactFile.ReadAll();
-    const std::size_t before = records.size();
-    std::erase_if(records, [&](const ContactRecord& r) {
-        return utf8Names.contains(ContactFieldText(r, ContactField::Name));
-    });
-    const std::size_t removed = before - records.size();
-    if (removed > 0) ContactFile.WriteAll(records);
-    return removed;
+    if (!StillNamed(records, position, utf8Name)) return false;
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(position));
+    ContactFile.WriteAll(records);
+    return true;
+}
+
+std::size_t SaveContactAt(std::optional<std::size_t> position, const std::string& openedUtf8Name,
+                          const ContactRecord& record) {
+    std::vector<ContactRecord> records = ContactFile.ReadAll();
+    if (StillNamed(records, position, openedUtf8Name)) {
+        records[*position] = record;
+        ContactFile.WriteAll(records);
+        return *position;
+    }
+    ContactFile.Append(record);
+    return records.size();
 }
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "addressbook/contact_record.h"
 
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +46,16 @@ extern TContactFile ContactFile;
 // LoadDatabase: opens UserFolder + "Contact.dat".
 void OpenContactFile();
 
-// Removes every contact whose name is in the set. Names are compared
-// exactly, as the look-ups compare them, so "bob" never takes "Bob" along.
-// Returns how many were removed; the file is rewritten only when any was.
-std::size_t DeleteContactsByName(const std::set<std::string>& utf8Names);
+// Removes the contact at the position (0-based) when it still has that name
+// (UTF-8), so that a list shown before a change never removes another one.
+// Returns whether it was removed.
+bool DeleteContactAt(std::size_t position, const std::string& utf8Name);
+
+// Writes the contact opened from `position` back there when that record
+// still has the name it was opened with; appends it otherwise (a new contact,
+// position empty). Returns the position it was written to.
+std::size_t SaveContactAt(std::optional<std::size_t> position, const std::string& openedUtf8Name,
+                          const ContactRecord& record);
 
 // The sender form (AddressOfFromField) of the Mail of the last contact whose
 // Name equals the name exactly (UTF-8); address is left as it was when

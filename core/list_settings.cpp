@@ -47,6 +47,12 @@ void LoadTrustedAddresses() {
     if (std::filesystem::exists(file)) TrustedAddresses.LoadFromFile(file);
 }
 
+void TrustAddress(std::string_view address) {
+    if (TrustedAddresses.IndexOf(address) >= 0) return;
+    TrustedAddresses.Add(std::string(address));
+    TrustedAddresses.SaveToFile(UserFolder + "MList.dat");
+}
+
 std::string WarnExtensionOf(std::string_view fileName) {
     return AsciiLowerCase(FileExtension(WithoutTrailingDotsAndBlanks(fileName)));
 }

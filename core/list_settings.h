@@ -22,6 +22,10 @@ void LoadWarnList();
 // it exists. Throws FileError when it cannot be read.
 void LoadTrustedAddresses();
 
+// Adds the address to the trusted senders and saves "MList.dat" when the
+// list lacks it (in any letter case). Main thread. Throws FileError.
+void TrustAddress(std::string_view address);
+
 // The extension that decides whether opening a file asks first: the name's
 // last one with its dot, lower-cased, after the dots and blanks at the end
 // of the name are dropped (a system that opens "virus.exe." runs

@@ -4,6 +4,8 @@
 
 #include "addressbook/address_file.h"
 #include "addressbook/contact_file.h"
+#include "addressbook/mail_groups.h"
+#include "addressbook/ui/contact_lists.h"
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
 #include "calendar/calendar_globals.h"
@@ -23,6 +25,7 @@
 #include "core/ui/splash_window.h"
 #include "core/version_check.h"
 #include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/session_log.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/window_files.h"
 #include "platform/http_get.h"
@@ -108,7 +111,11 @@ void Program::StartupPart1() {
     ShowStartupStep("Load menus");
     RebuildAccountMenus();
     ShowStartupStep("Load groups");
+    if (const std::size_t rest = LoadGroups(); rest > 0)
+        AddLogLine("\"Groups.lst\" ends with " + std::to_string(rest) +
+                   " lines that make no whole group; they were not loaded.");
     ShowStartupStep("Load contacts");
+    RefreshContactList();
     ShowStartupStep("Load proxy");
     LoadListsAndTemplates();
 }

@@ -2,6 +2,7 @@
 // signature, pictures, the document's background, saving as HTML, priority
 // and the timers.
 
+#include "addressbook/ui/mail_groups_window.h"
 #include "compose/attachment_files.h"
 #include "compose/editor_formats.h"
 #include "compose/ui/compose_window.h"
@@ -89,6 +90,16 @@ void TZEditor::PriorityItemClick(QAction* item) {
 
 void TZEditor::CCBCC1Click() {
     LayoutHeader();
+}
+
+void TZEditor::Groups1Click() {
+    if (const std::optional<MailGroup> group = PickMailGroup()) {
+        ComboBox2->setCurrentText(QString::fromStdString(group->To));
+        Edit2->setText(QString::fromStdString(group->Cc));
+        Edit3->setText(QString::fromStdString(group->Bcc));
+    }
+    CCBCC1->setChecked(true);
+    CCBCC1Click();
 }
 
 void TZEditor::HTML1Click() {

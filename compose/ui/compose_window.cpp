@@ -1,5 +1,6 @@
 #include "compose/ui/compose_window.h"
 
+#include "addressbook/ui/contact_picker.h"
 #include "compose/editor_formats.h"
 #include "compose/ui/editor_browser.h"
 #include "compose/ui/editor_surface.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr std::size_t kCloseQuestionEntry = 256;
 // The gap the header's fields keep to the window's right edge.
 constexpr int kRightGap = 10;
-constexpr const char* kComesLater = "Not available in this version yet";
 
 // Completes the address after the last ";" of the recipient box, so that
 // every address of a list can be picked from the collected ones.
@@ -131,9 +131,8 @@ void TZEditor::BuildMenus() {
     connect(Saveashtml1, &QAction::triggered, this, &TZEditor::Saveashtml1Click);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    // The mail groups come with the address book.
-    Groups1 = Named(new QMenu(QStringLiteral("Groups"), this), "Groups1");
-    menuBar()->addMenu(Groups1)->setEnabled(false);
+    Groups1 = Named(menuBar()->addAction(QStringLiteral("Groups")), "Groups1");
+    connect(Groups1, &QAction::triggered, this, &TZEditor::Groups1Click);
 
     Options1 = Named(menuBar()->addMenu(QStringLiteral("Options")), "Options1");
     CCBCC1 = Checkable(Options1, "CCBCC1", QStringLiteral("CC/BCC"), false);
@@ -354,11 +353,14 @@ void TZEditor::BuildHeader() {
     cc->setColumnMinimumWidth(0, labelWidth);
     Panel4->hide();
     column->addWidget(Panel4);
-    // The contact picker comes with the address book.
-    for (QPushButton* picker : {button2, Button1, Button3}) {
-        picker->setEnabled(false);
-        picker->setToolTip(QString::fromLatin1(kComesLater));
-    }
+    // The picked contacts' addresses go after what the field holds.
+    connect(button2, &QPushButton::clicked, this, [this] {
+        ComboBox2->setCurrentText(ComboBox2->currentText() + QString::fromStdString(PickContactAddresses()));
+    });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Edit2->setText(Edit2->text() + QString::fromStdString(PickContactAddresses())); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { Edit3->setText(Edit3->text() + QString::fromStdString(PickContactAddresses())); });
 
     connect(Edit4, &QLineEdit::textChanged, this, &TZEditor::ShowCaption);
     connect(Button4, &QPushButton::clicked, this, &TZEditor::Button4Click);

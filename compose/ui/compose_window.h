@@ -85,7 +85,7 @@ public:
 
     QMenu* File1;
     QAction *Send1, *SaveinToSend1, *Saveashtml1, *Exit1;
-    QMenu* Groups1;
+    QAction* Groups1; // the mail-group picker
     QMenu* Options1;
     QAction *CCBCC1, *HTML1, *Readingconfirmation1, *Unicode1, *Zipattachments1;
     QAction* Morestylingoptionsentershiftenter1;
@@ -104,7 +104,7 @@ public:
     TMailFile AnsweredMail; // the mail answered or sent again; empty otherwise
     std::string ReplyToId;  // the Id of the mail answered
     bool SendAgain = false;
-    bool Sending = false; // a send job of this window runs: the window cannot close
+    bool Sending = false;    // a send job of this window runs: the window cannot close
     int SlotIndex = -1;      // its place in EditorWindows
     StringList RelatedFiles; // pictures the page shows from files
 
@@ -140,6 +140,8 @@ public:
     void Open1Click();
     void Delete1Click();
     void CCBCC1Click();
+    // A mail group's To, CC and BCC into the address fields.
+    void Groups1Click();
     void HTML1Click();
     void Unicode1Click();
     void Morestylingoptionsentershiftenter1Click();

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/command_line_actions.h"
 
+#include "addressbook/ui/contact_imports.h"
 #include "compose/mailto.h"
 #include "compose/ui/open_windows.h"
 #include "core/ui/modal_windows.h"
@@ -33,6 +34,7 @@ void CommandLineActions::OpenMailViewer(const std::string& file) {
 
 void CommandLineActions::ImportVCardToEditor(const std::string& file) {
     qCInfo(lcHandOver).noquote() << "open contact editor" << Quoted(file);
+    zora::ImportVCardToEditor(file);
 }
 
 void CommandLineActions::ForceForeground() {

@@ -1,7 +1,6 @@
 #pragma once
 // What a command line opens, from the own start or handed over by a second
-// start; each request is logged under "zora.handover". The contact editor
-// does not exist yet: a contact file is only logged.
+// start; each request is logged under "zora.handover".
 
 #include "core/command_line.h"
 

@@ -175,6 +175,7 @@ void TForm1::BuildMenus() {
     Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
     connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
     BuildPreviewMenus();
+    BuildContactCommands();
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/main_window.h"
 
+#include "addressbook/ui/contact_lists.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/running_workers.h"
@@ -138,6 +139,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     SetLogTextSink({});
     HandleReceiptRequest = nullptr;
+    WriteMailTo = nullptr;
     SetMailFiledHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
 }

@@ -160,6 +160,12 @@ public:
     QAction* Online1; // "Offline mode": checked, nothing is loaded from the network
     QMenu* Edit1;
     QAction* Selectall1;
+    QMenu* Import1;
+    QAction* ImportContacts2; // "Import Contacts-ldi"
+    QAction* Importcsv1;      // "Import Contacts-csv"
+    QMenu* PIM1;
+    QAction* Contacts2;
+    QAction* Groups2;
     QMenu* View1;
     QAction* Viewasplaintext1; // the preview's text view in place of its HTML view
     QAction* ShowContacts1;    // the contact list below the folder tree
@@ -411,6 +417,8 @@ private:
     void BuildMenus();
     // The Options menu and the per-account menus handed to the account list.
     void BuildAccountCommands();
+    // The address book's menus and the contact list below the folder tree.
+    void BuildContactCommands();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
     void SelectRow(int row);

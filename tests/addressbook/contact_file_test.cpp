@@ -71,7 +71,8 @@ TEST_F(ContactFileTest, TenThousandContactsInOrderWithTheirReservedBytes) {
     ContactRecord changed = read[5000];
     SetContactField(changed, ContactField::Phone, "+41 44 000");
     ContactFile.Overwrite(5000, changed);
-    EXPECT_EQ(DeleteContactsByName({"Contact 0", "Contact 9999"}), 2u);
+    EXPECT_TRUE(DeleteContactAt(9999, "Contact 9999"));
+    EXPECT_TRUE(DeleteContactAt(0, "Contact 0"));
     const std::vector<ContactRecord> after = ContactFile.ReadAll();
     ASSERT_EQ(after.size(), 9998u);
     EXPECT_EQ(after[4999], changed); // the reserved bytes went along
@@ -79,22 +80,42 @@ TEST_F(ContactFileTest, TenThousandContactsInOrderWithTheirReservedBytes) {
     EXPECT_THROW(ContactFile.Overwrite(9998, changed), std::out_of_range);
 }
 
-TEST_F(ContactFileTest, DeletingMatchesNamesExactlyAsTheLookUpsDo) {
+TEST_F(ContactFileTest, LookUpsMatchNamesExactlyAndTheLastOneCounts) {
     ContactFile.Append(
         {Contact("Bob", "big@x.org"), Contact("bob", "small@x.org"), Contact("Bob", "second@x.org")});
     std::string address = "unchanged";
     ContactMailByName("bob", address);
     EXPECT_EQ(address, "small@x.org");
     ContactMailByName("Bob", address);
-    EXPECT_EQ(address, "second@x.org"); // the last one of that name
+    EXPECT_EQ(address, "second@x.org");
     ContactMailByName("BOB", address);
     EXPECT_EQ(address, "second@x.org"); // none: left as it was
+}
 
-    EXPECT_EQ(DeleteContactsByName({"bob"}), 1u);
-    EXPECT_EQ(Names(ContactFile.ReadAll()), (std::vector<std::string>{"Bob", "Bob"}));
+TEST_F(ContactFileTest, ChangesTakeTheRecordAtItsPlaceWhileItStillHasItsName) {
+    ContactFile.Append({Contact("Bob", "first@x.org"), Contact("Bob", "second@x.org"), Contact("", "")});
+    const auto mails = [] {
+        std::vector<std::string> out;
+        for (const ContactRecord& r : ContactFile.ReadAll())
+            out.push_back(ContactFieldText(r, ContactField::Mail));
+        return out;
+    };
+    // The second of two Bobs edited and renamed: only it changes.
+    EXPECT_EQ(SaveContactAt(1, "Bob", Contact("Robert", "second@x.org")), 1u);
+    EXPECT_EQ(Names(ContactFile.ReadAll()), (std::vector<std::string>{"Bob", "Robert", ""}));
+    // A new contact never takes the place of the one without a name.
+    EXPECT_EQ(SaveContactAt(std::nullopt, "", Contact("New", "new@x.org")), 3u);
+    EXPECT_EQ(mails(), (std::vector<std::string>{"first@x.org", "second@x.org", "", "new@x.org"}));
+    // A place whose record changed meanwhile is not written: the edit is added.
+    EXPECT_EQ(SaveContactAt(1, "Bob", Contact("Bobby", "b@x.org")), 4u);
+    EXPECT_EQ(Names(ContactFile.ReadAll()), (std::vector<std::string>{"Bob", "Robert", "", "New", "Bobby"}));
+
     const std::string before = profile_.read("Contact.dat");
-    EXPECT_EQ(DeleteContactsByName({"nobody"}), 0u);
+    EXPECT_FALSE(DeleteContactAt(0, "bob"));
+    EXPECT_FALSE(DeleteContactAt(9, "Bob"));
     EXPECT_EQ(profile_.read("Contact.dat"), before);
+    EXPECT_TRUE(DeleteContactAt(2, ""));
+    EXPECT_EQ(Names(ContactFile.ReadAll()), (std::vector<std::string>{"Bob", "Robert", "New", "Bobby"}));
     // The rewrite replaced the file whole: nothing is left beside it.
     EXPECT_EQ(test::FolderEntries(profile_.path()), std::vector<std::string>{"Contact.dat"});
 }

@@ -477,10 +477,6 @@ TEST_F(ComposeWindowTest, PriorityAndTheFormattingSwitches) {
     for (QWidget* send :
          std::initializer_list<QWidget*>{editor_->SpeedButton5, editor_->SpeedButton4, editor_->SpeedButton3})
         EXPECT_TRUE(send->isEnabled()) << send->objectName().toStdString();
-    // The address book's pickers are not there yet.
-    for (QWidget* later :
-         std::initializer_list<QWidget*>{editor_->button2, editor_->Button1, editor_->Button3})
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 }
 
 TEST_F(ComposeWindowTest, TheSendThreadsProgressArrivesOnTheMainThread) {

@@ -1,3 +1,7 @@
+#include "addressbook/contact_file.h"
+#include "addressbook/ui/contact_editor.h"
+#include "addressbook/ui/contact_lists.h"
+#include "addressbook/ui/contacts_window.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
@@ -24,6 +28,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -345,6 +351,52 @@ TEST_F(Form1Test, AHandedOverMailFileOpensAViewerAndAMailtoAComposeWindow) {
     TZEditor& editor = *visible(EditorWindows)[0];
     EXPECT_EQ(editor.ComboBox2->currentText(), QStringLiteral("bob@example.net"));
     EXPECT_EQ(editor.Edit4->text(), QStringLiteral("Tents & more"));
+    DeleteOpenedWindows();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    UserFolder.clear();
+}
+
+TEST_F(Form1Test, TheContactListWritesToAContactAndAHandedOverCardOpensTheEditor) {
+    test::TempDir dir;
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    test::TempDir profile;
+    UserFolder = profile.path() + "/";
+    std::filesystem::create_directories(UserFolder + "temp");
+    LoginPassword.clear();
+    OpenContactFile();
+    ContactRecord ann, none;
+    SetContactField(ann, ContactField::Name, "Ann Lee");
+    SetContactField(ann, ContactField::Mail, "ann@example.org");
+    SetContactField(none, ContactField::Name, "No Mail");
+    ContactFile.Append({ann, none});
+    Form5 = new TForm5;
+    Form22 = new TForm22;
+    RefreshContactList();
+    ASSERT_EQ(form_->ListBox1->count(), 1);
+    form_->ListBox1->setCurrentRow(0);
+    emit form_->ListBox1->itemClicked(form_->ListBox1->item(0));
+    EXPECT_TRUE(form_->ListBox1->selectedItems().isEmpty());
+    ASSERT_EQ(EditorWindows.size(), 1u);
+    EXPECT_EQ(EditorWindows[0]->ComboBox2->currentText(), QStringLiteral("ann@example.org"));
+
+    auto server = std::make_unique<HandOverServer>();
+    const std::string path = server->Path();
+    form_->ListenForHandOver(std::move(server));
+    QString shownName;
+    Answers().AnswerDialog([&](QDialog& dialog) {
+        shownName = static_cast<TForm22&>(dialog).Edit9->text();
+        static_cast<TForm22&>(dialog).BitBtn1->click();
+    });
+    const std::string card = test::SourceDir() + "/tests/data/addressbook/chloe-v40.vcf";
+    auto sent = std::async(std::launch::async, [&] { return SendHandOver(path, "prog|" + card + "|", 5s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.wait_for(0ms) == std::future_status::ready; }, 5000));
+    EXPECT_EQ(sent.get(), HandOverResult::Done);
+    EXPECT_EQ(shownName, QStringLiteral("Chloé Dubois"));
+    EXPECT_EQ(ContactFile.ReadAll().size(), 3u);
+    delete Form22;
+    delete Form5;
+    Form22 = nullptr, Form5 = nullptr;
+    ContactFile.Close();
     DeleteOpenedWindows();
     ::unsetenv("XDG_RUNTIME_DIR");
     UserFolder.clear();
