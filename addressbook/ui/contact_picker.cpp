@@ -103,4 +103,12 @@ std::string PickContactAddresses() {
     return text;
 }
 
+QString AppendPickedAddresses(const QString& field) {
+    const std::string picked = PickContactAddresses();
+    if (picked.empty()) return field;
+    const QString kept = field.trimmed();
+    const bool separated = kept.isEmpty() || kept.endsWith(u';') || kept.endsWith(u',');
+    return field + (separated ? QString() : QStringLiteral("; ")) + QString::fromStdString(picked);
+}
+
 } // namespace zora

@@ -40,4 +40,8 @@ extern TForm4* Form4;
 // adds nothing.
 std::string PickContactAddresses();
 
+// A field's text with the picker's addresses after it; a text that does not
+// end in a separator gets "; " first, so two addresses never run together.
+QString AppendPickedAddresses(const QString& field);
+
 } // namespace zora

@@ -56,7 +56,7 @@ MailGroup TForm11::EditedGroup() const {
 }
 
 void TForm11::BitBtn1Click() {
-    Edit1->setText(Edit1->text() + QString::fromStdString(PickContactAddresses()));
+    Edit1->setText(AppendPickedAddresses(Edit1->text()));
 }
 
 } // namespace zora

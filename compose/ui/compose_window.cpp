@@ -354,13 +354,12 @@ void TZEditor::BuildHeader() {
     Panel4->hide();
     column->addWidget(Panel4);
     // The picked contacts' addresses go after what the field holds.
-    connect(button2, &QPushButton::clicked, this, [this] {
-        ComboBox2->setCurrentText(ComboBox2->currentText() + QString::fromStdString(PickContactAddresses()));
-    });
+    connect(button2, &QPushButton::clicked, this,
+            [this] { ComboBox2->setCurrentText(AppendPickedAddresses(ComboBox2->currentText())); });
     connect(Button1, &QPushButton::clicked, this,
-            [this] { Edit2->setText(Edit2->text() + QString::fromStdString(PickContactAddresses())); });
+            [this] { Edit2->setText(AppendPickedAddresses(Edit2->text())); });
     connect(Button3, &QPushButton::clicked, this,
-            [this] { Edit3->setText(Edit3->text() + QString::fromStdString(PickContactAddresses())); });
+            [this] { Edit3->setText(AppendPickedAddresses(Edit3->text())); });
 
     connect(Edit4, &QLineEdit::textChanged, this, &TZEditor::ShowCaption);
     connect(Button4, &QPushButton::clicked, this, &TZEditor::Button4Click);

@@ -208,8 +208,13 @@ TEST_F(AddressBookWindowsTest, ContactsAndAGroupArePickedIntoAComposeWindow) {
     tick({"Bob", "Ann", "No Mail"});
     editor->button2->click();
     EXPECT_EQ(editor->ComboBox2->currentText(), QStringLiteral("ann@example.org; bob@example.net; "));
-    // Picked again: every row starts unticked, the new ones go after the text.
+    // Picked again: every row starts unticked, the new ones go after the
+    // text, with a separator when it has none.
     editor->Edit2->setText(QStringLiteral("first@x.org; "));
+    tick({"Bob"});
+    editor->Button1->click();
+    EXPECT_EQ(editor->Edit2->text(), QStringLiteral("first@x.org; bob@example.net; "));
+    editor->Edit2->setText(QStringLiteral("first@x.org"));
     tick({"Bob"});
     editor->Button1->click();
     EXPECT_EQ(editor->Edit2->text(), QStringLiteral("first@x.org; bob@example.net; "));
