@@ -1,8 +1,10 @@
 // The main window's ways into the address book: the PIM menu's contacts and
-// groups, the contact imports of the File menu, and the contact list below
-// the folder tree, whose entries open a new mail.
+// groups, the contact imports of the File menu, a mail's sender made a
+// contact, and the contact list below the folder tree, whose entries open a
+// new mail.
 
 #include "addressbook/contact_file.h"
+#include "addressbook/ui/contact_editor.h"
 #include "addressbook/ui/contact_imports.h"
 #include "addressbook/ui/contact_lists.h"
 #include "addressbook/ui/contacts_window.h"
@@ -11,10 +13,12 @@
 #include "compose/ui/open_windows.h"
 #include "core/ui/named_widgets.h"
 #include "mainwindow/ui/main_window.h"
+#include "store/store_window.h"
 
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 
 namespace zora {
 
@@ -42,6 +46,13 @@ void TForm1::BuildContactCommands() {
         Form12->raise();
     });
 
+    PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
+    Addtocontacts1 = Named(PopupMenu2->addAction(QStringLiteral("Add to contacts")), "Addtocontacts1");
+    connect(Addtocontacts1, &QAction::triggered, this, &TForm1::Addtocontacts1Click);
+    ListView3->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView3, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->popup(ListView3->viewport()->mapToGlobal(at)); });
+
     MainContactList = ListBox1;
     WriteMailTo = [this](const std::string& to) { OpenNewMailEditor("", to, "", "", "", this); };
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -54,6 +65,11 @@ void TForm1::BuildContactCommands() {
         ListBox1->clearSelection();
         if (!address.empty()) WriteMailTo(address);
     });
+}
+
+void TForm1::Addtocontacts1Click() {
+    const std::vector<MessageRowFields> rows = SelectedRows();
+    if (rows.size() == 1) ShowContactEditorForSender(rows.front().From);
 }
 
 } // namespace zora

@@ -163,6 +163,8 @@ public:
     QMenu* Import1;
     QAction* ImportContacts2; // "Import Contacts-ldi"
     QAction* Importcsv1;      // "Import Contacts-csv"
+    QMenu* PopupMenu2;        // the message list's menu
+    QAction* Addtocontacts1;  // the sender into a new contact
     QMenu* PIM1;
     QAction* Contacts2;
     QAction* Groups2;
@@ -419,6 +421,7 @@ private:
     void BuildAccountCommands();
     // The address book's menus and the contact list below the folder tree.
     void BuildContactCommands();
+    void Addtocontacts1Click();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
     void SelectRow(int row);

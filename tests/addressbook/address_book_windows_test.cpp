@@ -356,5 +356,20 @@ TEST_F(AddressBookWindowsTest, AVCardFillsTheEditorAndItsSaveAddsAContact) {
     EXPECT_EQ(StoredNames().size(), 1u);
 }
 
+TEST_F(AddressBookWindowsTest, ASendersContactStartsFromItsNameAndBareAddressOnly) {
+    ContactRecord old;
+    SetContactField(old, ContactField::Company, "Left Over Ltd");
+    SetContactField(old, ContactField::Note, "an earlier contact's note");
+    Form22->ShowRecord(old);
+    ShowContactEditorForSender("\"Chloé Dubois\" <Chloe@Example.fr>");
+    EXPECT_TRUE(Form22->isVisible());
+    EXPECT_EQ(Form22->Edit9->text(), QStringLiteral("Chloé Dubois"));
+    EXPECT_EQ(Form22->Edit8->text(), QStringLiteral("chloe@example.fr"));
+    EXPECT_EQ(Form22->Edit2->text(), QString());
+    EXPECT_EQ(Form22->Edit11->text(), QString());
+    Form22->BitBtn1->click();
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Chloé Dubois"});
+}
+
 } // namespace
 } // namespace zora
