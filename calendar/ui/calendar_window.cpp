@@ -51,8 +51,7 @@ TForm18::TForm18(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(Lang(772, "Calendar"));
     BuildControls();
-    MonthCalendar1->setSelectedDate(DateOf(CalendarNow()));
-    ShowCalendarDay(SelectedDay());
+    ShowToday();
     SetCalendarRefresh([this] { ShowCalendarDay(SelectedDay()); });
     Timer1->start();
     resize(900, 600);
@@ -176,6 +175,21 @@ void TForm18::ShowCalendarDay(double date) {
     }
     if (eight != nullptr) ListBox1->scrollToItem(eight, QAbstractItemView::PositionAtTop);
     ListBox2->setVisible(RadioGroup1->ItemIndex() == 0 && ListBox2->count() > 0);
+}
+
+void TForm18::ShowToday() {
+    MonthCalendar1->setSelectedDate(DateOf(CalendarNow()));
+    ShowCalendarDay(SelectedDay());
+}
+
+void HideCalendarWindows() {
+    if (Form19 != nullptr) Form19->hide();
+    if (Form20 != nullptr) Form20->HideResults();
+    if (Form27 != nullptr) {
+        Form27->Button1Click();
+        Form27->hide();
+    }
+    if (Form18 != nullptr) Form18->hide();
 }
 
 void TForm18::FillMonthGrid(double date) {

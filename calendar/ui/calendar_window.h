@@ -65,6 +65,8 @@ public:
     // The side calendar's date (midnight).
     double SelectedDay() const;
     void ShowCalendarDay(double date);
+    // The side calendar on today, and today shown.
+    void ShowToday();
     void FillMonthGrid(double date);
     const DayView& ShownDay() const { return shownDay_; }
 
@@ -94,5 +96,8 @@ private:
 };
 
 extern TForm18* Form18;
+
+// At logout: the calendar windows go, and with them what they showed of the profile.
+void HideCalendarWindows();
 
 } // namespace zora

@@ -52,6 +52,12 @@ void TForm20::ShowSearchResults(std::vector<EntryRow> rows) {
     raise();
 }
 
+void TForm20::HideResults() {
+    hide();
+    rows_.clear();
+    TntListView1->clear();
+}
+
 void TForm20::TntListView1ColumnClick(int column) {
     EntrySortColumn = column;
     EntrySortAscending = column == EntryLastSortColumn ? !EntrySortAscending : true;

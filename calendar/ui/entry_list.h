@@ -28,6 +28,8 @@ public:
     // The search's rows, in file order, then sorted by From and shown.
     void ShowSearchResults(std::vector<EntryRow> rows);
     const std::vector<EntryRow>& Rows() const { return rows_; }
+    // Hidden and emptied.
+    void HideResults();
 
     void TntListView1ColumnClick(int column);
     void Delete1Click();

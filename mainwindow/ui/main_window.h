@@ -44,6 +44,7 @@ class QTreeWidget;
 
 namespace zora {
 
+class CalendarHost;
 class FolderTreeView;
 class MailBrowser;
 class UrlTextView;
@@ -102,6 +103,7 @@ public:
     QToolButton* ToolButton9; // send again
     QToolButton* ToolButton5; // delete
     QToolButton* ToolButton8; // send the mails of the to-send folders
+    QToolButton* TntToolButton5; // calendar
     QMenu* PopupMenu7;        // new mail from a user template
     QMenu* PopupMenu8;        // reply with a user template
     QLineEdit* TntEdit1;      // quick search of the open folder
@@ -169,7 +171,12 @@ public:
     QAction* News1;
     QAction* NewMail1;
     QAction* Showticker1;
+    QAction* Calendar2; // tray menu: the calendar
     QAction* Exit1;
+    QMenu* PIM1;
+    QAction* Calendar1;
+    // The calendar window, from the PIM menu, the tray menu and the tool strip.
+    void Calendar1Click();
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
     QAction* Log1;           // "Log": shows the log window
     QMenu* Options1;
@@ -409,6 +416,8 @@ protected:
 private:
     void BuildPanes();
     void BuildMenus();
+    // The calendar's buttons, and what the calendar asks of this window.
+    void BuildCalendarCommands();
     // The Options menu and the per-account menus handed to the account list.
     void BuildAccountCommands();
     void ReceiveHandOvers();
@@ -457,6 +466,7 @@ private:
     QTimer* paneSizesWait_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
+    std::unique_ptr<CalendarHost> calendarHost_;
     std::deque<HandOverConnection> waitingHandOvers_;
     bool handOversHeld_ = false;
     QSocketNotifier* handOverNotifier_ = nullptr;
