@@ -72,6 +72,8 @@ void TForm18::BuildControls() {
     header.setForeground(Qt::black);
     header.setBackground(QColor(192, 192, 192));
     MonthCalendar1->setHeaderTextFormat(header);
+    if (auto* title = MonthCalendar1->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+        title->setStyleSheet(QStringLiteral("background-color: silver; color: black;"));
     RadioGroup1 = Named(new RadioGroup(Lang(790, "View"), 2, this), "RadioGroup1");
     RadioGroup1->SetItems({Lang(792, "Day"), Lang(791, "Month")});
     TntEdit1 = Named(new QLineEdit(this), "TntEdit1");
