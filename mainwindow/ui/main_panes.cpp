@@ -157,9 +157,9 @@ void TForm1::BuildPanes() {
 
 void TForm1::ShowToolbarImages() {
     // The check button's picture follows the check (CheckRunControls).
-    const std::pair<QToolButton*, int> pictures[] = {{ToolButton2, 10}, {ToolButton3, 4},  {ToolButton6, 19},
-                                                     {ToolButton4, 12}, {ToolButton9, 16}, {ToolButton5, 11},
-                                                     {TntToolButton5, 24}};
+    const std::pair<QToolButton*, int> pictures[] = {
+        {ToolButton2, 10}, {ToolButton3, 4},  {ToolButton6, 19},   {ToolButton4, 12},
+        {ToolButton9, 16}, {ToolButton5, 11}, {TntToolButton5, 24}};
     for (const auto& [button, image] : pictures)
         button->setIcon(QIcon(ImageList2.value(image)));
 }

@@ -103,7 +103,6 @@ public:
     QToolButton* ToolButton9; // send again
     QToolButton* ToolButton5; // delete
     QToolButton* ToolButton8; // send the mails of the to-send folders
-    QToolButton* TntToolButton5; // calendar
     QMenu* PopupMenu7;        // new mail from a user template
     QMenu* PopupMenu8;        // reply with a user template
     QLineEdit* TntEdit1;      // quick search of the open folder
@@ -175,6 +174,7 @@ public:
     QAction* Exit1;
     QMenu* PIM1;
     QAction* Calendar1;
+    QToolButton* TntToolButton5; // the tool strip's calendar button
     // The calendar window, from the PIM menu, the tray menu and the tool strip.
     void Calendar1Click();
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
