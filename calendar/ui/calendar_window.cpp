@@ -47,6 +47,16 @@ void SetCalendarHost(CalendarHost* host) {
     Host() = host;
 }
 
+void CentreOnMainWindow(QWidget& window) {
+    QWidget* main = Host() != nullptr ? Host()->MainWindow() : nullptr;
+    QRect around;
+    if (main != nullptr)
+        around = main->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        around = screen->availableGeometry();
+    if (!around.isEmpty()) window.move(around.center() - window.rect().center());
+}
+
 TForm18::TForm18(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(Lang(772, "Calendar"));

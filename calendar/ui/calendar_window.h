@@ -38,9 +38,13 @@ public:
     // The new-mail sound; the calendar checks the options first.
     virtual void PlayNotificationSound() = 0;
     virtual void RepaintMainWindow() = 0;
+    // What the editor and the entry list open centred on.
+    virtual QWidget* MainWindow() = 0;
 };
 
 void SetCalendarHost(CalendarHost* host);
+// Moves the window to the middle of the main window (without a host: of the screen).
+void CentreOnMainWindow(QWidget& window);
 
 class TForm18 : public QDialog {
 public:

@@ -1,6 +1,7 @@
 #include "calendar/ui/entry_editor.h"
 
 #include "calendar/calendar_entries.h"
+#include "calendar/ui/calendar_window.h"
 #include "calendar/ui/language.h"
 #include "calendar/ui/time_texts.h"
 #include "core/core_globals.h"
@@ -8,7 +9,6 @@
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace zora {
 
@@ -70,8 +69,7 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
 
 void TForm19::PlaceNearMainWindow() {
     adjustSize();
-    if (QWidget* main = parentWidget() ? parentWidget() : QApplication::activeWindow(); main && main != this)
-        move(main->geometry().center() - rect().center());
+    CentreOnMainWindow(*this);
 }
 
 void TForm19::ShowNewEntry(double start, double end, std::optional<bool> wholeDay) {

@@ -1,6 +1,7 @@
 #include "calendar/ui/entry_list.h"
 
 #include "calendar/calendar_entries.h"
+#include "calendar/ui/calendar_window.h"
 #include "calendar/ui/language.h"
 #include "core/core_globals.h"
 #include "core/ui/modal_windows.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,8 +46,7 @@ void TForm20::ShowSearchResults(std::vector<EntryRow> rows) {
     EntrySortColumn = EntryLastSortColumn = 1;
     EntrySortAscending = true;
     SortAndFill();
-    if (QWidget* main = QApplication::activeWindow(); main && main != this)
-        move(main->geometry().center() - rect().center());
+    CentreOnMainWindow(*this);
     show();
     raise();
 }

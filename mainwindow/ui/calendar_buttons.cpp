@@ -28,6 +28,7 @@ public:
     }
     void PlayNotificationSound() override { form_.MediaPlayer1.Play(); }
     void RepaintMainWindow() override { form_.update(); }
+    QWidget* MainWindow() override { return &form_; }
 
 private:
     TForm1& form_;

@@ -31,6 +31,7 @@ public:
     std::vector<DroppedMail> SelectedMails() override { return mails; }
     void PlayNotificationSound() override { ++sounds; }
     void RepaintMainWindow() override { ++repaints; }
+    QWidget* MainWindow() override { return nullptr; }
 };
 
 class CalendarWindowTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "tests/mainwindow/list_window_fixture.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -61,6 +62,15 @@ TEST_F(CalendarButtonsTest, TheToolButtonThePimMenuAndTheTrayMenuOpenTheCalendar
     ASSERT_TRUE(form_->PopupMenu4->actions().contains(form_->Calendar2));
     form_->Calendar2->trigger();
     EXPECT_TRUE(Form18->isVisible());
+}
+
+TEST_F(CalendarButtonsTest, TheEditorAndTheEntryListOpenCentredOnTheMainWindow) {
+    form_->move(200, 100);
+    Form19->ShowNewEntry(46385, 46385, true);
+    EXPECT_LE((Form19->geometry().center() - form_->frameGeometry().center()).manhattanLength(), 8);
+    Form18->TntEdit1->setText("nothing");
+    Form18->SpeedButton1Click();
+    EXPECT_LE((Form20->geometry().center() - form_->frameGeometry().center()).manhattanLength(), 8);
 }
 
 TEST_F(CalendarButtonsTest, ThreeMailsDraggedFromTheListOntoTwoPmBecomeThreeEntries) {
