@@ -5,6 +5,7 @@
 #include "addressbook/address_file.h"
 #include "addressbook/contact_file.h"
 #include "app/ui/program.h"
+#include "calendar/ui/calendar_window.h"
 #include "core/core_globals.h"
 #include "core/loaded_files.h"
 #include "core/locks.h"
@@ -121,10 +122,13 @@ void Program::RunStartupAgain() {
     // A profile without a window file starts from the design, not from the old profile's.
     CurrentWindowProperties = WindowProperties{};
 
+    HideCalendarWindows();
+
     UserFolder = ProgramFolder;
     RunStage(&Program::StartupPart1);
     if (LoginPassword != ExitMarker) {
         RunStage(&Program::StartupPart2);
+        if (Form18 != nullptr) Form18->ShowToday();
         Form1->HoldHandOvers(false);
     }
 }

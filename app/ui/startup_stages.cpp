@@ -8,7 +8,9 @@
 #include "addressbook/ui/contact_lists.h"
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
+#include "calendar/calendar_entries.h"
 #include "calendar/calendar_globals.h"
+#include "calendar/reminders.h"
 #include "compose/user_templates.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
@@ -72,6 +74,7 @@ void Program::StartupPart1() {
     LastSelectedRow = -1;
     LoginPassword.clear();
     ReminderDate = 0;
+    StartReminderWatch(CalendarNow());
     SelectedMailId.clear();
     Form1->AddTrayIcon();
 
@@ -189,6 +192,10 @@ void Program::LoadDatabase() {
     ProfileLoaders loaders;
     loaders.MailAccounts = [] {
         if (const std::string damage = LoadAccountList(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
+    };
+    loaders.Calendar = [] {
+        if (const std::string damage = LoadCalendarEntries(); !damage.empty())
             ShowMessage(QString::fromStdString(damage));
     };
     loaders.ReceiptAddresses = LoadReceiptList;

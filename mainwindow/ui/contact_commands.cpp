@@ -33,7 +33,6 @@ void TForm1::BuildContactCommands() {
         IMContacts->raise();
     });
 
-    PIM1 = Named(menuBar()->addMenu(QStringLiteral("PIM")), "PIM1");
     Contacts2 = Named(PIM1->addAction(QStringLiteral("Contacts")), "Contacts2");
     Groups2 = Named(PIM1->addAction(QStringLiteral("Groups")), "Groups2");
     connect(Contacts2, &QAction::triggered, this, [] {

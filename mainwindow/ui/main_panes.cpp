@@ -157,8 +157,9 @@ void TForm1::BuildPanes() {
 
 void TForm1::ShowToolbarImages() {
     // The check button's picture follows the check (CheckRunControls).
-    const std::pair<QToolButton*, int> pictures[] = {{ToolButton2, 10}, {ToolButton3, 4},  {ToolButton6, 19},
-                                                     {ToolButton4, 12}, {ToolButton9, 16}, {ToolButton5, 11}};
+    const std::pair<QToolButton*, int> pictures[] = {
+        {ToolButton2, 10}, {ToolButton3, 4},  {ToolButton6, 19},   {ToolButton4, 12},
+        {ToolButton9, 16}, {ToolButton5, 11}, {TntToolButton5, 24}};
     for (const auto& [button, image] : pictures)
         button->setIcon(QIcon(ImageList2.value(image)));
 }
@@ -175,6 +176,7 @@ void TForm1::BuildMenus() {
     Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
     connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
     BuildPreviewMenus();
+    PIM1 = Named(menuBar()->addMenu(QStringLiteral("PIM")), "PIM1");
     BuildContactCommands();
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");

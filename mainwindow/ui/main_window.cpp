@@ -1,6 +1,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include "addressbook/ui/contact_lists.h"
+#include "calendar/ui/calendar_window.h"
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/running_workers.h"
@@ -68,6 +69,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(900, 600);
     BuildPanes();
     BuildMenus();
+    BuildCalendarCommands();
     InstallSendingHandlers();
 
     Timer3 = Timer("Timer3", 10000, this);
@@ -142,6 +144,7 @@ TForm1::~TForm1() {
     WriteMailTo = nullptr;
     SetMailFiledHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
+    SetCalendarHost(nullptr);
 }
 
 void TForm1::SetStatusText(int panel, const QString& text) {

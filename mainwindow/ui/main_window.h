@@ -44,6 +44,7 @@ class QTreeWidget;
 
 namespace zora {
 
+class CalendarHost;
 class FolderTreeView;
 class MailBrowser;
 class UrlTextView;
@@ -165,7 +166,7 @@ public:
     QAction* Importcsv1;      // "Import Contacts-csv"
     QMenu* PopupMenu2;        // the message list's menu
     QAction* Addtocontacts1;  // the sender into a new contact
-    QMenu* PIM1;
+    QMenu* PIM1;              // contacts, groups, calendar
     QAction* Contacts2;
     QAction* Groups2;
     QMenu* View1;
@@ -177,7 +178,12 @@ public:
     QAction* News1;
     QAction* NewMail1;
     QAction* Showticker1;
+    QAction* Calendar2; // tray menu: the calendar
     QAction* Exit1;
+    QAction* Calendar1;
+    QToolButton* TntToolButton5; // the tool strip's calendar button
+    // The calendar window, from the PIM menu, the tray menu and the tool strip.
+    void Calendar1Click();
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
     QAction* Log1;           // "Log": shows the log window
     QMenu* Options1;
@@ -417,6 +423,8 @@ protected:
 private:
     void BuildPanes();
     void BuildMenus();
+    // The calendar's buttons, and what the calendar asks of this window.
+    void BuildCalendarCommands();
     // The Options menu and the per-account menus handed to the account list.
     void BuildAccountCommands();
     // The address book's menus and the contact list below the folder tree.
@@ -468,6 +476,7 @@ private:
     QTimer* paneSizesWait_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::unique_ptr<HandOverServer> handOver_;
+    std::unique_ptr<CalendarHost> calendarHost_;
     std::deque<HandOverConnection> waitingHandOvers_;
     bool handOversHeld_ = false;
     QSocketNotifier* handOverNotifier_ = nullptr;

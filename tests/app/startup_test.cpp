@@ -2,7 +2,9 @@
 // windows answered.
 
 #include "app/ui/program.h"
+#include "calendar/ui/calendar_window.h"
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
 #include "core/running_workers.h"
@@ -28,6 +30,7 @@
 #include "transfer/ui/account_wizard.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -626,6 +629,38 @@ TEST_F(ProgramTest, LogoutLeavesNothingOfTheOldProfileInSight) {
     EXPECT_EQ(after.user, "bob");
     EXPECT_EQ(after.folders, 1); // bob's own tree
     EXPECT_EQ(after.caption, "Folders");
+}
+
+TEST_F(ProgramTest, TheCalendarShowsTheProfilesEntriesReportsADamagedFileAndForgetsThemAtLogout) {
+    folder_.Users({"alice", "bob"});
+    folder_.Setup("alice");
+    folder_.Setup("bob");
+    const std::string today = FormatDayCount(std::trunc(NowDayCount()));
+    const std::string calendar =
+        "soon\r\nBroken\r\n-1\r\n0\r\n\r\nTrue\r\n" + today + "\r\nToday\r\n-1\r\n0\r\n\r\nFalse\r\n";
+    folder_.Write("alice/Calendar.dat", calendar);
+    Login(0);
+    std::vector<std::string> aliceDay, bobDay;
+    OnLogin([](TLoginForm& form) {
+        form.SelectName(1);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(Run([&] {
+                  for (const DayEntry& e : Form18->ShownDay().WholeDay)
+                      aliceDay.push_back(e.TitleLine);
+                  Form1->Logout1->trigger();
+                  for (const DayEntry& e : Form18->ShownDay().WholeDay)
+                      bobDay.push_back(e.TitleLine);
+                  Form1->close();
+              }),
+              0);
+    EXPECT_EQ(aliceDay, std::vector<std::string>{"Today"});
+    EXPECT_TRUE(bobDay.empty());
+    const std::vector<QString> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("'soon', which is no date")))
+        << messages[0].toStdString();
+    EXPECT_EQ(folder_.Read("alice/Calendar.dat"), calendar) << "nothing is lost";
 }
 
 TEST_F(ProgramTest, TheSplashMakesWayForTheLoginWindow) {
