@@ -36,12 +36,15 @@ std::vector<QPointer<TZViewer>> ViewerWindows;
 
 namespace {
 
+// The slots in use are all but the last entry, which is always spare: the
+// array grows to two entries past those in use when none of them is free.
 template <typename W>
 std::size_t FreeSlot(std::vector<QPointer<W>>& windows) {
-    for (std::size_t i = 0; i < windows.size(); ++i)
+    const std::size_t used = windows.empty() ? 0 : windows.size() - 1;
+    for (std::size_t i = 0; i < used; ++i)
         if (windows[i].isNull() || !windows[i]->isVisible()) return i;
-    windows.emplace_back();
-    return windows.size() - 1;
+    windows.resize(used + 2);
+    return used;
 }
 
 template <typename W>

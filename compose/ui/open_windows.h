@@ -22,7 +22,8 @@ class TZViewer;
 extern int EditorWidth;
 extern int EditorHeight;
 
-// Slots in order of opening; a slot whose window is gone is free.
+// Slots in order of opening; a slot whose window is gone or hidden is free.
+// The last entry is a spare, never in use: the arrays grow by two entries.
 extern std::vector<QPointer<TZEditor>> EditorWindows;
 extern std::vector<QPointer<TZViewer>> ViewerWindows;
 

@@ -4,12 +4,20 @@
 #include "compose/ui/open_windows.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
+#include "core/language_texts.h"
 #include "core/settings_store.h"
 #include "core/text_file.h"
+#include "core/ui/modal_windows.h"
+#include "platform/ui/file_type_icon.h"
 #include "platform/ui/mail_browser.h"
 #include "platform/ui/outside_open.h"
 #include "platform/ui/url_text_view.h"
+#include "store/account_folders.h"
+#include "store/encoded_names.h"
 #include "store/folder_settings.h"
+#include "store/mail_moves.h"
+#include "store/store_window.h"
+#include "store/unread_list.h"
 
 #include <filesystem>
 
@@ -17,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +34,7 @@
 namespace zora {
 
 TZViewer* ZViewer = nullptr;
+ViewerHooks ViewerMainWindowHooks;
 
 namespace {
 
@@ -50,6 +60,7 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     ToolButton6 = Button(bar, "ToolButton6", QStringLiteral("Reply All"));
     ToolButton4 = Button(bar, "ToolButton4", QStringLiteral("Forward"));
     ToolButton9 = Button(bar, "ToolButton9", QStringLiteral("Send again"));
+    ToolButton5 = Button(bar, "ToolButton5", QStringLiteral("Delete"));
     ToolButton10 = Button(bar, "ToolButton10", QStringLiteral("Print"));
     ToolButton10->setEnabled(false); // printing comes with the print command
     layout->addWidget(bar);
@@ -86,6 +97,12 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     ListView1 = new QListWidget(splitter);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    Save1 = PopupMenu1->addAction(QStringLiteral("Save"));
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Execute1 = PopupMenu1->addAction(QStringLiteral("Execute"));
+    Execute1->setObjectName(QStringLiteral("Execute1"));
     splitter->setStretchFactor(0, 5);
     layout->addWidget(splitter, 1);
 
@@ -99,6 +116,12 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
             [this] { Answer(static_cast<int>(AnswerMode::Forward)); });
     connect(ToolButton9, &QToolButton::clicked, this,
             [this] { Answer(static_cast<int>(AnswerMode::SendAgain)); });
+    connect(ToolButton5, &QToolButton::clicked, this, &TZViewer::ToolButton5Click);
+    connect(Save1, &QAction::triggered, this, &TZViewer::Save1Click);
+    connect(Execute1, &QAction::triggered, this, &TZViewer::Execute1Click);
+    connect(ListView1, &QListWidget::itemDoubleClicked, this, &TZViewer::Execute1Click);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(EmbeddedWB1, &MailBrowser::LinkClicked, this, &TZViewer::OpenLink);
     connect(RichEdit1, &UrlTextView::UrlClicked, this, &TZViewer::OpenLink);
 }
@@ -110,9 +133,12 @@ void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {
     Label8->setText(QString::fromStdString(ViewedMail.Subject));
     setWindowTitle(QString::fromStdString(ViewedMail.Subject));
     ListView1->clear();
-    for (const std::string& path : ViewedMail.Attachments) {
-        auto* item = new QListWidgetItem(QFileInfo(QString::fromStdString(path)).fileName(), ListView1);
-        item->setData(Qt::UserRole, QString::fromStdString(path));
+    const bool mailFile = !OutsideFileId.empty();
+    for (const std::string& entry : ViewedMail.Attachments) {
+        const QString caption = mailFile ? QFileInfo(QString::fromStdString(entry)).fileName()
+                                         : QString::fromStdString(DecodeEncodedFileName(entry));
+        auto* item = new QListWidgetItem(FileTypeIcon(caption), caption, ListView1);
+        item->setData(Qt::UserRole, mailFile ? QString::fromStdString(entry) : caption);
     }
     ListView1->setVisible(ListView1->count() > 0);
     if (asPage) {
@@ -139,6 +165,37 @@ void TZViewer::Answer(int mode) {
     const StoredMailKey key{ViewedMail.Id, FormatDayCount(ViewedMail.Date), ViewedMail.From,
                             ViewedMail.Subject, ViewedMail.ToAddress};
     if (OpenAnswerEditor(key, static_cast<AnswerMode>(mode), parentWidget()) != nullptr) close();
+}
+
+void TZViewer::ToolButton5Click() {
+    MailSelection mail{ViewedMail.From,
+                       ViewedMail.Subject,
+                       FormatDayCount(ViewedMail.Date),
+                       ViewedMail.ToAddress,
+                       ViewedMail.Folder,
+                       ViewedMail.Id,
+                       false};
+    if (!OutsideFileId.empty() || mail.Id.empty()) return; // a mail file is not in the store
+    mail.Unread = FindUnread(mail.Subject, mail.From, mail.DateText, mail.Id, false);
+    const bool forGood = IsDeletedItemsFolder(mail.Folder);
+    if (forGood && CurrentSettings()->AskBeforeDeleting &&
+        !Modal().Question(this, QString::fromStdString(QuestionCaption),
+                          QString::fromStdString(MessageTexts[28])))
+        return;
+    MailSelectionList selection{mail};
+    try {
+        if (forGood) {
+            if (StoreWindow != nullptr) StoreWindow->ClearPreview();
+            RemoveMailRecords(selection);
+        } else {
+            DeleteSelectedMails(selection);
+        }
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    if (ViewerMainWindowHooks.MailLeftFolder) ViewerMainWindowHooks.MailLeftFolder(mail.Folder);
+    close();
 }
 
 void TZViewer::OpenLink(const QUrl& url) {
