@@ -87,6 +87,7 @@ TemPrw::TemPrw(QWidget* parent) : QDialog(parent) {
     ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView2->setAllColumnsShowFocus(true);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView2->installEventFilter(this);
     ListView2->header()->resizeSection(Sender, 170);
     ListView2->header()->resizeSection(Subject, 200);
     ListView2->header()->resizeSection(DownloadMark, 70);
@@ -317,17 +318,20 @@ void TemPrw::ListView2Clicked(QTreeWidgetItem* item, int column) {
     if (column == DeleteMark) ToggleDelete(row);
 }
 
-void TemPrw::keyPressEvent(QKeyEvent* event) {
+bool TemPrw::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != ListView2 || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
     const int row = ListView2->currentIndex().row();
-    if (event->key() == Qt::Key_Space) {
+    if (key->key() == Qt::Key_Space) {
         ToggleDownload(row);
-        return;
+        return true;
     }
-    if (event->key() == Qt::Key_D) {
+    if (key->key() == Qt::Key_D) {
         ToggleDelete(row);
-        return;
+        return true;
     }
-    QDialog::keyPressEvent(event);
+    return false;
 }
 
 void TemPrw::Invertselection1Click() {

@@ -57,7 +57,8 @@ public:
     void Replay1Click();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // Space and "d" in the list toggle the current row's marks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Session;
