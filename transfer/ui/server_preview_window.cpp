@@ -78,7 +78,7 @@ struct TemPrw::Session {
 TemPrw::TemPrw(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("emPrw"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    resize(760, 420);
+    resize(920, 440);
     auto* layout = new QVBoxLayout(this);
     ListView2 = new QTreeWidget(this);
     ListView2->setObjectName(QStringLiteral("ListView2"));
@@ -88,10 +88,12 @@ TemPrw::TemPrw(QWidget* parent) : QDialog(parent) {
     ListView2->setAllColumnsShowFocus(true);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView2->installEventFilter(this);
-    ListView2->header()->resizeSection(Sender, 170);
-    ListView2->header()->resizeSection(Subject, 200);
-    ListView2->header()->resizeSection(DownloadMark, 70);
-    ListView2->header()->resizeSection(DeleteMark, 60);
+    // Wide enough for a sender's name and address and the date with its time.
+    ListView2->header()->resizeSection(Sender, 230);
+    ListView2->header()->resizeSection(Subject, 190);
+    ListView2->header()->resizeSection(DownloadMark, 75);
+    ListView2->header()->resizeSection(DeleteMark, 55);
+    ListView2->header()->resizeSection(Date, 150);
     layout->addWidget(ListView2, 1);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
