@@ -207,6 +207,11 @@ void FillEditorAccountCombo(std::size_t editorIndex) {
         box.addItem(QString::fromStdString(name));
 }
 
+void ApplyLanguageToViewers() {
+    for (const QPointer<TZViewer>& viewer : ViewerWindows)
+        if (!viewer.isNull()) viewer->ApplyLanguage();
+}
+
 TZViewer* TakeViewerSlot(QWidget* owner) {
     const std::size_t slot = FreeSlot(ViewerWindows);
     if (ViewerWindows[slot].isNull()) ViewerWindows[slot] = NewWindow<TZViewer>(owner, slot);
@@ -235,6 +240,7 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     viewer->ShowViewedMail(isHtml || CurrentSettings()->ShowAllAsHtml, false);
     viewer->show();
     viewer->raise();
+    ApplyLanguageToViewers();
     return viewer;
 }
 

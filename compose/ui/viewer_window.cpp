@@ -38,6 +38,11 @@ ViewerHooks ViewerMainWindowHooks;
 
 namespace {
 
+// Language entries of the window's captions and hints.
+constexpr int kFromEntry = 6, kToEntry = 7, kSubjectEntry = 8, kCcEntry = 9, kSaveEntry = 11, kOpenEntry = 12;
+constexpr int kNewMailEntry = 334, kReplyEntry = 335, kForwardEntry = 336, kDeleteEntry = 337,
+              kReplyAllEntry = 338, kSendAgainEntry = 341, kPrintEntry = 342;
+
 QToolButton* Button(QToolBar* bar, const char* name, const QString& hint) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
@@ -69,7 +74,8 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     header->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(header);
     const auto row = [&](int r, const QString& caption, const char* name) {
-        grid->addWidget(new QLabel(caption, header), r, 0);
+        captions_[r] = new QLabel(caption, header);
+        grid->addWidget(captions_[r], r, 0);
         auto* value = new QLabel(header);
         value->setObjectName(QString::fromLatin1(name));
         value->setTextFormat(Qt::PlainText); // header texts come from the mail
@@ -124,6 +130,23 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(EmbeddedWB1, &MailBrowser::LinkClicked, this, &TZViewer::OpenLink);
     connect(RichEdit1, &UrlTextView::UrlClicked, this, &TZViewer::OpenLink);
+}
+
+void TZViewer::ApplyLanguage() {
+    const auto text = [](int entry) { return QString::fromStdString(LanguageTexts[entry]); };
+    const int captionEntries[4] = {kFromEntry, kToEntry, kCcEntry, kSubjectEntry};
+    for (int i = 0; i < 4; ++i)
+        captions_[i]->setText(text(captionEntries[i]));
+    const std::pair<QToolButton*, int> hints[] = {
+        {ToolButton2, kNewMailEntry}, {ToolButton3, kReplyEntry},     {ToolButton6, kReplyAllEntry},
+        {ToolButton4, kForwardEntry}, {ToolButton9, kSendAgainEntry}, {ToolButton5, kDeleteEntry},
+        {ToolButton10, kPrintEntry}};
+    for (const auto& [button, entry] : hints) {
+        button->setText(text(entry));
+        button->setToolTip(text(entry));
+    }
+    Save1->setText(text(kSaveEntry));
+    Execute1->setText(text(kOpenEntry));
 }
 
 void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {

@@ -53,6 +53,9 @@ public:
     QMenu* PopupMenu1; // "Save", "Execute" of the attachment list
     QAction *Save1, *Execute1;
 
+    // Captions and hints from the language texts.
+    void ApplyLanguage();
+
     // Fills the header and the attachment list from ViewedMail and shows
     // ViewFile: as a page in the browser (remote content only when
     // allowed), or as text in the text view.
@@ -77,6 +80,7 @@ public:
     int SlotIndex = -1;        // its place in ViewerWindows
 
 private:
+    QLabel* captions_[4]; // "From:", "To:", "Cc:", "Subject:"
     void Answer(int mode);
     // The file of a selected attachment inside the temp folder; empty when
     // it could not be written.

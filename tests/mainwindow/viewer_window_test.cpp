@@ -308,6 +308,20 @@ TEST_F(ViewerWindowTest, SlotArraysGrowByTwoAndReuseClosedWindowsAndKeysReachOnl
     EXPECT_EQ(again->SlotIndex, 1);
     EXPECT_EQ(ViewerWindows.size(), 4u);
 
+    // A language change after a viewer is gone reaches the ones there are.
+    delete opened[2].data();
+    std::vector<std::string> texts = LanguageTexts.Texts();
+    const std::vector<std::string> english = texts;
+    texts[335] = "Antworten";
+    LanguageTexts.Assign(texts);
+    ApplyLanguageToViewers();
+    EXPECT_TRUE(ViewerWindows[2].isNull());
+    EXPECT_EQ(opened[0]->ToolButton3->text(), QStringLiteral("Antworten"));
+    EXPECT_EQ(again->ToolButton3->toolTip(), QStringLiteral("Antworten"));
+    LanguageTexts.Assign(english);
+    ApplyLanguageToViewers();
+    EXPECT_EQ(opened[0]->ToolButton3->text(), QStringLiteral("Reply"));
+
     // Compose windows alike, each reused slot with a new window.
     std::vector<QPointer<TZEditor>> editors;
     for (int i = 0; i < 3; ++i) {
