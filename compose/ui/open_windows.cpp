@@ -219,7 +219,13 @@ TZViewer* TakeViewerSlot(QWidget* owner) {
 }
 
 TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
-    if (!std::filesystem::is_regular_file(emlPath)) return nullptr;
+    const auto cannotOpen = [&](const QString& why) {
+        ShowErrorMessage(
+            QObject::tr("The mail file %1 cannot be opened%2")
+                .arg(QString::fromStdString(emlPath), why.isEmpty() ? QStringLiteral(".") : ": " + why));
+        return nullptr;
+    };
+    if (!std::filesystem::is_regular_file(emlPath)) return cannotOpen({});
     const std::string name = GetUniqueHtmlFileName("temp/Mail");
     TMailFile mail;
     AttachmentSaveBox box(owner);
@@ -228,8 +234,7 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
         isHtml = ShowEmlFile(mail, name, emlPath, box);
         if (!isHtml && CurrentSettings()->ShowAllAsHtml) TextFileToHtmlFile(UserFolder + name);
     } catch (const std::exception& e) {
-        qWarning("Cannot show %s: %s", emlPath.c_str(), e.what());
-        return nullptr;
+        return cannotOpen(QString::fromLocal8Bit(e.what()));
     }
     TZViewer* viewer = TakeViewerSlot(owner);
     viewer->ViewedMail = std::move(mail);

@@ -68,7 +68,8 @@ TZViewer* TakeViewerSlot(QWidget* owner);
 
 // A message file (".eml") in a viewer: its view file is written into the
 // profile's "temp" folder (with its attachments) and the viewer shows it.
-// A file that does not exist, or cannot be read, opens nothing (nullptr).
+// A file that does not exist, or cannot be read, opens nothing (nullptr)
+// and says so.
 TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner);
 
 } // namespace zora
