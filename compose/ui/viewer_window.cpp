@@ -157,6 +157,7 @@ void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {
     setWindowTitle(QString::fromStdString(ViewedMail.Subject));
     ListView1->clear();
     const bool mailFile = !OutsideFileId.empty();
+    ToolButton5->setEnabled(!mailFile); // a mail file is not in the store
     for (const std::string& entry : ViewedMail.Attachments) {
         const QString caption = mailFile ? QFileInfo(QString::fromStdString(entry)).fileName()
                                          : QString::fromStdString(DecodeEncodedFileName(entry));
@@ -164,6 +165,7 @@ void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {
         item->setData(Qt::UserRole, mailFile ? QString::fromStdString(entry) : caption);
     }
     ListView1->setVisible(ListView1->count() > 0);
+    ListView1->setEnabled(mailFile || FolderSettingsOf(ViewedMail.Folder).AllowAttachments);
     if (asPage) {
         RichEdit1->hide();
         EmbeddedWB1->show();

@@ -66,12 +66,7 @@ protected:
     void TearDown() override {
         StopRequested = true;
         WaitForCheckEnd();
-        for (const QPointer<TZViewer>& v : ViewerWindows)
-            delete v.data();
-        ViewerWindows.clear();
-        for (const QPointer<TZEditor>& e : EditorWindows)
-            delete e.data();
-        EditorWindows.clear();
+        DeleteOpenedWindows();
         preview_.reset();
         form_.reset();
         ClearMailHeadList();

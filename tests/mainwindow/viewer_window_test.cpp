@@ -30,15 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 const char* kFilesMail =
     "From: Bob <bob@example.test>\r\nTo: alice@example.test\r\nSubject: Files\r\n"
     "Date: Tue, 17 Mar 2026 11:00:00 +0000\r\nMessage-ID: <files@example.test>\r\nMIME-Version: 1.0\r\n"
@@ -62,12 +53,7 @@ protected:
         ActiveViewerIndex = -1;
     }
     void TearDown() override {
-        for (const QPointer<TZViewer>& v : ViewerWindows)
-            delete v.data();
-        ViewerWindows.clear();
-        for (const QPointer<TZEditor>& e : EditorWindows)
-            delete e.data();
-        EditorWindows.clear();
+        DeleteOpenedWindows();
         Form8 = nullptr;
         DeletedFoldersList.Clear();
         for (const char* scheme : {"http", "https", "file", "mailto"})
@@ -129,7 +115,7 @@ TEST_F(ViewerWindowTest, LinksOfARealNewsletterOpenOutsideAndNeverInside) {
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (std::size_t at = 0; (at = raw.find("@SERVER@", at)) != std::string::npos; at += base.size())
         raw.replace(at, 8, base);
-    const TMailFile mail = File(WithCrLf(raw));
+    const TMailFile mail = File(test::WithCrLf(raw));
     TZViewer* viewer = View(mail);
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(viewer->EmbeddedWB1->isVisibleTo(viewer));
@@ -244,6 +230,8 @@ TEST_F(ViewerWindowTest, ExecuteAsksForAWarnedTypeAndOpensACopyInTempThatIsNoPro
             mailFile ? OpenMailViewer(profile_.file("outside/files.eml"), form_.get()) : View(mail);
         ASSERT_NE(viewer, nullptr);
         ASSERT_EQ(viewer->ListView1->count(), 2);
+        EXPECT_EQ(viewer->ToolButton5->isEnabled(),
+                  !mailFile); // a mail file cannot be deleted from the store
         desktop_.urls.clear();
         SelectAttachment(*viewer, QStringLiteral("tool"));
         Answers().AnswerQuestion(false);
