@@ -199,46 +199,55 @@ TEST_F(ServerPreviewWindowTest, PreviewShowsTheWholeMailInAViewerAndReplyAddress
 }
 
 TEST_F(ServerPreviewWindowTest, AConnectionCutDuringTheHeadersGivesOneMessageAndDeletesNothing) {
-    const test::MailUser user = test::NewMailUser("pop3-prw-cut");
-    // Headers much larger than everything the server says before them.
-    const std::string padding = "X-Padding: " + std::string(4000, 'p') + "\r\n";
-    constexpr int Mails = 6;
-    for (int n = 1; n <= Mails; ++n)
-        test::DeliverMessage(user.maildir, Mail("cut" + std::to_string(n), padding));
-    const long long header = static_cast<long long>(Mail("cut1", padding).size()) - 20;
-    test::CutOptions cut;
-    cut.cutServer = 600 + 2 * (header + 60) + header / 2; // inside the third header
-    cut.cutSessions = 1;
-    test::CutProxy proxy(test::PeerPort("POP3_PORT"), cut);
-    TMailAccount account = Account("PrwCut", user, false);
-    account.IncomingPort = proxy.port();
-    test::AddAccountWithFolders(account);
-    std::size_t messagesBefore = 0;
-    RunCheck(account, [&](QDialog& d) {
-        auto& p = static_cast<TemPrw&>(d);
-        messagesBefore = Answers().Requests().size();
-        WaitForHeaders(p, Mails);
-        EXPECT_FALSE(p.Rows()[0].Failed);
-        EXPECT_FALSE(p.Rows()[1].Failed);
-        for (int n = 2; n < Mails; ++n) {
-            EXPECT_TRUE(p.Rows()[static_cast<std::size_t>(n)].Failed) << n;
-            EXPECT_EQ(p.ListView2->topLevelItem(n)->text(TemPrw::Subject), QStringLiteral("Failure!"));
-        }
-        EXPECT_FALSE(p.BitBtn1->isEnabled()); // nothing can be fetched any more
-        p.ToggleDelete(0);
-        p.BitBtn1->click();
-        EXPECT_TRUE(p.isVisible());
-    });
-    int boxes = 0;
-    for (std::size_t i = messagesBefore; i < Answers().Requests().size(); ++i)
-        if (Answers().Requests()[i].kind == ModalRequest::Kind::Message) {
+    for (const bool imap : {false, true}) {
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        const test::MailUser user = test::NewMailUser(imap ? "imap-prw-cut" : "pop3-prw-cut");
+        // Headers much larger than everything the server says before them
+        // (greeting, capabilities, login, the listing or the mailbox's state).
+        const std::string padding = "X-Padding: " + std::string(8000, 'p') + "\r\n";
+        constexpr int Mails = 6;
+        for (int n = 1; n <= Mails; ++n)
+            test::DeliverMessage(user.maildir, Mail("cut" + std::to_string(n), padding));
+        const long long header = static_cast<long long>(Mail("cut1", padding).size()) - 20;
+        const long long before = imap ? 1500 : 600, around = imap ? 250 : 60;
+        test::CutOptions cut;
+        cut.cutServer = before + 2 * (header + around) + header / 2; // inside the third header
+        cut.cutSessions = 1;
+        test::CutProxy proxy(test::PeerPort(imap ? "IMAP_PORT" : "POP3_PORT"), cut);
+        TMailAccount account = Account(imap ? "ImapPrwCut" : "PopPrwCut", user, imap);
+        account.IncomingPort = proxy.port();
+        test::AddAccountWithFolders(account);
+        std::size_t messagesBefore = 0;
+        bool shown = false;
+        RunCheck(account, [&](QDialog& d) {
+            auto& p = static_cast<TemPrw&>(d);
+            messagesBefore = Answers().Requests().size();
+            WaitForHeaders(p, Mails);
+            shown = true;
+            EXPECT_FALSE(p.Rows()[0].Failed);
+            EXPECT_FALSE(p.Rows()[1].Failed);
+            for (int n = 2; n < Mails; ++n) {
+                EXPECT_TRUE(p.Rows()[static_cast<std::size_t>(n)].Failed) << n;
+                EXPECT_EQ(p.ListView2->topLevelItem(n)->text(TemPrw::Subject), QStringLiteral("Failure!"));
+            }
+            EXPECT_FALSE(p.BitBtn1->isEnabled()); // nothing can be fetched any more
+            p.ToggleDelete(0);
+            p.BitBtn1->click();
+            EXPECT_TRUE(p.isVisible());
+        });
+        ASSERT_TRUE(shown);
+        int boxes = 0;
+        for (std::size_t i = messagesBefore; i < Answers().Requests().size(); ++i) {
+            if (Answers().Requests()[i].kind != ModalRequest::Kind::Message) continue;
             ++boxes;
             EXPECT_TRUE(
-                Answers().Requests()[i].text.startsWith(QStringLiteral("Failure by downloading message")));
+                Answers().Requests()[i].text.startsWith(QStringLiteral("Failure by downloading message")))
+                << Answers().Requests()[i].text.toStdString();
         }
-    EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(Filed(account.Name).empty());
-    EXPECT_EQ(test::MaildirMessages(user.maildir).size(), static_cast<std::size_t>(Mails));
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(Filed(account.Name).empty());
+        EXPECT_EQ(test::MaildirMessages(user.maildir).size(), static_cast<std::size_t>(Mails));
+    }
 }
 
 } // namespace
