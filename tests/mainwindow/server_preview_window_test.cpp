@@ -250,5 +250,37 @@ TEST_F(ServerPreviewWindowTest, AConnectionCutDuringTheHeadersGivesOneMessageAnd
     }
 }
 
+TEST_F(ServerPreviewWindowTest, NothingWaitingShowsNoWindowAndNoServerReadsNothing) {
+    TMailAccount account;
+    account.Name = "Nobody";
+    StringList skip({"true"});
+    preview_->LoadServerHeaders(0, account, skip);
+    EXPECT_TRUE(skip.Empty());
+    EXPECT_TRUE(Answers().Requests().empty()) << "no window for an empty mailbox";
+
+    // Without a check that waits with its connection, every row fails and
+    // the account is left alone.
+    SkipAccountDownload = false;
+    bool shown = false;
+    Answers().AnswerDialog([&](QDialog& d) {
+        auto& p = static_cast<TemPrw&>(d);
+        shown = true;
+        EXPECT_FALSE(p.Loading());
+        ASSERT_EQ(p.Rows().size(), 3u);
+        for (const ServerHeaderRow& row : p.Rows())
+            EXPECT_TRUE(row.Failed);
+        EXPECT_FALSE(p.BitBtn1->isEnabled());
+    });
+    preview_->LoadServerHeaders(3, account, skip);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(SkipAccountDownload);
+    EXPECT_TRUE(skip.Empty());
+    int boxes = 0;
+    for (const ModalRequest& r : Answers().Requests())
+        boxes += r.kind == ModalRequest::Kind::Message;
+    EXPECT_EQ(boxes, 1);
+    SkipAccountDownload = false;
+}
+
 } // namespace
 } // namespace zora
