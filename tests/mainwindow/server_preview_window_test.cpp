@@ -17,6 +17,7 @@
 #include "tests/mainwindow/check_window_fixture.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/peers.h"
+#include "tests/support/scripted_pop3_peer.h"
 #include "tests/tools/test_account.h"
 #include "transfer/account_checks.h"
 #include "transfer/check_run.h"
@@ -24,6 +25,7 @@
 #include "transfer/transfer_globals.h"
 #include "transfer/ui/server_preview_window.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -248,6 +250,42 @@ TEST_F(ServerPreviewWindowTest, AConnectionCutDuringTheHeadersGivesOneMessageAnd
         EXPECT_TRUE(Filed(account.Name).empty());
         EXPECT_EQ(test::MaildirMessages(user.maildir).size(), static_cast<std::size_t>(Mails));
     }
+}
+
+TEST_F(ServerPreviewWindowTest, RefusedHeadersFailRowByRowWithOneMessage) {
+    std::atomic<int> tops{0};
+    test::ScriptedPop3Peer server({{"CAPA", "-ERR\r\n"},
+                                   {"USER", "+OK\r\n"},
+                                   {"PASS", "+OK\r\n"},
+                                   {"STAT", "+OK 3 3000\r\n"},
+                                   {"UIDL", "+OK\r\n1 r-1\r\n2 r-2\r\n3 r-3\r\n.\r\n"},
+                                   {"TOP", "-ERR not now\r\n"},
+                                   {"NOOP", "+OK\r\n"}},
+                                  [&](const std::string& command) { tops += command == "TOP"; });
+    TMailAccount account = test::DovecotPop3Account("Refusing", "u", "p", false);
+    account.IncomingHost = "127.0.0.1";
+    account.IncomingPort = server.Port();
+    account.PreviewHeaders = true;
+    test::AddAccountWithFolders(account);
+    std::size_t messagesBefore = 0;
+    bool shown = false;
+    RunCheck(account, [&](QDialog& d) {
+        auto& p = static_cast<TemPrw&>(d);
+        messagesBefore = Answers().Requests().size();
+        WaitForHeaders(p, 3);
+        shown = true;
+        for (const ServerHeaderRow& row : p.Rows())
+            EXPECT_TRUE(row.Failed);
+        EXPECT_TRUE(p.BitBtn1->isEnabled()); // the server is still there
+        p.BitBtn2->click();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(tops, 3) << "each header asked for";
+    int boxes = 0;
+    for (std::size_t i = messagesBefore; i < Answers().Requests().size(); ++i)
+        boxes += Answers().Requests()[i].kind == ModalRequest::Kind::Message;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(Filed(account.Name).empty());
 }
 
 TEST_F(ServerPreviewWindowTest, NothingWaitingShowsNoWindowAndNoServerReadsNothing) {
