@@ -253,7 +253,7 @@ TEST_F(ServerPreviewWindowTest, AConnectionCutDuringTheHeadersGivesOneMessageAnd
 }
 
 TEST_F(ServerPreviewWindowTest, RefusedHeadersFailRowByRowWithOneMessage) {
-    std::atomic<int> tops{0};
+    std::atomic<int> tops{0}, noops{0};
     test::ScriptedPop3Peer server({{"CAPA", "-ERR\r\n"},
                                    {"USER", "+OK\r\n"},
                                    {"PASS", "+OK\r\n"},
@@ -261,7 +261,10 @@ TEST_F(ServerPreviewWindowTest, RefusedHeadersFailRowByRowWithOneMessage) {
                                    {"UIDL", "+OK\r\n1 r-1\r\n2 r-2\r\n3 r-3\r\n.\r\n"},
                                    {"TOP", "-ERR not now\r\n"},
                                    {"NOOP", "+OK\r\n"}},
-                                  [&](const std::string& command) { tops += command == "TOP"; });
+                                  [&](const std::string& command) {
+                                      tops += command == "TOP";
+                                      noops += command == "NOOP";
+                                  });
     TMailAccount account = test::DovecotPop3Account("Refusing", "u", "p", false);
     account.IncomingHost = "127.0.0.1";
     account.IncomingPort = server.Port();
@@ -277,10 +280,15 @@ TEST_F(ServerPreviewWindowTest, RefusedHeadersFailRowByRowWithOneMessage) {
         for (const ServerHeaderRow& row : p.Rows())
             EXPECT_TRUE(row.Failed);
         EXPECT_TRUE(p.BitBtn1->isEnabled()); // the server is still there
+        // While the window waits, the check's thread keeps the connection alive.
+        EXPECT_TRUE(p.Timer1->isActive());
+        p.Timer1->setInterval(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return noops >= 2; }, 5000));
         p.BitBtn2->click();
     });
     ASSERT_TRUE(shown);
     EXPECT_EQ(tops, 3) << "each header asked for";
+    EXPECT_FALSE(preview_->Timer1->isActive());
     int boxes = 0;
     for (std::size_t i = messagesBefore; i < Answers().Requests().size(); ++i)
         boxes += Answers().Requests()[i].kind == ModalRequest::Kind::Message;
