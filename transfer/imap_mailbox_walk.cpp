@@ -12,7 +12,7 @@
 #include "transfer/imap_setup.h"
 #include "transfer/index_group_save.h"
 #include "transfer/message_download.h"
-#include "transfer/server_preview.h"
+#include "transfer/preview_servers.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
@@ -340,9 +340,8 @@ ImapWalkEnd MailboxWalk::Run() {
     if (walk_.HeadersFirst) {
         ServerSkipFlags.Clear();
         SkipAccountDownload = false;
-        PreviewImapClient = &client_;
-        WaitForServerPreview(run_, run_.ServerCount);
-        PreviewImapClient = nullptr;
+        ImapPreviewServer server(client_);
+        WaitForServerPreview(run_, run_.ServerCount, &server);
         if (Stopped()) return ImapWalkEnd::Stopped;
         if (SkipAccountDownload) return ImapWalkEnd::Next;
         run_.IndexChanged = false;

@@ -12,6 +12,7 @@
 #include "transfer/message_download.h"
 #include "transfer/pop3_connect.h"
 #include "transfer/pop3_setup.h"
+#include "transfer/preview_servers.h"
 #include "transfer/server_preview.h"
 #include "transfer/server_uid_marks.h"
 #include "transfer/transfer_globals.h"
@@ -125,7 +126,10 @@ void CheckAccount(ChkMThread& run, Pop3Components& pop3) {
     CapturedLines uidl;
     if (!client.UIDL(uidl)) throw EIdPOP3Exception("The server refused to list the messages' ids (UIDL).");
     const bool preview = account.PreviewHeaders || run.HeadersFirst;
-    if (preview) WaitForServerPreview(run, static_cast<int>(std::min<std::size_t>(uidl.Count(), INT_MAX)));
+    if (preview) {
+        Pop3PreviewServer server(client);
+        WaitForServerPreview(run, static_cast<int>(std::min<std::size_t>(uidl.Count(), INT_MAX)), &server);
+    }
     if (Stopped(run, pop3)) return;
     if (SkipAccountDownload) return;
 

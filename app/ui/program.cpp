@@ -139,6 +139,7 @@ void Program::CreateWindows() {
     Create(Form15);
     Create(IMContacts);
     Create(emPrw);
+    Form1->SetServerPreview(emPrw);
     Create(Form2);
     RunStage(&Program::StartupPart1);
     Create(Form16);

@@ -36,12 +36,15 @@ std::vector<QPointer<TZViewer>> ViewerWindows;
 
 namespace {
 
+// The slots in use are all but the last entry, which is always spare: the
+// array grows to two entries past those in use when none of them is free.
 template <typename W>
 std::size_t FreeSlot(std::vector<QPointer<W>>& windows) {
-    for (std::size_t i = 0; i < windows.size(); ++i)
+    const std::size_t used = windows.empty() ? 0 : windows.size() - 1;
+    for (std::size_t i = 0; i < used; ++i)
         if (windows[i].isNull() || !windows[i]->isVisible()) return i;
-    windows.emplace_back();
-    return windows.size() - 1;
+    windows.resize(used + 2);
+    return used;
 }
 
 template <typename W>
@@ -204,6 +207,11 @@ void FillEditorAccountCombo(std::size_t editorIndex) {
         box.addItem(QString::fromStdString(name));
 }
 
+void ApplyLanguageToViewers() {
+    for (const QPointer<TZViewer>& viewer : ViewerWindows)
+        if (!viewer.isNull()) viewer->ApplyLanguage();
+}
+
 TZViewer* TakeViewerSlot(QWidget* owner) {
     const std::size_t slot = FreeSlot(ViewerWindows);
     if (ViewerWindows[slot].isNull()) ViewerWindows[slot] = NewWindow<TZViewer>(owner, slot);
@@ -211,7 +219,13 @@ TZViewer* TakeViewerSlot(QWidget* owner) {
 }
 
 TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
-    if (!std::filesystem::is_regular_file(emlPath)) return nullptr;
+    const auto cannotOpen = [&](const QString& why) {
+        ShowErrorMessage(
+            QObject::tr("The mail file %1 cannot be opened%2")
+                .arg(QString::fromStdString(emlPath), why.isEmpty() ? QStringLiteral(".") : ": " + why));
+        return nullptr;
+    };
+    if (!std::filesystem::is_regular_file(emlPath)) return cannotOpen({});
     const std::string name = GetUniqueHtmlFileName("temp/Mail");
     TMailFile mail;
     AttachmentSaveBox box(owner);
@@ -220,8 +234,7 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
         isHtml = ShowEmlFile(mail, name, emlPath, box);
         if (!isHtml && CurrentSettings()->ShowAllAsHtml) TextFileToHtmlFile(UserFolder + name);
     } catch (const std::exception& e) {
-        qWarning("Cannot show %s: %s", emlPath.c_str(), e.what());
-        return nullptr;
+        return cannotOpen(QString::fromLocal8Bit(e.what()));
     }
     TZViewer* viewer = TakeViewerSlot(owner);
     viewer->ViewedMail = std::move(mail);
@@ -232,6 +245,7 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     viewer->ShowViewedMail(isHtml || CurrentSettings()->ShowAllAsHtml, false);
     viewer->show();
     viewer->raise();
+    ApplyLanguageToViewers();
     return viewer;
 }
 

@@ -22,7 +22,8 @@ class TZViewer;
 extern int EditorWidth;
 extern int EditorHeight;
 
-// Slots in order of opening; a slot whose window is gone is free.
+// Slots in order of opening; a slot whose window is gone or hidden is free.
+// The last entry is a spare, never in use: the arrays grow by two entries.
 extern std::vector<QPointer<TZEditor>> EditorWindows;
 extern std::vector<QPointer<TZViewer>> ViewerWindows;
 
@@ -58,12 +59,17 @@ TZEditor* OpenNewMailEditor(const std::string& accountName, const std::string& t
 // account names, sorted; nothing for a free slot.
 void FillEditorAccountCombo(std::size_t editorIndex);
 
+// The language texts into every viewer window there is (a slot whose window
+// is gone is passed over).
+void ApplyLanguageToViewers();
+
 // The first hidden viewer, reused as it is, or a new one owned by `owner`.
 TZViewer* TakeViewerSlot(QWidget* owner);
 
 // A message file (".eml") in a viewer: its view file is written into the
 // profile's "temp" folder (with its attachments) and the viewer shows it.
-// A file that does not exist, or cannot be read, opens nothing (nullptr).
+// A file that does not exist, or cannot be read, opens nothing (nullptr)
+// and says so.
 TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner);
 
 } // namespace zora

@@ -4,12 +4,20 @@
 #include "compose/ui/open_windows.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
+#include "core/language_texts.h"
 #include "core/settings_store.h"
 #include "core/text_file.h"
+#include "core/ui/modal_windows.h"
+#include "platform/ui/file_type_icon.h"
 #include "platform/ui/mail_browser.h"
 #include "platform/ui/outside_open.h"
 #include "platform/ui/url_text_view.h"
+#include "store/account_folders.h"
+#include "store/encoded_names.h"
 #include "store/folder_settings.h"
+#include "store/mail_moves.h"
+#include "store/store_window.h"
+#include "store/unread_list.h"
 
 #include <filesystem>
 
@@ -17,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,8 +34,14 @@
 namespace zora {
 
 TZViewer* ZViewer = nullptr;
+ViewerHooks ViewerMainWindowHooks;
 
 namespace {
+
+// Language entries of the window's captions and hints.
+constexpr int kFromEntry = 6, kToEntry = 7, kSubjectEntry = 8, kCcEntry = 9, kSaveEntry = 11, kOpenEntry = 12;
+constexpr int kNewMailEntry = 334, kReplyEntry = 335, kForwardEntry = 336, kDeleteEntry = 337,
+              kReplyAllEntry = 338, kSendAgainEntry = 341, kPrintEntry = 342;
 
 QToolButton* Button(QToolBar* bar, const char* name, const QString& hint) {
     auto* button = new QToolButton(bar);
@@ -50,6 +65,7 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     ToolButton6 = Button(bar, "ToolButton6", QStringLiteral("Reply All"));
     ToolButton4 = Button(bar, "ToolButton4", QStringLiteral("Forward"));
     ToolButton9 = Button(bar, "ToolButton9", QStringLiteral("Send again"));
+    ToolButton5 = Button(bar, "ToolButton5", QStringLiteral("Delete"));
     ToolButton10 = Button(bar, "ToolButton10", QStringLiteral("Print"));
     ToolButton10->setEnabled(false); // printing comes with the print command
     layout->addWidget(bar);
@@ -58,7 +74,8 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     header->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(header);
     const auto row = [&](int r, const QString& caption, const char* name) {
-        grid->addWidget(new QLabel(caption, header), r, 0);
+        captions_[r] = new QLabel(caption, header);
+        grid->addWidget(captions_[r], r, 0);
         auto* value = new QLabel(header);
         value->setObjectName(QString::fromLatin1(name));
         value->setTextFormat(Qt::PlainText); // header texts come from the mail
@@ -86,6 +103,12 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     ListView1 = new QListWidget(splitter);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    Save1 = PopupMenu1->addAction(QStringLiteral("Save"));
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Execute1 = PopupMenu1->addAction(QStringLiteral("Execute"));
+    Execute1->setObjectName(QStringLiteral("Execute1"));
     splitter->setStretchFactor(0, 5);
     layout->addWidget(splitter, 1);
 
@@ -99,8 +122,31 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
             [this] { Answer(static_cast<int>(AnswerMode::Forward)); });
     connect(ToolButton9, &QToolButton::clicked, this,
             [this] { Answer(static_cast<int>(AnswerMode::SendAgain)); });
+    connect(ToolButton5, &QToolButton::clicked, this, &TZViewer::ToolButton5Click);
+    connect(Save1, &QAction::triggered, this, &TZViewer::Save1Click);
+    connect(Execute1, &QAction::triggered, this, &TZViewer::Execute1Click);
+    connect(ListView1, &QListWidget::itemDoubleClicked, this, &TZViewer::Execute1Click);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(EmbeddedWB1, &MailBrowser::LinkClicked, this, &TZViewer::OpenLink);
     connect(RichEdit1, &UrlTextView::UrlClicked, this, &TZViewer::OpenLink);
+}
+
+void TZViewer::ApplyLanguage() {
+    const auto text = [](int entry) { return QString::fromStdString(LanguageTexts[entry]); };
+    const int captionEntries[4] = {kFromEntry, kToEntry, kCcEntry, kSubjectEntry};
+    for (int i = 0; i < 4; ++i)
+        captions_[i]->setText(text(captionEntries[i]));
+    const std::pair<QToolButton*, int> hints[] = {
+        {ToolButton2, kNewMailEntry}, {ToolButton3, kReplyEntry},     {ToolButton6, kReplyAllEntry},
+        {ToolButton4, kForwardEntry}, {ToolButton9, kSendAgainEntry}, {ToolButton5, kDeleteEntry},
+        {ToolButton10, kPrintEntry}};
+    for (const auto& [button, entry] : hints) {
+        button->setText(text(entry));
+        button->setToolTip(text(entry));
+    }
+    Save1->setText(text(kSaveEntry));
+    Execute1->setText(text(kOpenEntry));
 }
 
 void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {
@@ -110,11 +156,16 @@ void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {
     Label8->setText(QString::fromStdString(ViewedMail.Subject));
     setWindowTitle(QString::fromStdString(ViewedMail.Subject));
     ListView1->clear();
-    for (const std::string& path : ViewedMail.Attachments) {
-        auto* item = new QListWidgetItem(QFileInfo(QString::fromStdString(path)).fileName(), ListView1);
-        item->setData(Qt::UserRole, QString::fromStdString(path));
+    const bool mailFile = !OutsideFileId.empty();
+    ToolButton5->setEnabled(!mailFile); // a mail file is not in the store
+    for (const std::string& entry : ViewedMail.Attachments) {
+        const QString caption = mailFile ? QFileInfo(QString::fromStdString(entry)).fileName()
+                                         : QString::fromStdString(DecodeEncodedFileName(entry));
+        auto* item = new QListWidgetItem(FileTypeIcon(caption), caption, ListView1);
+        item->setData(Qt::UserRole, mailFile ? QString::fromStdString(entry) : caption);
     }
     ListView1->setVisible(ListView1->count() > 0);
+    ListView1->setEnabled(mailFile || FolderSettingsOf(ViewedMail.Folder).AllowAttachments);
     if (asPage) {
         RichEdit1->hide();
         EmbeddedWB1->show();
@@ -139,6 +190,37 @@ void TZViewer::Answer(int mode) {
     const StoredMailKey key{ViewedMail.Id, FormatDayCount(ViewedMail.Date), ViewedMail.From,
                             ViewedMail.Subject, ViewedMail.ToAddress};
     if (OpenAnswerEditor(key, static_cast<AnswerMode>(mode), parentWidget()) != nullptr) close();
+}
+
+void TZViewer::ToolButton5Click() {
+    MailSelection mail{ViewedMail.From,
+                       ViewedMail.Subject,
+                       FormatDayCount(ViewedMail.Date),
+                       ViewedMail.ToAddress,
+                       ViewedMail.Folder,
+                       ViewedMail.Id,
+                       false};
+    if (!OutsideFileId.empty() || mail.Id.empty()) return; // a mail file is not in the store
+    mail.Unread = FindUnread(mail.Subject, mail.From, mail.DateText, mail.Id, false);
+    const bool forGood = IsDeletedItemsFolder(mail.Folder);
+    if (forGood && CurrentSettings()->AskBeforeDeleting &&
+        !Modal().Question(this, QString::fromStdString(QuestionCaption),
+                          QString::fromStdString(MessageTexts[28])))
+        return;
+    MailSelectionList selection{mail};
+    try {
+        if (forGood) {
+            if (StoreWindow != nullptr) StoreWindow->ClearPreview();
+            RemoveMailRecords(selection);
+        } else {
+            DeleteSelectedMails(selection);
+        }
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    if (ViewerMainWindowHooks.MailLeftFolder) ViewerMainWindowHooks.MailLeftFolder(mail.Folder);
+    close();
 }
 
 void TZViewer::OpenLink(const QUrl& url) {

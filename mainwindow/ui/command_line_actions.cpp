@@ -28,8 +28,7 @@ void LogArguments(const char* source, const std::vector<std::string>& arguments)
 
 void CommandLineActions::OpenMailViewer(const std::string& file) {
     qCInfo(lcHandOver).noquote() << "open viewer" << Quoted(file);
-    if (zora::OpenMailViewer(file, Form1) == nullptr)
-        ShowErrorMessage(QObject::tr("The mail file %1 cannot be opened.").arg(QString::fromStdString(file)));
+    zora::OpenMailViewer(file, Form1); // says so when it cannot
 }
 
 void CommandLineActions::ImportVCardToEditor(const std::string& file) {

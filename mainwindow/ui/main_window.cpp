@@ -14,6 +14,7 @@
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/ui/log_window.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "mainwindow/ui/viewer_services.h"
 #include "platform/ui/url_text_view.h"
 #include "store/folder_tree.h"
 #include "store/store_globals.h"
@@ -111,6 +112,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer4->start();
 
     StoreWindow = this;
+    ServeViewers(*this);
     qApp->installEventFilter(this);
 
     // Workers log from their own threads; the status bar changes on this one.
@@ -145,6 +147,7 @@ TForm1::~TForm1() {
     SetMailFiledHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
     SetCalendarHost(nullptr);
+    StopServingViewers(*this);
 }
 
 void TForm1::SetStatusText(int panel, const QString& text) {

@@ -298,6 +298,7 @@ void TForm1::ShowMailInViewer(const TMailFile& mail, int viewerIndex) {
     InternalNavigation = true;
     viewer->EmbeddedWB1->SetOffline(!CurrentSettings()->OnlineMode);
     viewer->ShowViewedMail(asPage, remoteAllowed);
+    ApplyLanguageToViewers();
 }
 
 bool TForm1::ApplyRemoteContentPolicy(const TMailFile& mail) {

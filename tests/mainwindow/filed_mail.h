@@ -14,6 +14,16 @@
 
 namespace zora::test {
 
+// The text with every line end "\n" written as CR LF, as a server sends it.
+inline std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 inline TMailFile FileMailText(const std::string& text, const std::string& folder) {
     TIdMessage message;
     message.SetAttachmentTempDirectory(UserFolder + "temp");

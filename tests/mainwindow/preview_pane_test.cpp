@@ -37,15 +37,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 class PreviewPaneTest : public test::StoredMailWindowTest {
 protected:
     PreviewPaneTest()
@@ -73,7 +64,7 @@ protected:
         base.pop_back();
         std::ifstream in(test::SourceDir() + "/tests/data/preview/newsletter.eml", std::ios::binary);
         const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return File(WithCrLf(ReplaceAll(raw, "@SERVER@", base)));
+        return File(test::WithCrLf(ReplaceAll(raw, "@SERVER@", base)));
     }
     // Shows the mail and waits for its page.
     void ShowPage(const TMailFile& mail) {

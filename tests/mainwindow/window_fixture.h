@@ -3,6 +3,9 @@
 // program's resources from the source tree, and a host that counts what the
 // window asks of the program.
 
+#include "compose/ui/compose_window.h"
+#include "compose/ui/open_windows.h"
+#include "compose/ui/viewer_window.h"
 #include "core/core_globals.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
@@ -59,6 +62,16 @@ protected:
         for (int r : rows)
             selection->select(form_->MessageList->index(r, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The compose and viewer windows the test opened, gone with their slots.
+    static void DeleteOpenedWindows() {
+        for (const QPointer<TZViewer>& v : ViewerWindows)
+            delete v.data();
+        ViewerWindows.clear();
+        for (const QPointer<TZEditor>& e : EditorWindows)
+            delete e.data();
+        EditorWindows.clear();
     }
 
     std::unique_ptr<ModalWindows> previous_;
