@@ -139,6 +139,7 @@ TForm1::~TForm1() {
     SetLogTextSink({});
     HandleReceiptRequest = nullptr;
     SetMailFiledHandler({});
+    SetSendLogHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
 }
 
