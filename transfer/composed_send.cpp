@@ -71,6 +71,7 @@ void SendMThread::Execute() {
             CollectRecipientAddress(recipient);
         } else {
             failed += (failed.empty() ? "" : ", ") + recipient + " (" + error + ")";
+            FailedRecipients.Add(recipient);
         }
     }
     if (!failed.empty()) ErrorText = NotSentToText() + failed;

@@ -104,7 +104,7 @@ public:
     TMailFile AnsweredMail; // the mail answered or sent again; empty otherwise
     std::string ReplyToId;  // the Id of the mail answered
     bool SendAgain = false;
-    bool Sending = false; // a send job of this window runs: the window cannot close
+    bool Sending = false;    // a send job of this window runs: the window cannot close
     int SlotIndex = -1;      // its place in EditorWindows
     StringList RelatedFiles; // pictures the page shows from files
 
@@ -154,6 +154,8 @@ public:
     // Sending and storing (compose_sending.cpp): Send, "Save in Draft" and
     // "Save in to send".
     void StartSend();
+    // Locks (false) or gives back (true) everything of the window a send reads.
+    void EnableEditing(bool enabled);
     void SpeedButton3Click();
     void SpeedButton4Click();
     void Timer1Timer();

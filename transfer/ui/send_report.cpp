@@ -99,7 +99,7 @@ int TForm17::NewPanel(const std::string& account, const std::string& to, int win
     Timer1->stop();
     const auto visible = std::count_if(SendReportJobs.begin(), SendReportJobs.end(),
                                        [](const SendReportJob& j) { return !j.Box->isHidden(); });
-    resize(width(), kBoxHeight * static_cast<int>(visible + 1) + 10);
+    resize(width(), kBoxHeight * static_cast<int>(visible) + 10);
     show();
     return index;
 }
