@@ -40,16 +40,6 @@ using test::PeerRecipient;
 using test::PeerValue;
 using test::ReceivedMailsTo;
 
-class TypedPassword : public PasswordPrompt {
-public:
-    bool IsShowing() const override { return false; }
-    PasswordAnswer Ask(const std::string& account) override {
-        asked.push_back(account);
-        return {PeerValue("SMTP_PASSWORD"), false};
-    }
-    std::vector<std::string> asked;
-};
-
 class ComposedSendTest : public test::SendTest {
 protected:
     void SetUp() override {
@@ -94,7 +84,7 @@ protected:
     }
 
     TMailAccount account_;
-    TypedPassword prompt_;
+    test::PeerPasswordPrompt prompt_;
     std::vector<std::string> log_;
 };
 

@@ -14,7 +14,6 @@
 #include "tests/support/peers.h"
 #include "tests/transfer/send_fixture.h"
 #include "transfer/account_list.h"
-#include "transfer/account_passwords.h"
 #include "transfer/read_receipts.h"
 #include "transfer/receipt_file.h"
 
@@ -164,15 +163,7 @@ TEST_F(ReceiptTest, TheReceiptIsTheTemplateExpandedWithValuesLiteral) {
 }
 
 TEST_F(ReceiptTest, APasswordNotKeptIsAskedForWhileTheWorkerWaits) {
-    class TypedPassword : public PasswordPrompt {
-    public:
-        bool IsShowing() const override { return false; }
-        PasswordAnswer Ask(const std::string& account) override {
-            asked.push_back(account);
-            return {test::PeerValue("SMTP_PASSWORD"), false};
-        }
-        std::vector<std::string> asked;
-    } prompt;
+    test::PeerPasswordPrompt prompt;
     TMailAccount a = account_;
     a.SmtpPort = test::PeerPort("SMTP_PLAIN_AUTH_PORT");
     a.SmtpAuth = true;
