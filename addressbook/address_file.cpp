@@ -50,4 +50,12 @@ void SaveAddressList() {
     SafeSave(FileName(), EncodeKeyed(ScramblerKeys().AddressKey, AddressList.Text()));
 }
 
+void CollectAddress(const std::string& address) {
+    if (address.empty()) return;
+    const LockGuard unread(UnreadLock);
+    if (AddressList.IndexOf(address) >= 0) return;
+    AddressList.Add(address);
+    SaveAddressList();
+}
+
 } // namespace zora

@@ -3,6 +3,8 @@
 // for completion, one a line, the whole text scrambled as one string under
 // the address key (the key runs on across line ends).
 
+#include <string>
+
 namespace zora {
 
 // Main thread, at login: AddressList from the file, sorted; a missing file
@@ -14,5 +16,10 @@ void LoadAddressList();
 // DataFileLock. Throws FileError when it cannot be written; the old file then
 // stays as it was.
 void SaveAddressList();
+
+// Any thread: the address as written joins AddressList, which is then saved,
+// unless the list holds it already. Takes UnreadLock, then DataFileLock.
+// Throws FileError as SaveAddressList does.
+void CollectAddress(const std::string& address);
 
 } // namespace zora

@@ -1,5 +1,6 @@
 #include "compose/answer_form.h"
 
+#include "compose/address_fields.h"
 #include "compose/template_expander.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
@@ -7,9 +8,12 @@
 #include "core/html_conversion.h"
 #include "core/settings_store.h"
 #include "core/text_file.h"
+#include "maillib/message.h"
 #include "store/message_display.h"
 #include "store/stored_attachments.h"
+#include "store/stored_message.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zora {
@@ -31,6 +35,34 @@ std::string ReadView(const std::string& path, bool isHtml) {
         text += decoded.lines[i];
     }
     return text;
+}
+
+// The index joins a mail's BCC and CC in one line; a mail sent again takes
+// the BCC addresses its stored headers name out of it again, so that no BCC
+// becomes a CC. Returns the BCC field.
+std::string SplitStoredBcc(TMailFile& mail) {
+    TIdMessage stored;
+    ParseStoredMessage(mail, stored);
+    if (stored.BccList.Count() == 0) return {};
+    std::string bcc;
+    std::vector<std::string> hidden;
+    for (const TIdEMailAddressItem& item : stored.BccList) {
+        bcc = AppendAddresses(bcc, item.Address);
+        hidden.push_back(ExtractAddress(item.Address));
+    }
+    std::string cc;
+    for (std::size_t at = 0; at <= mail.Cc.size();) {
+        std::size_t end = mail.Cc.find(';', at);
+        if (end == std::string::npos) end = mail.Cc.size();
+        std::string piece = mail.Cc.substr(at, end - at);
+        piece.erase(0, piece.find_first_not_of(" \t"));
+        piece.erase(piece.find_last_not_of(" \t") + 1);
+        if (!piece.empty() && std::find(hidden.begin(), hidden.end(), ExtractAddress(piece)) == hidden.end())
+            cc = AppendAddresses(cc, piece);
+        at = end + 1;
+    }
+    mail.Cc = cc;
+    return bcc;
 }
 
 // What comes from the mail is text: its header fields bring no quote macro
@@ -57,6 +89,7 @@ AnswerForm BuildAnswerForm(AnswerMode mode, TMailFile mail, const TMailAccount& 
         content = ReadView(UserFolder + viewName, viewIsHtml);
     }
     if (mode != AnswerMode::SendAgain && mode != AnswerMode::ReplyAll) mail.Cc.clear();
+    const std::string storedBcc = mode == AnswerMode::SendAgain ? SplitStoredBcc(mail) : std::string();
     if (mail.Cc == "; " || mail.Cc == ";") mail.Cc.clear();
 
     TTemplate tmpl;
@@ -87,6 +120,10 @@ AnswerForm BuildAnswerForm(AnswerMode mode, TMailFile mail, const TMailAccount& 
     form.Account = mode == AnswerMode::New ? settings.DefaultAccountName : mail.Account;
     if (!tmpl.MailAccount.empty()) form.Account = tmpl.MailAccount;
     form.Addresses = AnswerRecipients(mode, mail, account.Address, tmpl, settings.CcBccAlwaysVisible);
+    if (!storedBcc.empty()) {
+        form.Addresses.Bcc = AppendAddresses(storedBcc, form.Addresses.Bcc);
+        form.Addresses.ShowCcBcc = true;
+    }
     if (mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll) form.ReplyToId = mail.Id;
     if (mode == AnswerMode::SendAgain || mode == AnswerMode::Reply || mode == AnswerMode::ReplyAll)
         form.AnsweredMail = std::move(mail);

@@ -29,7 +29,7 @@ StringList PendingListRows;
 StringList FileIconExtensions;
 StringList ReceiptList;
 StringList BlackListSnapshot;
-StringList TrustedAddresses;
+SharedList TrustedAddresses;
 StringList WarnExtensions;
 StringList PasswordCache;
 StringList SpamWordList;
@@ -57,6 +57,10 @@ namespace {
 
 // A new empty list in place of the old one, which is released.
 void Renew(StringList& list) {
+    list = StringList();
+}
+
+void Renew(SharedList& list) {
     list = StringList();
 }
 

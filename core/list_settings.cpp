@@ -3,6 +3,7 @@
 #include "core/address_helpers.h"
 #include "core/ascii.h"
 #include "core/core_globals.h"
+#include "core/file_helpers.h"
 #include "core/file_names.h"
 
 #include <filesystem>
@@ -42,15 +43,22 @@ void LoadWarnList() {
 
 void LoadTrustedAddresses() {
     const std::string file = UserFolder + "MList.dat";
-    TrustedAddresses = StringList();
-    TrustedAddresses.SetSorted(true);
-    if (std::filesystem::exists(file)) TrustedAddresses.LoadFromFile(file);
+    StringList list;
+    list.SetSorted(true);
+    if (std::filesystem::exists(file)) list.LoadFromFile(file);
+    TrustedAddresses = std::move(list);
 }
 
-void TrustAddress(std::string_view address) {
-    if (TrustedAddresses.IndexOf(address) >= 0) return;
-    TrustedAddresses.Add(std::string(address));
-    TrustedAddresses.SaveToFile(UserFolder + "MList.dat");
+bool AddTrustedAddress(std::string_view text) {
+    std::string address = ExtractAddress(text);
+    if (address.empty() || TrustedAddresses.IndexOf(address) >= 0) return false;
+    StringList next = *TrustedAddresses.Snapshot();
+    next.SetSorted(true);
+    next.Add(std::move(address));
+    const std::string bytes = next.Text();
+    TrustedAddresses = std::move(next);
+    SafeSave(UserFolder + "MList.dat", bytes);
+    return true;
 }
 
 std::string WarnExtensionOf(std::string_view fileName) {

@@ -2,7 +2,8 @@
 // Two list settings of the profile that the mail views need: the trusted
 // senders ("MList.dat", TrustedAddresses) and the warn list of attachment
 // extensions ("Warn.dat", WarnExtensions). Both are ANSI files, one entry a
-// line. Main thread, at login; workers read the lists without a lock.
+// line. Main thread, at login; workers read the trusted senders through a
+// snapshot (SharedList), which the main thread replaces whole.
 
 #include <string>
 #include <string_view>
@@ -22,9 +23,11 @@ void LoadWarnList();
 // it exists. Throws FileError when it cannot be read.
 void LoadTrustedAddresses();
 
-// Adds the address to the trusted senders and saves "MList.dat" when the
-// list lacks it (in any letter case). Main thread. Throws FileError.
-void TrustAddress(std::string_view address);
+// Main thread: the bare address (ExtractAddress) of the text joins
+// TrustedAddresses unless it is there already, and "MList.dat" is saved.
+// True when it was added. Throws FileError when the file cannot be written
+// (the address stays trusted for the session).
+bool AddTrustedAddress(std::string_view text);
 
 // The extension that decides whether opening a file asks first: the name's
 // last one with its dot, lower-cased, after the dots and blanks at the end

@@ -8,6 +8,7 @@
 #include "store/message_index.h"
 #include "store/stored_message.h"
 #include "transfer/account_list.h"
+#include "transfer/recipient_lists.h"
 
 #include <sstream>
 #include <vector>
@@ -87,6 +88,10 @@ std::string StoreComposedMail(ComposedMail& composed, StoreTarget target) {
         if (composed.SendAgain && !composed.SourceMail.Id.empty()) DeleteStoredMail(composed.SourceMail);
     } catch (const std::exception& e) {
         return e.what();
+    }
+    for (const std::string& recipient : SplitRecipients(composed.Mail.ToText)) {
+        CollectRecipientAddress(recipient);
+        TrustRecipient(recipient, account.Address);
     }
     return {};
 }

@@ -39,7 +39,8 @@ void FileComposedCopy(TMailFile& record, TIdMessage& message, const std::string&
 
 // Builds the mail and files it in the account's drafts or to-send folder.
 // A draft marks no mail answered: only a sent reply does. A mail opened with
-// "send again" is removed once everything was filed. Returns the empty text
+// "send again" is removed once everything was filed. Each To address joins
+// the collected and, as set, the trusted addresses. Returns the empty text
 // on success, else what went wrong; the window then stays open with its text.
 std::string StoreComposedMail(ComposedMail& composed, StoreTarget target);
 

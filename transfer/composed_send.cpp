@@ -7,6 +7,7 @@
 #include "store/message_index.h"
 #include "transfer/account_list.h"
 #include "transfer/outgoing_filters.h"
+#include "transfer/recipient_lists.h"
 #include "transfer/send_jobs.h"
 
 #include <cmath>
@@ -67,8 +68,10 @@ void SendMThread::Execute() {
         if (error.empty()) {
             RecipientList.Add(recipient);
             othersReached = true;
+            CollectRecipientAddress(recipient);
         } else {
             failed += (failed.empty() ? "" : ", ") + recipient + " (" + error + ")";
+            FailedRecipients.Add(recipient);
         }
     }
     if (!failed.empty()) ErrorText = NotSentToText() + failed;
@@ -90,8 +93,14 @@ void StartSendThread(std::shared_ptr<SendMThread> run, std::function<void(SendMT
     worker->Start();
 }
 
-void SendFinished(SendMThread& run) {
+namespace {
+
+// One sent copy per delivered To address; the answered mail marked, or the
+// mail sent again removed, once.
+void FileSentCopies(SendMThread& run) {
     if (run.RecipientList.Empty()) return;
+    for (const std::string& recipient : run.RecipientList)
+        TrustRecipient(recipient, run.SenderAccount.Address);
     try {
         std::vector<std::string> texts;
         for (const std::string& recipient : run.RecipientList) {
@@ -125,6 +134,13 @@ void SendFinished(SendMThread& run) {
                          std::string("The sent mail could not be filed: ") + e.what();
         run.Succeeded = false;
     }
+}
+
+} // namespace
+
+void SendFinished(SendMThread& run) {
+    FileSentCopies(run);
+    if (!run.Succeeded && !run.ErrorText.empty()) LogSendLine(run.ErrorText);
 }
 
 } // namespace zora

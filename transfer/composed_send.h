@@ -34,7 +34,8 @@ public:
     std::unique_ptr<TIdMessage> Msg;
     TMailAccount SenderAccount;
     std::string ErrorText;
-    StringList RecipientList; // the To addresses delivered
+    StringList RecipientList;    // the To addresses delivered
+    StringList FailedRecipients; // the To addresses not reached, in their order
     bool Succeeded = false;
     SmtpComponents Smtp;
 

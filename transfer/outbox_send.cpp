@@ -122,6 +122,7 @@ void SendAllThread::Execute() {
             error = "sent, but its record was gone before it could be filed";
         if (error.empty()) {
             ++Sent;
+            if (MailMoved) PostToMainThread(MailMoved);
             continue;
         }
         std::string line = "Not sent: " + Describe(mail) + ": " + error;
@@ -139,6 +140,7 @@ bool StartSendAll(OutboxRunWindow window) {
     if (running.exchange(true)) return false;
     auto run = std::make_shared<SendAllThread>();
     run->LogLine = window.AddLogLine;
+    run->MailMoved = window.MailMoved;
     run->ReportJob = NewSendJob("", "", -1, "");
     SetJobCancel(run->ReportJob, [run] { run->Cancel(); });
     auto* worker = new WorkerThread([run] { run->Execute(); },

@@ -19,6 +19,8 @@ namespace zora {
 // thread; each may be empty.
 struct OutboxRunWindow {
     std::function<void(const std::string&)> AddLogLine;
+    // A mail went out and was moved into its outgoing folder.
+    std::function<void()> MailMoved;
     // The run ended: the send-all button enabled again, the message list
     // refilled and the folder tree rebuilt. failed > 0 shows the summary.
     std::function<void(int sent, int failed, const std::string& summary)> RunEnded;
@@ -33,8 +35,10 @@ public:
     std::vector<std::string> Failures;
     std::atomic<bool> Cancelled{false};
     SmtpComponents Smtp; // the outbox client; serves only this run
-    // Main thread: a failure's log line; set before the run starts.
+    // Main thread: a failure's log line and the note that a mail was moved;
+    // set before the run starts.
     std::function<void(const std::string&)> LogLine;
+    std::function<void()> MailMoved;
 
     void Execute();
     // Any thread: cuts the connection in use and ends the run after it.

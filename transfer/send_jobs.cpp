@@ -9,8 +9,9 @@ namespace zora {
 namespace {
 
 SendReportView* report = nullptr;
-std::map<int, std::function<void()>> cancels; // main thread
-std::function<void()> mailFiled;              // main thread
+std::map<int, std::function<void()>> cancels;    // main thread
+std::function<void()> mailFiled;                 // main thread
+std::function<void(const std::string&)> sendLog; // main thread
 
 template <typename Update>
 void OnMainThread(Update update) {
@@ -56,6 +57,16 @@ void SetMailFiledHandler(std::function<void()> handler) {
 
 void MailFiled() {
     if (mailFiled) mailFiled();
+}
+
+void SetSendLogHandler(std::function<void(const std::string&)> handler) {
+    sendLog = std::move(handler);
+}
+
+void LogSendLine(std::string text) {
+    PostToMainThread([text = std::move(text)] {
+        if (sendLog) sendLog(text);
+    });
 }
 
 void SetJobCancel(int job, std::function<void()> cancel) {

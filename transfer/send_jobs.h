@@ -43,6 +43,12 @@ void PostJobProgress(int job, long long position, long long maximum);
 void SetMailFiledHandler(std::function<void()> handler);
 void MailFiled();
 
+// Main thread: where the sends' log lines go (the main window's log window);
+// empty for nowhere.
+void SetSendLogHandler(std::function<void(const std::string&)> handler);
+// Any thread: the line reaches the handler on the main thread.
+void LogSendLine(std::string text);
+
 // Main thread: what the job's cancel button does; removed with an empty
 // function when the job ends.
 void SetJobCancel(int job, std::function<void()> cancel);

@@ -5,9 +5,7 @@
 #include "addressbook/ui/contact_lists.h"
 #include "addressbook/ui/contacts_window.h"
 #include "core/address_helpers.h"
-#include "core/core_globals.h"
 #include "core/list_settings.h"
-#include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/text_helpers.h"
 #include "core/ui/named_widgets.h"
@@ -174,14 +172,13 @@ void TForm22::BitBtn1Click() {
     const ContactRecord record = EditedRecord();
     const std::string mail = ContactFieldText(record, ContactField::Mail);
     try {
-        if (CurrentSettings()->TrustContactsAndRecipients && !mail.empty()) TrustAddress(mail);
-        SaveContactAt(Form5->EditedContactPosition, Form5->EditedContactName, record);
+        // Once written, a second Save after a later failure writes the same record again.
+        Form5->EditedContactPosition =
+            SaveContactAt(Form5->EditedContactPosition, Form5->EditedContactName, record);
+        Form5->EditedContactName = ContactFieldText(record, ContactField::Name);
         RefreshContactList();
-        {
-            const LockGuard unread(UnreadLock);
-            if (AddressList.IndexOf(mail) < 0) AddressList.Add(mail);
-        }
         RebuildAddressList();
+        if (CurrentSettings()->TrustContactsAndRecipients && !mail.empty()) AddTrustedAddress(mail);
     } catch (const std::exception& e) {
         ShowContactFileError(this, e); // the window stays with what was typed
         return;

@@ -194,11 +194,11 @@ void TZEditor::Timer1Timer() {
 
 void TZEditor::Timer3Timer() {
     Timer3->stop();
-    Panel1->setEnabled(true);
-    WebBrowser1->setEnabled(true);
-    File1->setEnabled(true);
-    Options1->setEnabled(true);
+    EnableEditing(true);
+    SpeedButton5->setEnabled(true);
     show();
+    raise();
+    activateWindow();
 }
 
 void TZEditor::Timer5Timer() {

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace zora {
@@ -82,11 +83,23 @@ std::optional<ComposedMail> Collect(TZEditor& w) {
     return c;
 }
 
-void SetEditing(TZEditor& w, bool enabled) {
-    w.Panel1->setEnabled(enabled);
-    w.WebBrowser1->setEnabled(enabled);
-    w.File1->setEnabled(enabled);
-    w.Options1->setEnabled(enabled);
+// After a run that reached some of the To addresses, the window keeps only
+// the others, and no CC or BCC (they rode with a copy that went out): a
+// second Send reaches only those not reached yet. A mail sent again is gone
+// from its folder by then.
+std::string KeepOnlyFailedRecipients(TZEditor& w, const SendMThread& run) {
+    if (run.RecipientList.Empty()) return {};
+    std::string to;
+    for (const std::string& address : run.FailedRecipients)
+        to += (to.empty() ? "" : "; ") + address;
+    w.ComboBox2->setCurrentText(QString::fromStdString(to));
+    w.Edit2->clear();
+    w.Edit3->clear();
+    if (w.SendAgain) {
+        w.SendAgain = false;
+        w.AnsweredMail = TMailFile();
+    }
+    return "\n\nThe others got the mail; the window now holds only the addresses it did not reach.";
 }
 
 void Store(TZEditor& w, StoreTarget target) {
@@ -108,7 +121,7 @@ void TZEditor::StartSend() {
     std::optional<ComposedMail> composed = Collect(*this);
     if (!composed) return;
     SpeedButton5->setEnabled(false);
-    SetEditing(*this, false);
+    EnableEditing(false);
     auto run = std::make_shared<SendMThread>();
     run->EditorIndex = SlotIndex;
     run->ReportJob =
@@ -123,12 +136,21 @@ void TZEditor::StartSend() {
             window->Timer1->start();
             return;
         }
+        const std::string note = KeepOnlyFailedRecipients(*window, done);
         Modal().Message(window, QString::fromStdString(QuestionCaption),
-                        QString::fromStdString(done.ErrorText), MessageKind::Error);
-        SetEditing(*window, true);
-        window->SpeedButton5->setEnabled(true);
+                        QString::fromStdString(done.ErrorText + note), MessageKind::Error);
         window->Timer3->start();
     });
+}
+
+void TZEditor::EnableEditing(bool enabled) {
+    Panel1->setEnabled(enabled);
+    Panel4->setEnabled(enabled);
+    ToolBar2->setEnabled(enabled);
+    StandardToolBar->setEnabled(enabled);
+    WebBrowser1->setEnabled(enabled);
+    File1->setEnabled(enabled);
+    Options1->setEnabled(enabled);
 }
 
 void TZEditor::SpeedButton3Click() {

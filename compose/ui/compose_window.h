@@ -156,6 +156,8 @@ public:
     // Sending and storing (compose_sending.cpp): Send, "Save in Draft" and
     // "Save in to send".
     void StartSend();
+    // Locks (false) or gives back (true) everything of the window a send reads.
+    void EnableEditing(bool enabled);
     void SpeedButton3Click();
     void SpeedButton4Click();
     void Timer1Timer();

@@ -149,7 +149,7 @@ void TForm2::ShowListSettings() {
             box.addItem(QString::fromLatin1(line));
     };
     show(*ListBox6, WarnExtensions);
-    show(*ListBox8, TrustedAddresses);
+    show(*ListBox8, *TrustedAddresses.Snapshot());
 }
 
 void TForm2::ShowFirstStart() {

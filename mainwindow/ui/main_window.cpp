@@ -145,6 +145,7 @@ TForm1::~TForm1() {
     HandleReceiptRequest = nullptr;
     WriteMailTo = nullptr;
     SetMailFiledHandler({});
+    SetSendLogHandler({});
     if (StoreWindow == this) StoreWindow = nullptr;
     SetCalendarHost(nullptr);
     StopServingViewers(*this);

@@ -6,6 +6,7 @@
 #include "core/ui/modal_windows.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/session_log.h"
+#include "mainwindow/ui/log_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "store/folder_tree.h"
 #include "transfer/outbox_send.h"
@@ -17,13 +18,23 @@
 namespace zora {
 
 namespace {
+
 constexpr std::size_t kAskReceiptText = 24;
+
+// A line of the sends in the log window at once: the session log reaches it
+// otherwise only at the end of a mail check.
+void AddSendLogLine(const std::string& line) {
+    zora::AddLogLine(line);
+    if (Form26 != nullptr) Form26->TakeSessionLog();
 }
+
+} // namespace
 
 void TForm1::ToolButton8Click() {
     ToolButton8->setEnabled(false);
     OutboxRunWindow window;
-    window.AddLogLine = [](const std::string& line) { zora::AddLogLine(line); };
+    window.AddLogLine = AddSendLogLine;
+    window.MailMoved = [this] { ShowRowCount(); };
     window.RunEnded = [this](int, int failed, const std::string& summary) {
         ToolButton8->setEnabled(true);
         FillMessageList(CurrentSettings()->CurrentFolder, "", false);
@@ -41,6 +52,7 @@ void TForm1::ToolButton8Click() {
 
 void TForm1::InstallSendingHandlers() {
     SetMailFiledHandler([this] { FillMessageList(CurrentSettings()->CurrentFolder, "", false); });
+    SetSendLogHandler(AddSendLogLine);
     HandleReceiptRequest = [this](const MessageRowFields& mail) {
         AnswerReceiptRequest(
             mail,
@@ -56,7 +68,7 @@ void TForm1::InstallSendingHandlers() {
                 }
             },
             [](const std::string& error) {
-                if (!error.empty()) zora::AddLogLine("Read receipt not sent: " + error);
+                if (!error.empty()) AddSendLogLine("Read receipt not sent: " + error);
             });
     };
 }

@@ -27,7 +27,6 @@ const struct {
     {{"ReceiptList", &ReceiptList}, true},
     {{"AccountList", &AccountList}, true},
     {{"BlackListSnapshot", &BlackListSnapshot}, true},
-    {{"TrustedAddresses", &TrustedAddresses}, true},
     {{"WarnExtensions", &WarnExtensions}, true},
     {{"PasswordCache", &PasswordCache}, true},
     {{"SpamWordList", &SpamWordList}, false},
@@ -63,6 +62,7 @@ void FillEverything() {
         c.list.list->Add(std::string("old ") + c.list.name);
     for (const auto& c : kLoaded)
         c.list.list->Add(std::string("old ") + c.list.name);
+    TrustedAddresses.Add("old TrustedAddresses");
     for (auto* flag : kFalseFlags)
         *flag = true;
 }
@@ -75,6 +75,7 @@ TEST(CreateGlobalLists, EveryLogoutStartsFromNewListsAndResetFlags) {
             EXPECT_TRUE(c.list.list->Empty()) << c.list.name;
         for (const auto& c : kLoaded)
             EXPECT_EQ(c.list.list->Count(), 1u) << c.list.name;
+        EXPECT_EQ(TrustedAddresses.Count(), 0u);
         for (auto* flag : kFalseFlags)
             EXPECT_FALSE(*flag);
     }
@@ -92,6 +93,7 @@ TEST(FreeGlobalLists, ReleasesTheListsItOwns) {
         EXPECT_EQ(c.list.list->Empty(), c.released) << c.list.name;
     for (const auto& c : kLoaded)
         EXPECT_EQ(c.list.list->Empty(), c.released) << c.list.name;
+    EXPECT_EQ(TrustedAddresses.Count(), 0u);
     CreateGlobalLists();
     for (const auto& c : kLoaded)
         c.list.list->Clear();

@@ -1,11 +1,14 @@
-// The warn list and the trusted senders: their files at login and the
-// tests the mail views make with them.
+// The warn list and the trusted senders: their files at login, the tests
+// the mail views make with them, and trusted senders added while workers
+// read the list.
 
 #include "core/core_globals.h"
 #include "core/list_settings.h"
 #include "tests/support/temp_dir.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ TEST_F(ListSettingsTest, WarnExtensionIsTheLastOneAfterTrailingDotsAndBlanks) {
 TEST_F(ListSettingsTest, TrustedSendersComeFromTheirFileOnly) {
     TrustedAddresses.Add("left@from.before");
     LoadTrustedAddresses(); // no file: nothing of the previous profile stays
-    EXPECT_TRUE(TrustedAddresses.Empty());
+    EXPECT_EQ(TrustedAddresses.Count(), 0u);
     EXPECT_FALSE(IsTrustedSender("left@from.before"));
 
     profile_.write("MList.dat", "news@mailer.example.com\r\nbob@example.test\r\n");
@@ -78,6 +81,39 @@ TEST_F(ListSettingsTest, TrustedSendersComeFromTheirFileOnly) {
     EXPECT_TRUE(IsTrustedSender("bob@example.test (Bob)"));
     EXPECT_FALSE(IsTrustedSender("Bob <bob@example.test.evil>"));
     EXPECT_FALSE(IsTrustedSender(""));
+}
+
+TEST_F(ListSettingsTest, AnAddedAddressIsSavedOnceAsItsBareLowerCaseForm) {
+    profile_.write("MList.dat", "bob@example.test\r\n");
+    LoadTrustedAddresses();
+    EXPECT_TRUE(AddTrustedAddress("Ann Example <Ann@Example.ORG>"));
+    EXPECT_FALSE(AddTrustedAddress("ann@example.org"));
+    EXPECT_FALSE(AddTrustedAddress("BOB@example.test"));
+    EXPECT_FALSE(AddTrustedAddress(""));
+    EXPECT_EQ(profile_.read("MList.dat"), "ann@example.org\r\nbob@example.test\r\n");
+    LoadTrustedAddresses();
+    EXPECT_TRUE(IsTrustedSender("ann@example.org"));
+}
+
+// A worker's look-up while the main thread adds: each reader keeps the list
+// it took, so none walks one that is being replaced.
+TEST_F(ListSettingsTest, WorkersReadWhileTheMainThreadAdds) {
+    LoadTrustedAddresses();
+    std::atomic<bool> done{false};
+    std::atomic<long> found{0};
+    std::thread reader([&] {
+        do {
+            if (IsTrustedSender("first@example.test")) ++found;
+        } while (!done);
+    });
+    for (int i = 0; i < 100; ++i)
+        AddTrustedAddress(i == 0 ? std::string("first@example.test")
+                                 : "r" + std::to_string(i) + "@example.test");
+    done = true;
+    reader.join();
+    EXPECT_EQ(TrustedAddresses.Count(), 100u);
+    EXPECT_TRUE(IsTrustedSender("r99@example.test"));
+    EXPECT_GT(found.load(), 0);
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 // written (Bcc included) and marks nothing answered; the to-send folder gets
 // one mail per To address with CC and BCC on the first only; a mail opened
 // with "send again" is replaced once; an error leaves the store unchanged.
+// Each To address joins the collected and the trusted addresses.
 
+#include "addressbook/address_file.h"
+#include "core/core_globals.h"
 #include "core/file_helpers.h"
+#include "core/list_settings.h"
 #include "maillib/message.h"
 #include "store/message_index.h"
 #include "store/stored_message.h"
@@ -23,6 +27,12 @@ protected:
     void SetUp() override {
         SendTest::SetUp();
         AddAccount("Work", "work@zora.test");
+        LoadAddressList();
+        LoadTrustedAddresses();
+    }
+    void TearDown() override {
+        TrustedAddresses = StringList();
+        SendTest::TearDown();
     }
 
     // A received mail to answer, filed in the inbox.
@@ -76,6 +86,12 @@ TEST_F(ComposedStoreTest, ToSendFilesOneMailPerAddressWithCcAndBccOnTheFirst) {
     EXPECT_EQ(Header(records[0], "Bcc"), "");
     for (const TMailFile& r : records) // every copy keeps the attachment
         EXPECT_NE(ReadStoredMessageRaw(r).find("report.pdf"), std::string::npos);
+    for (const char* to : {"a@x", "b@x"}) {
+        EXPECT_GE(AddressList.IndexOf(to), 0) << to;
+        EXPECT_TRUE(IsTrustedSender(to)) << to;
+    }
+    EXPECT_FALSE(IsTrustedSender("cc@x"));
+    EXPECT_EQ(profile_.read("MList.dat"), "a@x\r\nb@x\r\n");
 }
 
 TEST_F(ComposedStoreTest, ASendAgainDraftResavedReplacesItselfOnce) {

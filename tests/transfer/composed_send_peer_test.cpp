@@ -4,11 +4,21 @@
 // server's answer while the others are reached; a password is asked for on
 // the main thread while the worker waits; a reply is marked answered and a
 // mail sent again removed only when it went out; a deleted account and a
-// cancel end with a clear error.
+// cancel end with a clear error. Each delivered To address joins the
+// collected and the trusted addresses; a failure reaches the send log; a
+// draft of three addresses, reopened with "send again", reaches each once.
 
+#include "addressbook/address_file.h"
+#include "compose/answer_form.h"
+#include "core/address_helpers.h"
+#include "core/ascii.h"
+#include "core/core_globals.h"
+#include "core/list_settings.h"
 #include "core/main_thread_queue.h"
+#include "core/settings_store.h"
 #include "maillib/message.h"
 #include "store/message_index.h"
+#include "store/stored_attachments.h"
 #include "store/stored_message.h"
 #include "tests/support/peers.h"
 #include "tests/support/silent_peer.h"
@@ -30,22 +40,20 @@ using test::PeerRecipient;
 using test::PeerValue;
 using test::ReceivedMailsTo;
 
-class TypedPassword : public PasswordPrompt {
-public:
-    bool IsShowing() const override { return false; }
-    PasswordAnswer Ask(const std::string& account) override {
-        asked.push_back(account);
-        return {PeerValue("SMTP_PASSWORD"), false};
-    }
-    std::vector<std::string> asked;
-};
-
 class ComposedSendTest : public test::SendTest {
 protected:
     void SetUp() override {
         SendTest::SetUp();
         SetMainThread();
         account_ = AddAccount("Work", "work@zora.test");
+        LoadAddressList();
+        LoadTrustedAddresses();
+        SetSendLogHandler([this](const std::string& line) { log_.push_back(line); });
+    }
+    void TearDown() override {
+        SetSendLogHandler({});
+        TrustedAddresses = StringList();
+        SendTest::TearDown();
     }
 
     // Runs the send to its end, serving password requests as the main
@@ -76,8 +84,13 @@ protected:
     }
 
     TMailAccount account_;
-    TypedPassword prompt_;
+    test::PeerPasswordPrompt prompt_;
+    std::vector<std::string> log_;
 };
+
+bool Collected(const std::string& address) {
+    return AddressList.IndexOf(address) >= 0;
+}
 
 bool HeaderShows(const std::string& data, const std::string& address) {
     return data.substr(0, data.find("\r\n\r\n")).find(address) != std::string::npos;
@@ -102,6 +115,15 @@ TEST_F(ComposedSendTest, EveryRecipientGetsOneCopyAndNoneShowsTheBcc) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].ToAddress, a);
     EXPECT_EQ(sent[0].ToAddress, b);
+    // The To addresses are remembered: collected for completion and trusted.
+    for (const std::string& r : {a, b}) {
+        EXPECT_TRUE(Collected(r)) << r;
+        EXPECT_TRUE(IsTrustedSender(r)) << r;
+        EXPECT_NE(profile_.read("MList.dat").find(r), std::string::npos) << r;
+    }
+    EXPECT_FALSE(IsTrustedSender(c));
+    EXPECT_FALSE(IsTrustedSender(d));
+    EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(ComposedSendTest, ARefusedRecipientIsReportedTheOthersReachedAndFiled) {
@@ -115,6 +137,64 @@ TEST_F(ComposedSendTest, ARefusedRecipientIsReportedTheOthersReachedAndFiled) {
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].ToAddress, b);
+    EXPECT_TRUE(Collected(b));
+    EXPECT_FALSE(Collected(refused));
+    EXPECT_TRUE(IsTrustedSender(b));
+    EXPECT_FALSE(IsTrustedSender(refused));
+    // The failure is written to the log as the window shows it.
+    RunMainThreadTasks();
+    EXPECT_EQ(log_, std::vector<std::string>{run->ErrorText});
+}
+
+TEST_F(ComposedSendTest, TheTrustedListKeepsTheSenderOutAndFollowsItsSetting) {
+    const std::string first = PeerRecipient("first"), second = PeerRecipient("second");
+    ChangeSettings([](Settings& s) { s.TrustContactsAndRecipients = false; });
+    EXPECT_EQ(Send(Composed("Work", first))->ErrorText, "");
+    EXPECT_FALSE(IsTrustedSender(first));
+    EXPECT_TRUE(Collected(first));
+    ChangeSettings([](Settings& s) { s.TrustContactsAndRecipients = true; });
+    // The sender's own address, in another letter case, is never added.
+    const std::string own = "Me <" + PeerRecipient("own") + ">";
+    TMailAccount self = account_;
+    self.Address = ExtractAddress(own);
+    StoreAccount(self);
+    const std::string upper = "ME <" + AsciiUpperCase(self.Address) + ">";
+    EXPECT_EQ(Send(Composed("Work", upper + ";" + second))->ErrorText, "");
+    EXPECT_FALSE(IsTrustedSender(self.Address));
+    EXPECT_TRUE(IsTrustedSender(second));
+    EXPECT_EQ(TrustedAddresses.Count(), 1u);
+}
+
+TEST_F(ComposedSendTest, ADraftOfThreeReopenedToSendAgainReachesEachOnceAndIsRemoved) {
+    const std::string a = PeerRecipient("a"), b = PeerRecipient("b"), c = PeerRecipient("c"),
+                      cc = PeerRecipient("cc"), bcc = PeerRecipient("bcc");
+    ComposedMail draft = Composed("Work", a + "; " + b + "; " + c, cc, bcc);
+    ASSERT_EQ(StoreComposedMail(draft, StoreTarget::Draft), "");
+    const TMailFile stored = test::IndexRecords()[0];
+
+    class NoReport : public AttachmentSaveReport {
+        void CouldNotSave(const std::string& text) override { ADD_FAILURE() << text; }
+    } report;
+    const AnswerForm form = BuildAnswerForm(AnswerMode::SendAgain, stored, account_, nullptr,
+                                            *CurrentSettings(), "temp/ZEditor0.html", report);
+    // Reopened as written: the BCC stays a BCC.
+    EXPECT_EQ(form.Addresses.To, a + "; " + b + "; " + c);
+    EXPECT_EQ(form.Addresses.Cc, cc + "; ");
+    EXPECT_EQ(form.Addresses.Bcc, bcc);
+    EXPECT_TRUE(form.Addresses.ShowCcBcc);
+
+    ComposedMail again = Composed("Work", form.Addresses.To, form.Addresses.Cc, form.Addresses.Bcc);
+    again.SourceMail = form.AnsweredMail;
+    again.SendAgain = true;
+    EXPECT_EQ(Send(again)->ErrorText, "");
+    for (const std::string& r : {a, b, c, cc, bcc}) {
+        SCOPED_TRACE(r);
+        const auto mails = ReceivedMailsTo(r);
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_FALSE(HeaderShows(mails[0].data, bcc));
+    }
+    EXPECT_EQ(Sent().size(), 3u);
+    EXPECT_TRUE(test::RecordWithId(stored.Id).Deleted);
 }
 
 TEST_F(ComposedSendTest, APasswordIsAskedForWhileTheWorkerWaits) {

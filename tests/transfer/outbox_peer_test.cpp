@@ -60,6 +60,7 @@ protected:
     OutboxRunWindow Window() {
         OutboxRunWindow w;
         w.AddLogLine = [this](const std::string& line) { log_.push_back(line); };
+        w.MailMoved = [this] { ++moved_; };
         w.RunEnded = [this](int sent, int failed, const std::string&) {
             sent_ = sent;
             failed_ = failed;
@@ -91,6 +92,7 @@ protected:
     RecordedReport report_;
     std::vector<std::string> log_;
     int sent_ = -1, failed_ = -1;
+    int moved_ = 0; // the status bar's count shown again
     bool ended_ = false;
 };
 
@@ -128,6 +130,7 @@ TEST_F(OutboxTest, TwoAccountsEachRecipientOnceRefusalStaysQueuedAndLogged) {
 
     EXPECT_EQ(sent_, 3);
     EXPECT_EQ(failed_, 1);
+    EXPECT_EQ(moved_, 3);
     ASSERT_EQ(log_.size(), 2u);
     EXPECT_NE(log_[0].find(refused), std::string::npos);
     EXPECT_NE(log_[0].find("550"), std::string::npos) << log_[0];

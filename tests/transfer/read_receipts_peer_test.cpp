@@ -1,6 +1,7 @@
 // Read receipts against the SMTP peer: each ReceiptMode against a mail that
 // asks for one; the receipt is the template expanded, with the mail's values
-// inserted as they are, sent to the sender's bare address and not filed.
+// inserted as they are, sent to the sender's bare address and not filed; a
+// password the account does not keep is asked for while the worker waits.
 
 #include "compose/template_expander.h"
 #include "core/address_helpers.h"
@@ -12,6 +13,7 @@
 #include "store/index_lines.h"
 #include "tests/support/peers.h"
 #include "tests/transfer/send_fixture.h"
+#include "transfer/account_list.h"
 #include "transfer/read_receipts.h"
 #include "transfer/receipt_file.h"
 
@@ -58,8 +60,10 @@ protected:
     }
 
     // Answers the request; returns whether the user was asked and, after a
-    // send, the error text.
-    bool Answer(const MessageRowFields& row, ReceiptAnswer answer, std::string* error = nullptr) {
+    // send, the error text. Password requests are served by `prompt` as the
+    // main window's poll serves them.
+    bool Answer(const MessageRowFields& row, ReceiptAnswer answer, std::string* error = nullptr,
+                PasswordPrompt* prompt = nullptr) {
         bool asked = false, done = false;
         AnswerReceiptRequest(
             row,
@@ -75,6 +79,7 @@ protected:
         const bool sends = (CurrentSettings()->ReceiptMode == 1) || (asked && answer == ReceiptAnswer::Yes);
         while (sends && !done && std::chrono::steady_clock::now() < limit) {
             RunMainThreadTasks();
+            if (prompt) ServePasswordRequest(*prompt);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(done, sends);
@@ -155,6 +160,26 @@ TEST_F(ReceiptTest, TheReceiptIsTheTemplateExpandedWithValuesLiteral) {
     EXPECT_NE(mails[0].data.find("Subject: Confirmation: Plans for [%OwnMail%] {x}%]\r\n"),
               std::string::npos);
     EXPECT_NE(mails[0].data.find("Subject: Plans for [%OwnMail%] {x}%]\r\n"), std::string::npos);
+}
+
+TEST_F(ReceiptTest, APasswordNotKeptIsAskedForWhileTheWorkerWaits) {
+    test::PeerPasswordPrompt prompt;
+    TMailAccount a = account_;
+    a.SmtpPort = test::PeerPort("SMTP_PLAIN_AUTH_PORT");
+    a.SmtpAuth = true;
+    a.SmtpLogin = test::PeerValue("SMTP_USER");
+    a.SmtpPassword.clear();
+    a.SavePassword = false;
+    StoreAccount(a);
+    ChangeSettings([](Settings& s) { s.ReceiptMode = 1; });
+    const MessageRowFields row = Requesting();
+    std::string error = "not sent";
+    Answer(row, ReceiptAnswer::Yes, &error, &prompt);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(prompt.asked, std::vector<std::string>{"Work"});
+    const auto mails = ReceivedMailsTo(ExtractSender(row));
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].authUser, test::PeerValue("SMTP_USER"));
 }
 
 TEST_F(ReceiptTest, NoRequestOrAnotherAddressAsksNothing) {

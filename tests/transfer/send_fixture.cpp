@@ -17,6 +17,11 @@ std::string PeerRecipient(const std::string& hint) {
     return hint + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "@zora.test";
 }
 
+PasswordAnswer PeerPasswordPrompt::Ask(const std::string& account) {
+    asked.push_back(account);
+    return {PeerValue("SMTP_PASSWORD"), false};
+}
+
 void SendTest::SetUp() {
     CreateGlobalLists();
     StoreTest::SetUp();

@@ -4,15 +4,26 @@
 
 #include "tests/store/store_fixture.h"
 #include "tests/support/scoped_env.h"
+#include "transfer/account_passwords.h"
 #include "transfer/composed_mail_store.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zora::test {
 
 // A recipient of its own on the SMTP peer: hint-pid-n@zora.test.
 std::string PeerRecipient(const std::string& hint);
+
+// The password prompt as a user answers it: with the SMTP peer's password,
+// noting the accounts it was shown for.
+class PeerPasswordPrompt : public PasswordPrompt {
+public:
+    bool IsShowing() const override { return false; }
+    PasswordAnswer Ask(const std::string& account) override;
+    std::vector<std::string> asked;
+};
 
 class SendTest : public StoreTest {
 protected:

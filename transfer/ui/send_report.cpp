@@ -92,11 +92,14 @@ int TForm17::NewPanel(const std::string& account, const std::string& to, int win
     row->addLayout(texts, 1);
     row->addWidget(job.Cancel, 0, Qt::AlignTop);
     boxes_->insertWidget(boxes_->count() - 1, job.Box);
+    // Shown at once: a box added to a visible window would only show after the
+    // next events, and until then its slot would count as free.
+    job.Box->show();
 
     Timer1->stop();
     const auto visible = std::count_if(SendReportJobs.begin(), SendReportJobs.end(),
                                        [](const SendReportJob& j) { return !j.Box->isHidden(); });
-    resize(width(), kBoxHeight * static_cast<int>(visible + 1) + 10);
+    resize(width(), kBoxHeight * static_cast<int>(visible) + 10);
     show();
     return index;
 }

@@ -1,7 +1,8 @@
 // Send from a real compose window to the SMTP peer, offscreen: the send
 // report shows the job, the window closes after a success and is given back
-// with its text after a failure; the store buttons file and close, or stay
-// open with the error.
+// with its text after a failure, holding only the addresses not reached
+// when some were; nothing of it can be changed or stored while it sends;
+// the store buttons file and close, or stay open with the error.
 
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_browser.h"
@@ -111,6 +112,35 @@ TEST_F(ComposeSendWindowTest, AFailedSendGivesTheWindowBackWithItsText) {
     ASSERT_FALSE(answers_->Requests().empty());
     const std::string shown = answers_->Requests().back().text.toStdString();
     EXPECT_NE(shown.find("550"), std::string::npos) << shown;
+}
+
+TEST_F(ComposeSendWindowTest, APartlyFailedSendKeepsOnlyTheAddressesNotReached) {
+    const std::string refused = PeerRecipient("reject"), reached = PeerRecipient("reached"),
+                      cc = PeerRecipient("cc"), fixed = PeerRecipient("fixed");
+    editor_->ComboBox2->setCurrentText(QString::fromStdString(refused + "; " + reached));
+    editor_->Edit2->setText(QString::fromStdString(cc));
+    QTest::mouseClick(editor_->SpeedButton5, Qt::LeftButton);
+    // While it sends, the mail can be neither changed nor stored.
+    EXPECT_FALSE(editor_->SpeedButton3->isEnabled());
+    EXPECT_FALSE(editor_->SpeedButton4->isEnabled());
+    EXPECT_FALSE(editor_->Edit2->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor_->SpeedButton5->isEnabled(); }, 30000));
+    EXPECT_TRUE(editor_->SpeedButton3->isEnabled());
+    EXPECT_TRUE(editor_->Edit2->isEnabled());
+    EXPECT_EQ(editor_->ComboBox2->currentText().toStdString(), refused);
+    EXPECT_TRUE(editor_->Edit2->text().isEmpty());
+    EXPECT_EQ(ReceivedMailsTo(reached).size(), 1u);
+    EXPECT_EQ(ReceivedMailsTo(cc).size(), 1u);
+    ASSERT_FALSE(answers_->Requests().empty());
+    EXPECT_NE(answers_->Requests().back().text.toStdString().find(refused), std::string::npos);
+
+    // Sent again with the address mended: only that one gets it.
+    editor_->ComboBox2->setCurrentText(QString::fromStdString(fixed));
+    QTest::mouseClick(editor_->SpeedButton5, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor_ || !editor_->isVisible(); }, 30000));
+    EXPECT_EQ(ReceivedMailsTo(fixed).size(), 1u);
+    EXPECT_EQ(ReceivedMailsTo(reached).size(), 1u);
+    EXPECT_EQ(ReceivedMailsTo(cc).size(), 1u);
 }
 
 TEST_F(ComposeSendWindowTest, SaveInDraftFilesAndCloses) {
