@@ -1,8 +1,11 @@
 #pragma once
-// Two list settings of the profile that the mail views need: the trusted
-// senders ("MList.dat", TrustedAddresses) and the warn list of attachment
-// extensions ("Warn.dat", WarnExtensions). Both are ANSI files, one entry a
-// line. Main thread, at login; workers read the lists without a lock.
+// The list settings of the profile that the mail views and the spam tests
+// need: the trusted senders ("MList.dat", TrustedAddresses), the warn list of
+// attachment extensions ("Warn.dat", WarnExtensions), the black list
+// ("SpamList.dat", BlackList) and the spam words ("SpamWords.dat",
+// SpamWords, UTF-16 text). The others are ANSI files, one entry a line. Main
+// thread, at login; workers read the trusted and warn lists without a lock
+// and the spam lists only through the snapshots a run takes.
 
 #include <string>
 #include <string_view>
@@ -21,6 +24,18 @@ void LoadWarnList();
 // TrustedAddresses emptied, then filled from UserFolder + "MList.dat" when
 // it exists. Throws FileError when it cannot be read.
 void LoadTrustedAddresses();
+
+// The spam words of a profile without "SpamWords.dat", as stored.
+extern const std::vector<std::string> BuiltInSpamWords;
+
+// BlackList emptied (sorted), then filled from UserFolder + "SpamList.dat"
+// when it exists. Throws FileError when it cannot be read.
+void LoadBlackList();
+
+// SpamWords from UserFolder + "SpamWords.dat" when it exists (sorted), else
+// left as it is: the built-in words at the first login, the previous
+// profile's after a logout. Throws FileError when it cannot be read.
+void LoadSpamWords();
 
 // The extension that decides whether opening a file asks first: the name's
 // last one with its dot, lower-cased, after the dots and blanks at the end

@@ -1,4 +1,5 @@
 #include "transfer/check_run.h"
+#include "transfer/incoming_filters.h"
 
 #include "addressbook/address_file.h"
 #include "core/core_globals.h"
@@ -119,6 +120,7 @@ void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun
     CheckRunning = true;
     CancelPasswordRequest();
     CheckIncomingProxy = ReadIncomingProxy();
+    TakeCheckFilterSnapshots();
     auto run = std::make_shared<ChkMThread>();
     run->Command = command;
     run->HeadersFirst = headersFirst;

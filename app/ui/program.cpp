@@ -19,6 +19,7 @@
 #include "core/ui/modal_windows.h"
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
+#include "filters/filter_hooks.h"
 #include "feeds/ui/nf_form.h"
 #include "filters/ui/filter_list_window.h"
 #include "filters/ui/filter_rule_editor.h"
@@ -137,6 +138,7 @@ void Program::CreateWindows() {
     Create(Form7);
     Create(Form9);
     Create(Form15);
+    InstallFilterHooks();
     Create(IMContacts);
     Create(emPrw);
     Create(Form2);

@@ -22,6 +22,10 @@
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
 #include "core/version_check.h"
+#include "filters/bayes_model.h"
+#include "filters/filter_hooks.h"
+#include "filters/filter_rules.h"
+#include "filters/ui/filter_list_window.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/window_files.h"
@@ -184,6 +188,13 @@ void Program::LoadDatabase() {
         if (const std::string damage = LoadAccountList(); !damage.empty())
             ShowMessage(QString::fromStdString(damage));
     };
+    loaders.Actions = [] {
+        if (const std::string damage = LoadFilterRuleFile(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
+    };
+    loaders.Bayes = [] {
+        if (const std::string damage = LoadBayesFile(); !damage.empty()) ShowMessage(QString::fromStdString(damage));
+    };
     loaders.ReceiptAddresses = LoadReceiptList;
     loaders.Contacts = OpenContactFile;
     loaders.Addresses = LoadAddressList;
@@ -203,6 +214,8 @@ void Program::LoadListsAndTemplates() {
     LoadProxySettings(CurrentProxy);
     PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
     LoadTrustedAddresses();
+    LoadSpamLists();
+    Form15->LoadFilterRules();
     Form2->ShowListSettings();
 }
 
