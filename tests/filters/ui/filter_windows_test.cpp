@@ -147,7 +147,7 @@ TEST_F(FilterWindowsTest, OpeningARowOfASortedListEditsThatRule) {
 
 TEST_F(FilterWindowsTest, UpDownAndDeleteActOnTheSelectedRule) {
     for (const char* name : {"a", "b", "c"})
-        for (const std::string& line : {"0", "0", "0", name, "2", "-"})
+        for (const char* line : {"0", "0", "0", name, "2", "-"})
             FilterRules.Add(line);
     list_->LoadFilterRules();
     SelectRow(0);
