@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::string_view kSeparators = ".\r\n\t,!?\":;_-<>/\\";
 
+// Counts never wrap, however large the numbers a damaged file holds.
+void AddCount(std::int32_t& to, std::int32_t count) {
+    to = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{to} + count, INT32_MAX));
+}
+
 double LnOrZero(std::int32_t total) {
     return total == 0 ? 0.0 : std::log(static_cast<double>(total));
 }
@@ -54,14 +59,14 @@ std::optional<std::int32_t> ParseCount(std::string_view field) {
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (error != std::errc() || end != field.data() + field.size() || field.empty()) return std::nullopt;
     if (value < 1) return 0;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(value, INT32_MAX / 2));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, INT32_MAX));
 }
 
 void Train(TBayesModel& model, std::string_view text, bool spam) {
     for (const std::string& word : TokenizeText(text)) {
         const std::size_t at = FindOrAdd(model, word);
-        (spam ? model.SpamCounts : model.HamCounts)[at] += 1;
-        (spam ? model.SpamTotal : model.HamTotal) += 1;
+        AddCount((spam ? model.SpamCounts : model.HamCounts)[at], 1);
+        AddCount(spam ? model.SpamTotal : model.HamTotal, 1);
     }
     UpdateLogarithms(model);
 }
@@ -90,10 +95,10 @@ std::size_t BayesLoad(TBayesModel& model, const std::string& fileName) {
             continue;
         }
         const std::size_t at = FindOrAdd(loaded, line.substr(0, first));
-        loaded.HamCounts[at] += *ham;
-        loaded.SpamCounts[at] += *spam;
-        loaded.HamTotal += *ham;
-        loaded.SpamTotal += *spam;
+        AddCount(loaded.HamCounts[at], *ham);
+        AddCount(loaded.SpamCounts[at], *spam);
+        AddCount(loaded.HamTotal, *ham);
+        AddCount(loaded.SpamTotal, *spam);
     }
     UpdateLogarithms(loaded);
     model = std::move(loaded);

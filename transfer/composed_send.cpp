@@ -6,6 +6,7 @@
 #include "store/mail_moves.h"
 #include "store/message_index.h"
 #include "transfer/account_list.h"
+#include "transfer/check_run.h"
 #include "transfer/outgoing_filters.h"
 #include "transfer/send_jobs.h"
 
@@ -101,6 +102,7 @@ void SendFinished(SendMThread& run) {
             run.Msg->CCList.Clear();
             run.Msg->BccList.Clear();
         }
+        bool checkMailAfter = false;
         for (std::size_t i = 0; i < run.RecipientList.Count(); ++i) {
             TMailFile copy = run.Mail;
             copy.From = run.SenderAccount.Address;
@@ -108,9 +110,12 @@ void SendFinished(SendMThread& run) {
             copy.Folder = run.SenderAccount.SentFolder;
             if (i > 0) copy.Cc.clear();
             run.Msg->Recipients.SetEMailAddresses(copy.ToAddress);
-            ApplyFilterRules([&] { return run.Composed.Mail.TextBody.Text(); }, copy, run.SenderAccount);
+            checkMailAfter |=
+                ApplyFilterRules([&] { return run.Composed.Mail.TextBody.Text(); }, copy, run.SenderAccount);
             FileComposedCopy(copy, *run.Msg, texts[i]);
         }
+        // A rule asked for a check once the sent copies are filed.
+        if (checkMailAfter) StartMailCheck("", false, false);
         const TMailFile& source = run.Composed.SourceMail;
         if (!source.Id.empty()) {
             if (run.Composed.SendAgain)

@@ -1,6 +1,7 @@
 #include "filters/ui/filter_rule_editor.h"
 
 #include "compose/user_templates.h"
+#include "core/address_helpers.h"
 #include "core/core_globals.h"
 #include "core/errors.h"
 #include "core/language_texts.h"
@@ -185,6 +186,19 @@ void TForm24::BitBtn1Click() {
 
 void TForm24::BitBtn2Click() {
     reject();
+}
+
+void NewRuleForSender(const std::string& from) {
+    if (!Form15 || !Form24) return;
+    Form15->LoadFilterRules();
+    Form15->show();
+    EditRuleIndex = -1;
+    Form24->ComboBox5->setCurrentIndex(1);
+    Form24->ComboBox6->setCurrentIndex(0);
+    Form24->ComboBox1->setCurrentIndex(0);
+    Form24->ComboBox4->setEditText(QString::fromStdString(ExtractAddress(from)));
+    Form24->ComboBox2Change();
+    Modal().Exec(*Form24);
 }
 
 void TForm24::resizeEvent(QResizeEvent* event) {

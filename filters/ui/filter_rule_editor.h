@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QComboBox;
 class QPushButton;
 
@@ -49,5 +51,9 @@ protected:
 };
 
 extern TForm24* Form24;
+
+// A new rule for the sender: the filter list shown, then the editor with
+// incoming mail, every account, the sender's address as condition 0's value.
+void NewRuleForSender(const std::string& from);
 
 } // namespace zora

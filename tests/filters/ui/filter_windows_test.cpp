@@ -192,5 +192,20 @@ TEST_F(FilterWindowsTest, TheEditorsListsFollowTheChoices) {
     e.hide();
 }
 
+TEST_F(FilterWindowsTest, ARuleForASenderStartsFromTheSendersAddress) {
+    Answers().AnswerDialog([&](QDialog&) {
+        EXPECT_EQ(Form24->ComboBox5->currentIndex(), 1);
+        EXPECT_EQ(Form24->ComboBox1->currentIndex(), 0);
+        EXPECT_EQ(Form24->ComboBox4->currentText(), QStringLiteral("ann@example.com"));
+        Form24->ComboBox2->setCurrentIndex(2);
+        Form24->ComboBox2Change();
+        Form24->BitBtn1->click();
+    });
+    NewRuleForSender("\"Ann\" <Ann@Example.com>");
+    EXPECT_THAT(FilterRules.Lines(), ElementsAre("1", "0", "0", "ann@example.com", "2", "-"));
+    EXPECT_THAT(Column(4), ElementsAre("ann@example.com"));
+    list_->hide();
+}
+
 } // namespace
 } // namespace zora
