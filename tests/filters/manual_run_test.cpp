@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 #include "filters/bayes_model.h"
 #include "filters/spam_commands.h"
+#include "filters/template_reply.h"
 #include "maillib/message.h"
 #include "store/body_store.h"
 #include "store/index_lines.h"
@@ -185,6 +186,24 @@ TEST_F(ManualRunTest, TheSpamButtonMovesAndTrainsInBothModes) {
     EXPECT_EQ(BayesModel.HamTotal, BayesModel.SpamTotal) << "the same mail, trained as ham";
     LoadMailHeadList();
     EXPECT_EQ(test::RecordWithId(a.Id).Folder, "Inbox\\") << "saved";
+}
+
+// A reply that cannot go is neither sent nor filed as sent: the template is
+// missing, or the server cannot be reached.
+TEST_F(ManualRunTest, AReplyThatWasNotSentIsNotFiled) {
+    StringList templates;
+    for (const char* line : {"$$$&New Template$$$$&", "Away", "I am away."})
+        templates.Add(line);
+    TMailFile received = test::FolderMail("Inbox\\", 1);
+    TMailAccount account;
+    GetAccountByName("Acc", account);
+    EXPECT_NE(SendTemplateReply(received, "Nothing like it", account, templates).find("no template"),
+              std::string::npos);
+    account.SmtpHost = "127.0.0.1";
+    account.SmtpPort = 1; // nothing listens there
+    account.Timeout = 2000;
+    EXPECT_NE(SendTemplateReply(received, "Away", account, templates), "");
+    EXPECT_TRUE(test::IndexRecords().empty());
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 
 #include <filesystem>
 
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,10 +26,7 @@ protected:
         UserFolder = dir_.path() + "/";
         FilterRules = StringList();
     }
-    void TearDown() override {
-        std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
-        FilterRules = StringList();
-    }
+    void TearDown() override { FilterRules = StringList(); }
 
     // Rules whose parameter names their number.
     void MakeRules(int count) {
@@ -150,11 +145,17 @@ TEST_F(RuleEditingTest, AFailedSaveLeavesMemoryAsTheFileIs) {
     StoreRule(-1, RuleFieldsAt(0));
     const StringList before = FilterRules;
     const std::string file = File();
-    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(dir_.path().c_str(), W_OK) == 0) GTEST_SKIP() << "the folder stays writable (root)";
+    // A folder in the file's place: no new file can be renamed over it.
+    const std::string path = UserFolder + "Actions.dat";
+    std::filesystem::rename(path, UserFolder + "saved.dat");
+    std::filesystem::create_directory(path);
+    WriteStringToFile("x", path + "/keep");
     EXPECT_ANY_THROW(StoreRule(-1, RuleFieldsAt(0)));
     EXPECT_ANY_THROW(DeleteRule(0));
+    EXPECT_ANY_THROW(MoveRuleLater(0));
     EXPECT_EQ(FilterRules.Lines(), before.Lines());
+    std::filesystem::remove_all(path);
+    std::filesystem::rename(UserFolder + "saved.dat", path);
     EXPECT_EQ(File(), file);
 }
 
