@@ -9,8 +9,8 @@
 #include "core/unicode_case.h"
 #include "filters/bayes_model.h"
 #include "filters/spam_test.h"
-#include "store/encoded_names.h"
 #include "maillib/message.h"
+#include "store/encoded_names.h"
 #include "transfer/incoming_filters.h"
 
 #include <chrono>

@@ -39,8 +39,9 @@ start=$(date +%s.%N)
 bogofilter -d "$DB" -n -b <"$WORK/ham.train"
 bogofilter -d "$DB" -s -b <"$WORK/spam.train"
 trained=$(date +%s.%N)
-bogofilter -d "$DB" -t -b <"$WORK/ham.test" >"$WORK/ham.bogo"
-bogofilter -d "$DB" -t -b <"$WORK/spam.test" >"$WORK/spam.bogo"
+# Its exit status tells the last mail's class, not a failure.
+bogofilter -d "$DB" -t -b <"$WORK/ham.test" >"$WORK/ham.bogo" || true
+bogofilter -d "$DB" -t -b <"$WORK/spam.test" >"$WORK/spam.bogo" || true
 scored=$(date +%s.%N)
 awk -v s="$start" -v t="$trained" -v e="$scored" \
     -v ntrain="$(cat "$WORK/ham.train" "$WORK/spam.train" | wc -l)" \

@@ -17,6 +17,7 @@ const std::vector<std::string> BuiltInWarnExtensions = {
     ".pcd", ".pif", ".reg", ".scr", ".sct", ".shs", ".url", ".vbe", ".vbs", ".wsc", ".wsf", ".wsh"};
 
 // "errection" stands twice as it always did; the sorted list keeps both.
+// clang-format off
 const std::vector<std::string> BuiltInSpamWords = {
     "antidote", "bank", "blasen", "calis", "carbon", "casino", "cheap", "cheep", "chemist", "cialis",
     "company", "corel", "credit", "dollar", "drug", "drugs", "errection", "errection", "health", "jackpot",
@@ -25,6 +26,7 @@ const std::vector<std::string> BuiltInSpamWords = {
     "postbank", "pussi", "Pussies", "pussy", "rate", "relax", "rolex", "saving your money", "schwanz", "sex",
     "ship", "smallcap", "so hot you'll tell", "sperm", "stock", "success", "tits", "vallium", "valuim",
     "viagra"};
+// clang-format on
 
 namespace {
 

@@ -123,8 +123,8 @@ StringList TokenizeText(std::string_view text) {
     words.reserve(text.size());
     bool blank = true; // leading blanks dropped
     for (const char c : text) {
-        const bool separator = c == ' ' || kSeparators.find(c) != std::string_view::npos ||
-                               static_cast<unsigned char>(c) < 0x20;
+        const bool separator =
+            c == ' ' || kSeparators.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20;
         if (separator) {
             if (!blank) words += ' ';
             blank = true;

@@ -43,7 +43,8 @@ void TakeCheckLists() {
 void FilterIncomingMail(IncomingFilterMail& mail) {
     const std::shared_ptr<const FilterLists> lists = CheckFilterLists();
     const std::string text = mail.TextLines.Text();
-    JudgeSpam(*lists, mail.Record, mail.Account, text, FilingBayesText(mail.Record, text), SpamJudge::SaveThread);
+    JudgeSpam(*lists, mail.Record, mail.Account, text, FilingBayesText(mail.Record, text),
+              SpamJudge::SaveThread);
     const bool allowReply = AutoReplyAllowed(mail.Headers, mail.Record.From, lists->OwnAddresses);
     const auto reply = [&lists](const TMailFile& m, const FilterRule& rule, const TMailAccount& account,
                                 bool defer) {
@@ -51,21 +52,22 @@ void FilterIncomingMail(IncomingFilterMail& mail) {
         RunReplyAction(*lists, m, rule, account, defer);
     };
     bool read = false;
-    const FilterRunFlags flags = ApplyFilterRules(*lists, mail.TextLines, mail.Record, mail.Account, allowReply,
-                                                  false, read, true, false, reply);
+    const FilterRunFlags flags = ApplyFilterRules(*lists, mail.TextLines, mail.Record, mail.Account,
+                                                  allowReply, false, read, true, false, reply);
     mail.Read = read;
     mail.DeleteOnServer = flags.DeleteOnServer;
 }
 
 bool FilterSentMail(const std::string& text, TMailFile& record, const TMailAccount& account) {
-    const std::shared_ptr<const FilterLists> lists = IsMainThread() ? TakeFilterLists() : PublishedFilterLists();
+    const std::shared_ptr<const FilterLists> lists =
+        IsMainThread() ? TakeFilterLists() : PublishedFilterLists();
     StringList lines;
     lines.SetText(text);
-    const auto reply = [&lists](const TMailFile& m, const FilterRule& rule, const TMailAccount& a, bool defer) {
-        RunReplyAction(*lists, m, rule, a, defer);
-    };
+    const auto reply = [&lists](const TMailFile& m, const FilterRule& rule, const TMailAccount& a,
+                                bool defer) { RunReplyAction(*lists, m, rule, a, defer); };
     bool read = true;
-    return ApplyFilterRules(*lists, lines, record, account, true, true, read, false, false, reply).CheckMailAfter;
+    return ApplyFilterRules(*lists, lines, record, account, true, true, read, false, false, reply)
+        .CheckMailAfter;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ struct FilterLists {
     StringList BlackList;        // lower-case bare addresses, UTF-8
     StringList SpamWords;        // Unicode lower case, then NormalizeLookalikes
     TBayesModel Bayes;
-    StringList Templates; // "Template.dat" lines
+    StringList Templates;                  // "Template.dat" lines
     std::vector<std::string> OwnAddresses; // every account's address, lower case
     bool UseSmartScan = false;
     bool SpamAllExceptTrusted = false;

@@ -62,7 +62,9 @@ std::vector<RuleRow> FilterRuleRows() {
     for (std::size_t i = 0; i + 1 < FilterRules.Count(); i += kRuleLines) {
         RuleRow row;
         row.Nr = std::to_string(i / kRuleLines);
-        const auto line = [&](std::size_t k) { return i + k < FilterRules.Count() ? FilterRules[i + k] : ""; };
+        const auto line = [&](std::size_t k) {
+            return i + k < FilterRules.Count() ? FilterRules[i + k] : "";
+        };
         FilterRuleKindText(CodeOrNone(line(0)), row.Kind);
         row.Account = line(1) == "0" ? LanguageTexts[kAllAccountsText] : line(1);
         FilterFieldText(CodeOrNone(line(2)), row.Condition);
@@ -115,12 +117,9 @@ std::string MissingRuleField(const RuleFields& fields) {
 
 std::vector<std::string> RuleLines(const RuleFields& fields) {
     const bool lowerValue = fields.Condition == 1 || fields.Condition == 3 || fields.Condition == 4;
-    return {std::to_string(fields.Kind),
-            fields.AccountIndex == 0 ? std::string("0") : fields.Account,
-            std::to_string(fields.Condition),
-            lowerValue ? UnicodeLowerCase(fields.Value) : fields.Value,
-            std::to_string(fields.Action),
-            fields.Parameter};
+    return {std::to_string(fields.Kind),      fields.AccountIndex == 0 ? std::string("0") : fields.Account,
+            std::to_string(fields.Condition), lowerValue ? UnicodeLowerCase(fields.Value) : fields.Value,
+            std::to_string(fields.Action),    fields.Parameter};
 }
 
 void StoreRule(long editRuleIndex, const RuleFields& fields) {

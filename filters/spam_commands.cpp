@@ -3,6 +3,7 @@
 #include "core/core_globals.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
+#include "core/unicode_case.h"
 #include "filters/filter_hooks.h"
 #include "filters/filter_lists.h"
 #include "filters/filter_rules.h"
@@ -16,7 +17,6 @@
 #include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "store/unread_list.h"
-#include "core/unicode_case.h"
 #include "transfer/account_list.h"
 
 #include <optional>
@@ -147,7 +147,8 @@ void SpamButtonClick(bool hamMode) {
             TMailFile mail;
             const std::optional<std::size_t> first = FindRowRecord(row, mail);
             if (!first) continue;
-            if (mail.OrigFolder.empty()) MailHeadList.SetLine(*first + L::OrigFolder, MailHeadList[*first + L::Folder]);
+            if (mail.OrigFolder.empty())
+                MailHeadList.SetLine(*first + L::OrigFolder, MailHeadList[*first + L::Folder]);
             SetLine(*first, L::SyncState, "3");
             const std::string target = hamMode ? GetAccountInboxFolder(mail.Account, row.Folder)
                                                : GetAccountSpamFolder(mail.Account, row.Folder);
@@ -185,7 +186,8 @@ void ApplyFiltersToRows(const std::vector<MessageRowFields>& rows, const std::fu
 void ApplyFiltersToFolder(const std::string& folder, const std::function<void()>& refresh) {
     RunManualFilters(
         [&](const auto& filter) {
-            for (std::size_t r = MailHeadList.FirstRecord(); r != MailIndexList::npos; r = MailHeadList.NextRecord(r)) {
+            for (std::size_t r = MailHeadList.FirstRecord(); r != MailIndexList::npos;
+                 r = MailHeadList.NextRecord(r)) {
                 if (DecodeStoreLine(MailHeadList[r + L::Folder]) != folder) continue;
                 TMailFile mail;
                 try {

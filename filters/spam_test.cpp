@@ -71,7 +71,8 @@ bool JudgeSpam(const FilterLists& lists, TMailFile& mail, const TMailAccount& ac
         if (judge == SpamJudge::SaveThread && (mail.Folder == account.SpamFolder || account.NoSpamCheck))
             return false;
         if (lists.TrustedAddresses.IndexOf(sender) >= 0) return false;
-        spam = IsSpamByWords(lists, text, mail) || (lists.UseBayesFilter && SpamScore(lists.Bayes, bayesText) > 0);
+        spam = IsSpamByWords(lists, text, mail) ||
+               (lists.UseBayesFilter && SpamScore(lists.Bayes, bayesText) > 0);
     }
     if (!spam) return false;
     if (mail.OrigFolder.empty()) mail.OrigFolder = mail.Folder;

@@ -10,8 +10,8 @@
 #include "core/main_thread_queue.h"
 #include "core/worker_thread.h"
 #include "filters/filter_lists.h"
-#include "maillib/message.h"
 #include "maillib/mail_text.h"
+#include "maillib/message.h"
 #include "store/folder_counters.h"
 #include "store/folder_tree.h"
 #include "store/message_index.h"
@@ -112,8 +112,8 @@ std::unique_ptr<TIdMessage> BuildTemplateReply(const TMailFile& mail, const std:
     }
     StringList text;
     text.SetText(expanded.Text);
-    auto message = BuildMimeBody(text, text, kCharsetModeUtf8, sentCopy, expanded.IsHtml, expanded.RelatedFiles,
-                                 expanded.Attachments);
+    auto message = BuildMimeBody(text, text, kCharsetModeUtf8, sentCopy, expanded.IsHtml,
+                                 expanded.RelatedFiles, expanded.Attachments);
     AddCcBccLists(*message, expanded.CC, expanded.BCC);
     message->Subject = expanded.NewSubject;
     message->Recipients.SetEMailAddresses(ExtractAddress(mail.From));
@@ -148,8 +148,8 @@ std::string SendTemplateReply(const TMailFile& mail, const std::string& template
                               const TMailAccount& accountIn, const StringList& templates) {
     const std::vector<std::string> names = UserTemplateNames(templates);
     if (std::find(names.begin(), names.end(), templateName) == names.end()) {
-        const std::string error = "No reply to " + ExtractAddress(mail.From) + ": there is no template \"" +
-                                  templateName + "\"";
+        const std::string error =
+            "No reply to " + ExtractAddress(mail.From) + ": there is no template \"" + templateName + "\"";
         LogReply(error);
         return error;
     }
@@ -189,9 +189,10 @@ void RunReplyAction(const FilterLists& lists, const TMailFile& mail, const Filte
         return;
     }
     // The main thread does not wait on a server.
-    (new WorkerThread([mail, account, name = rule.Parameter, templates = lists.Templates] {
-        SendTemplateReply(mail, name, account, templates);
-    }, [] {}))->Start();
+    (new WorkerThread([mail, account, name = rule.Parameter,
+                       templates = lists.Templates] { SendTemplateReply(mail, name, account, templates); },
+                      [] {}))
+        ->Start();
 }
 
 std::vector<THMRecord> TakePendingReplies() {

@@ -1,5 +1,4 @@
 #include "transfer/check_run.h"
-#include "transfer/incoming_filters.h"
 
 #include "addressbook/address_file.h"
 #include "core/core_globals.h"
@@ -15,6 +14,7 @@
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
+#include "transfer/incoming_filters.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/index_group_save.h"
 #include "transfer/save_thread.h"

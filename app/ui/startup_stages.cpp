@@ -193,7 +193,8 @@ void Program::LoadDatabase() {
             ShowMessage(QString::fromStdString(damage));
     };
     loaders.Bayes = [] {
-        if (const std::string damage = LoadBayesFile(); !damage.empty()) ShowMessage(QString::fromStdString(damage));
+        if (const std::string damage = LoadBayesFile(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
     };
     loaders.ReceiptAddresses = LoadReceiptList;
     loaders.Contacts = OpenContactFile;

@@ -7,6 +7,9 @@
 #include "filters/rule_editing.h"
 #include "filters/ui/filter_rule_editor.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,9 +17,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <stdexcept>
 
 namespace zora {
 
@@ -28,7 +28,7 @@ struct Column {
     const char* caption;
     int width;
 };
-constexpr Column kColumns[] = {{"Nr", 35},     {"Type", 150}, {"Account", 150}, {"Action", 100},
+constexpr Column kColumns[] = {{"Nr", 35},      {"Type", 150}, {"Account", 150}, {"Action", 100},
                                {"Reason", 150}, {"Do", 100},   {"Action", 150}};
 
 QString Text(const std::string& text) {

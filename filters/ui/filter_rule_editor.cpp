@@ -103,7 +103,8 @@ void TForm24::FillLanguageTexts() {
     FillTexts(*ComboBox5, kRuleKindCount, FilterRuleKindText);
     FillTexts(*ComboBox1, kRuleConditionCount, FilterFieldText);
     FillTexts(*ComboBox2, kRuleActionCount, FilterDoActionText);
-    if (ComboBox6->count() > 0) ComboBox6->setItemText(0, QString::fromStdString(LanguageTexts[kAllAccountsText]));
+    if (ComboBox6->count() > 0)
+        ComboBox6->setItemText(0, QString::fromStdString(LanguageTexts[kAllAccountsText]));
 }
 
 void TForm24::ShowRule(long start) {

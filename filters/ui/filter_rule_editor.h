@@ -4,9 +4,9 @@
 // rule in FilterRules (in place of the rule opened, else as a new last
 // rule), writes "Actions.dat" and refills the filter list.
 
-#include <QDialog>
-
 #include <string>
+
+#include <QDialog>
 
 class QComboBox;
 class QPushButton;

@@ -2,7 +2,9 @@
 // tests the mail views make with them.
 
 #include "core/core_globals.h"
+#include "core/file_helpers.h"
 #include "core/list_settings.h"
+#include "core/text_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -22,6 +24,8 @@ protected:
         UserFolder = saved_;
         WarnExtensions = StringList();
         TrustedAddresses = StringList();
+        BlackList = StringList();
+        SpamWords = StringList();
     }
     test::TempDir profile_;
     std::string saved_;
@@ -78,6 +82,25 @@ TEST_F(ListSettingsTest, TrustedSendersComeFromTheirFileOnly) {
     EXPECT_TRUE(IsTrustedSender("bob@example.test (Bob)"));
     EXPECT_FALSE(IsTrustedSender("Bob <bob@example.test.evil>"));
     EXPECT_FALSE(IsTrustedSender(""));
+}
+
+// The spam words: the built-in ones while no file exists, else the file's
+// UTF-16 lines; the black list only from its file.
+TEST_F(ListSettingsTest, SpamListsComeFromTheirFilesOrTheBuiltInWords) {
+    SpamWords = StringList();
+    LoadSpamWords();
+    EXPECT_EQ(SpamWords.Count(), BuiltInSpamWords.size());
+    EXPECT_GE(SpamWords.IndexOf("\xC3\x96l"), 0);
+    SaveUtf16LeTextFile(profile_.file("SpamWords.dat"), {"größe", "casino"});
+    LoadSpamWords();
+    EXPECT_EQ(SpamWords.Lines(), (std::vector<std::string>{"casino", "größe"}));
+
+    BlackList.Add("left@over");
+    LoadBlackList();
+    EXPECT_TRUE(BlackList.Empty());
+    WriteStringToFile("spam@example.net\r\nbad@example.org\r\n", profile_.file("SpamList.dat"));
+    LoadBlackList();
+    EXPECT_EQ(BlackList.Lines(), (std::vector<std::string>{"bad@example.org", "spam@example.net"}));
 }
 
 } // namespace

@@ -98,7 +98,10 @@ TEST_F(BayesFileTest, LoadsEachLineAsItsOwnTriple) {
         {"zero and negative counts", "offer.0.5\r\ndeal.-2.5\r\n", {{"deal", 0, 5}, {"offer", 0, 5}}, 0},
         {"out of order", "zebra.1.2\r\napple.3.4\r\n", {{"apple", 3, 4}, {"zebra", 1, 2}}, 0},
         {"a repeated word in another case adds up", "Offer.1.2\r\noffer.3.4\r\n", {{"Offer", 4, 6}}, 0},
-        {"a count that is no number skips its line only", "bad.x.1\r\ngood.1.1\r\nworse.1.\r\n", {{"good", 1, 1}}, 2},
+        {"a count that is no number skips its line only",
+         "bad.x.1\r\ngood.1.1\r\nworse.1.\r\n",
+         {{"good", 1, 1}},
+         2},
         {"a line without two dots", "lonely\r\nfine.2.0\r\n", {{"fine", 2, 0}}, 1},
         {"empty file", "", {}, 0},
     };

@@ -59,7 +59,7 @@ struct Outcome {
 };
 
 Outcome RunRules(const FilterLists& lists, TMailFile mail, bool read = false, bool incoming = true,
-            bool manual = false, bool allowReply = true, const StringList& body = StringList()) {
+                 bool manual = false, bool allowReply = true, const StringList& body = StringList()) {
     Outcome o;
     o.read = read;
     o.flags = ApplyFilterRules(lists, body, mail, Account(), allowReply, false, o.read, incoming, manual,
@@ -73,7 +73,8 @@ Outcome RunRules(const FilterLists& lists, TMailFile mail, bool read = false, bo
 // A condition's rule that marks the mail read when it holds.
 bool Holds(const std::string& condition, const std::string& value, const TMailFile& mail = Mail(),
            bool read = false, const StringList& body = StringList()) {
-    return RunRules(ListsOf({{"0", "0", condition, value, "2", "-"}}), mail, read, true, false, true, body).read;
+    return RunRules(ListsOf({{"0", "0", condition, value, "2", "-"}}), mail, read, true, false, true, body)
+        .read;
 }
 
 TEST(FilterConditions, EachCodeTestsWhatItNames) {
@@ -198,15 +199,18 @@ TEST(FilterActions, EachCodeDoesWhatItNames) {
         EXPECT_EQ(o.mail.SyncState, moved ? 3 : 0);
         EXPECT_EQ(o.mail.OrigFolder, moved || std::string(c.action) == "6" ? inbox : "");
     }
-    EXPECT_FALSE(RunRules(ListsOf({{"0", "0", "11", "-", "13", "-"}}), Mail(), true).read) << "13 marks unread";
+    EXPECT_FALSE(RunRules(ListsOf({{"0", "0", "11", "-", "13", "-"}}), Mail(), true).read)
+        << "13 marks unread";
 }
 
 TEST(FilterActions, TwoMovesKeepTheFirstFolderAndSyncOnlyWhenTheMailEndsElsewhere) {
-    const Outcome there = RunRules(ListsOf({{"0", "0", "16", "-", "1", "A\\"}, {"0", "0", "16", "-", "1", "B\\"}}), Mail());
+    const Outcome there =
+        RunRules(ListsOf({{"0", "0", "16", "-", "1", "A\\"}, {"0", "0", "16", "-", "1", "B\\"}}), Mail());
     EXPECT_EQ(there.mail.Folder, "B\\");
     EXPECT_EQ(there.mail.OrigFolder, "Work\\Inbox\\");
     EXPECT_EQ(there.mail.SyncState, 3);
-    const Outcome back = RunRules(ListsOf({{"0", "0", "16", "-", "5", "-"}, {"0", "0", "16", "-", "6", "-"}}), Mail());
+    const Outcome back =
+        RunRules(ListsOf({{"0", "0", "16", "-", "5", "-"}, {"0", "0", "16", "-", "6", "-"}}), Mail());
     EXPECT_EQ(back.mail.Folder, "Work\\Inbox\\");
     EXPECT_EQ(back.mail.SyncState, 3) << "moved away once";
 }
@@ -216,7 +220,7 @@ TEST(FilterGates, KindsTakePartInTheirRunsOnly) {
         const char* kind;
         bool received, sent, manual;
     };
-    const Case cases[] = {{"0", true, true, false}, {"1", true, false, false}, {"2", false, true, false},
+    const Case cases[] = {{"0", true, true, false},   {"1", true, false, false}, {"2", false, true, false},
                           {"3", false, false, false}, {"4", false, false, true}, {"7", false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("kind ") + c.kind);
@@ -258,9 +262,15 @@ TEST(FilterAndChain, TheNextApplicableRuleActsOnlyWhenTheAndRuleMatched) {
     const Case cases[] = {
         {"and holds, next acts", {andHolds, markRead}, true, 3},
         {"and fails, next does nothing", {andFails, markRead}, false, 3},
-        {"second condition fails: it does nothing, the third acts again", {andHolds, failsMarkRead, priority5}, false, 5},
+        {"second condition fails: it does nothing, the third acts again",
+         {andHolds, failsMarkRead, priority5},
+         false,
+         5},
         {"and fails, the rule after the next acts again", {andFails, markRead, priority5}, false, 5},
-        {"a rule skipped by its account does not break the chain", {andFails, otherAccount, markRead}, false, 3},
+        {"a rule skipped by its account does not break the chain",
+         {andFails, otherAccount, markRead},
+         false,
+         3},
         {"a rule skipped by its kind does not break the chain", {andHolds, manualOnly, markRead}, true, 3},
         {"chained ands", {andHolds, andFails, markRead}, false, 3},
         {"stop ends the run", {{"0", "0", "16", "-", "4", "-"}, markRead}, false, 3},
@@ -285,7 +295,8 @@ TEST(RuleWords, MatchHeadersFirstThenTheBody) {
     const TMailFile mail = Mail();
     EXPECT_TRUE(MatchRuleWords(body, "", mail, true)) << "no words match every mail";
     EXPECT_TRUE(MatchRuleWords(body, "   ", mail, false));
-    EXPECT_TRUE(MatchRuleWords(body, "quarterly invoice", mail, false)) << "one in the headers, one in the body";
+    EXPECT_TRUE(MatchRuleWords(body, "quarterly invoice", mail, false))
+        << "one in the headers, one in the body";
     EXPECT_FALSE(MatchRuleWords(body, "quarterly invoice", mail, true));
     EXPECT_TRUE(MatchRuleWords(body, "work ann@example.com", mail, true)) << "account and sender";
     EXPECT_TRUE(MatchRuleWords(body, "prüfung.pdf budget.xlsx", mail, true)) << "decoded attachment names";
@@ -304,10 +315,10 @@ TEST(RuleWords, AttachmentNamesNeedEveryWord) {
 
 TEST(RuleFile, DamagedRulesAreSkippedAndNamedOnce) {
     StringList lines;
-    for (const char* line : {"0", "0", "16", "-", "2", "-",   // sound
-                             "x", "0", "16", "-", "2", "-",   // kind no number
-                             "0", "0", "15", "hi", "2", "-",  // priority no number
-                             "0", "0", "11", "-", "14", "5",  // sound
+    for (const char* line : {"0", "0", "16", "-",  "2",  "-", // sound
+                             "x", "0", "16", "-",  "2",  "-", // kind no number
+                             "0", "0", "15", "hi", "2",  "-", // priority no number
+                             "0", "0", "11", "-",  "14", "5", // sound
                              "1", "0", "3"})                  // cut short
         lines.Add(line);
     std::vector<std::string> damage;

@@ -31,8 +31,9 @@ protected:
     // Rules whose parameter names their number.
     void MakeRules(int count) {
         for (int i = 0; i < count; ++i)
-            for (const std::string& line : {std::string("0"), std::string("0"), std::string("16"), std::string("-"),
-                                            std::string("1"), "Folder" + std::to_string(i) + "\\"})
+            for (const std::string& line :
+                 {std::string("0"), std::string("0"), std::string("16"), std::string("-"), std::string("1"),
+                  "Folder" + std::to_string(i) + "\\"})
                 FilterRules.Add(line);
     }
     std::vector<std::string> Parameters() const {
@@ -108,8 +109,11 @@ TEST_F(RuleEditingTest, SavingAnOpenedRuleReplacesItWhereItStands) {
 }
 
 TEST_F(RuleEditingTest, WordValuesAreStoredInLowerCase) {
-    for (const auto& [condition, stored] : std::vector<std::pair<int, std::string>>{
-             {1, "größe sale"}, {3, "größe sale"}, {4, "größe sale"}, {0, "GRÖßE Sale"}, {18, "GRÖßE Sale"}}) {
+    for (const auto& [condition, stored] : std::vector<std::pair<int, std::string>>{{1, "größe sale"},
+                                                                                    {3, "größe sale"},
+                                                                                    {4, "größe sale"},
+                                                                                    {0, "GRÖßE Sale"},
+                                                                                    {18, "GRÖßE Sale"}}) {
         SCOPED_TRACE(condition);
         const RuleFields fields{0, 0, "", condition, "GRÖßE Sale", 2, "-"};
         EXPECT_EQ(RuleLines(fields)[3], stored);
@@ -166,7 +170,8 @@ TEST_F(RuleEditingTest, ARuleWithACodeThatIsNoNumberCannotBeOpened) {
 }
 
 TEST_F(RuleEditingTest, TheLoadedFileReportsItsDamageOnce) {
-    WriteStringToFile("0\r\n0\r\n16\r\n-\r\n2\r\n-\r\nz\r\n0\r\n16\r\n-\r\n2\r\n-\r\n", UserFolder + "Actions.dat");
+    WriteStringToFile("0\r\n0\r\n16\r\n-\r\n2\r\n-\r\nz\r\n0\r\n16\r\n-\r\n2\r\n-\r\n",
+                      UserFolder + "Actions.dat");
     const std::string report = LoadFilterRuleFile();
     EXPECT_NE(report.find("rule 1"), std::string::npos);
     EXPECT_EQ(report.find("rule 0"), std::string::npos);

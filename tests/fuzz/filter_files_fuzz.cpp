@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zora::BayesSave(model, path);
     zora::TBayesModel again;
     if (zora::BayesLoad(again, path) != 0) std::abort(); // a saved model has no damaged line
-    if (again.Words != model.Words || again.HamCounts != model.HamCounts || again.SpamCounts != model.SpamCounts)
+    if (again.Words != model.Words || again.HamCounts != model.HamCounts ||
+        again.SpamCounts != model.SpamCounts)
         std::abort();
     (void)zora::SpamScore(model, bytes);
 

@@ -85,15 +85,14 @@ protected:
 };
 
 TEST_F(FilterWindowsTest, NewRulesAreStoredListedAndSaved) {
-    NewRule(1, 1, QStringLiteral("Cheap OFFER"), 5);   // words, to the spam folder ("-")
+    NewRule(1, 1, QStringLiteral("Cheap OFFER"), 5);    // words, to the spam folder ("-")
     NewRule(0, 5, QString(), 1);                        // in folder (first), move (first folder)
     NewRule(4, 15, QString(), 14, QStringLiteral("5")); // priority
     NewRule(0, 16, QString(), 0);                       // unread: reply with the first template
-    EXPECT_THAT(FilterRules.Lines(),
-                ElementsAre("1", "0", "1", "cheap offer", "5", "-",         //
-                            "0", "0", "5", "Archive\\", "1", "Archive\\",   //
-                            "4", "0", "15", "1", "14", "5",                 //
-                            "0", "0", "16", "-", "0", "Away"));
+    EXPECT_THAT(FilterRules.Lines(), ElementsAre("1", "0", "1", "cheap offer", "5", "-",       //
+                                                 "0", "0", "5", "Archive\\", "1", "Archive\\", //
+                                                 "4", "0", "15", "1", "14", "5",               //
+                                                 "0", "0", "16", "-", "0", "Away"));
     EXPECT_EQ(ReadFileToString(UserFolder + "Actions.dat"), FilterRules.Text());
     EXPECT_THAT(Column(0), ElementsAre("0", "1", "2", "3"));
     EXPECT_EQ(Column(2)[0], "Accounts");
@@ -124,8 +123,9 @@ TEST_F(FilterWindowsTest, ARuleWithAnEmptyFieldIsNotStoredAndTheEditorSaysWhy) {
 
 TEST_F(FilterWindowsTest, OpeningARowOfASortedListEditsThatRule) {
     for (int i = 0; i < 12; ++i)
-        for (const std::string& line : {std::string("0"), std::string("0"), std::string("0"),
-                                        "sender" + std::to_string(i) + "@x", std::string("2"), std::string("-")})
+        for (const std::string& line :
+             {std::string("0"), std::string("0"), std::string("0"), "sender" + std::to_string(i) + "@x",
+              std::string("2"), std::string("-")})
             FilterRules.Add(line);
     list_->LoadFilterRules();
     list_->ListView1ColumnClick(0); // the first click on "Nr" sorts descending
