@@ -4,7 +4,6 @@
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/list_settings.h"
-#include "core/main_thread_queue.h"
 #include "filters/filter_rules.h"
 #include "filters/spam_test.h"
 #include "filters/template_reply.h"
@@ -59,8 +58,8 @@ void FilterIncomingMail(IncomingFilterMail& mail) {
 }
 
 bool FilterSentMail(const std::string& text, TMailFile& record, const TMailAccount& account) {
-    const std::shared_ptr<const FilterLists> lists =
-        IsMainThread() ? TakeFilterLists() : PublishedFilterLists();
+    // The published snapshot: a send of many copies copies no word model.
+    const std::shared_ptr<const FilterLists> lists = PublishedFilterLists();
     StringList lines;
     lines.SetText(text);
     const auto reply = [&lists](const TMailFile& m, const FilterRule& rule, const TMailAccount& a,

@@ -4,6 +4,7 @@
 #include "core/file_helpers.h"
 #include "core/settings_store.h"
 #include "filters/bayes_model.h"
+#include "filters/filter_hooks.h"
 #include "filters/spam_commands.h"
 #include "filters/template_reply.h"
 #include "maillib/message.h"
@@ -18,6 +19,8 @@
 #include "tests/support/paths.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
+#include "transfer/incoming_filters.h"
+#include "transfer/outgoing_filters.h"
 
 #include <filesystem>
 #include <sstream>
@@ -186,6 +189,25 @@ TEST_F(ManualRunTest, TheSpamButtonMovesAndTrainsInBothModes) {
     EXPECT_EQ(BayesModel.HamTotal, BayesModel.SpamTotal) << "the same mail, trained as ham";
     LoadMailHeadList();
     EXPECT_EQ(test::RecordWithId(a.Id).Folder, "Inbox\\") << "saved";
+}
+
+// What the send paths file goes through the rules for sent mail.
+TEST_F(ManualRunTest, SentMailGoesThroughTheSentMailRules) {
+    InstallFilterHooks();
+    Rule({"2", "0", "12", "-", "1", "Sent\\Filtered\\"}); // in the sent folder
+    Rule({"1", "0", "12", "-", "14", "1"});               // received mail only
+    Rule({"0", "0", "1", "invoice", "11", "-"});          // words: check afterwards
+    PublishFilterLists(TakeFilterLists());
+    TMailAccount account;
+    GetAccountByName("Acc", account);
+    TMailFile sent = test::FolderMail("Sent\\", 1);
+    EXPECT_TRUE(ApplyFilterRules([] { return std::string("The INVOICE you asked for"); }, sent, account));
+    EXPECT_EQ(sent.Folder, "Sent\\Filtered\\");
+    EXPECT_EQ(sent.Priority, 3);
+    TMailFile other = test::FolderMail("Sent\\", 2);
+    EXPECT_FALSE(ApplyFilterRules([] { return std::string("hello"); }, other, account));
+    SetOutgoingFilterRules({});
+    SetIncomingFilterRules({}, {});
 }
 
 // A reply that cannot go is neither sent nor filed as sent: the template is
