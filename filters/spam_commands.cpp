@@ -42,7 +42,11 @@ std::optional<std::size_t> FindRowRecord(const MessageRowFields& row, TMailFile&
     if (after < 0) return std::nullopt;
     const std::size_t first =
         static_cast<std::size_t>(after) - L::FixedLines - static_cast<std::size_t>(record.AttachmentCount);
-    ReadMailHeadRecord(record, first);
+    try {
+        ReadMailHeadRecord(record, first);
+    } catch (const StoreError&) {
+        return std::nullopt; // a damaged record is left as it is
+    }
     return first;
 }
 
