@@ -93,6 +93,7 @@ TForm24::TForm24(QWidget* parent) : QDialog(parent) {
 
     ComboBox6->addItem(QString::fromStdString(LanguageTexts[kAllAccountsText]));
     FillLanguageTexts();
+    resize(420, sizeHint().height());
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });

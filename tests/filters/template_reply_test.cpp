@@ -1,6 +1,7 @@
 // The automatic reply: which received mails may be answered, the once-a-day
 // memory, and the reply built from a template.
 #include "core/address_helpers.h"
+#include "filters/filter_lists.h"
 #include "filters/template_reply.h"
 #include "maillib/message.h"
 
@@ -118,6 +119,24 @@ TEST(TemplateReply, AnAutomaticAnswerIsNotAnsweredAgain) {
     EXPECT_EQ(ExtractAddress(from), "bob@two.example");
     EXPECT_TRUE(AutoReplyAllowed(Headers({"Subject: Hello"}), first.From, {"bob@two.example"}));
     EXPECT_FALSE(AutoReplyAllowed(arrived.Headers, from, {"alice@one.example"}));
+}
+
+TEST(TemplateReply, AnHttpmailReplyOfASendRunWaitsForTheNextCheck) {
+    TakePendingReplies();
+    FilterLists lists;
+    FilterRule rule;
+    rule.Parameter = "Away";
+    TMailAccount account = Account("desk@example.org");
+    account.Protocol = 2;
+    TMailFile mail;
+    mail.From = "ann@example.com";
+    RunReplyAction(lists, mail, rule, account, true);
+    EXPECT_EQ(PendingReplyCount(), 1u);
+    const std::vector<THMRecord> pending = TakePendingReplies();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].TemplateName, "Away");
+    EXPECT_EQ(pending[0].Mail.From, "ann@example.com");
+    EXPECT_EQ(PendingReplyCount(), 0u);
 }
 
 } // namespace

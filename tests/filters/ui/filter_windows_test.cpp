@@ -185,6 +185,14 @@ TEST_F(FilterWindowsTest, TheEditorsListsFollowTheChoices) {
     e.ComboBox2->setCurrentIndex(0);
     e.ComboBox2Change();
     EXPECT_EQ(e.ComboBox3->currentText(), QStringLiteral("Away"));
+    std::vector<std::string> texts = LanguageTexts.Texts();
+    texts[807] = "Betreff enthält";
+    LanguageTexts.Assign(texts);
+    e.FillLanguageTexts();
+    EXPECT_EQ(e.ComboBox1->itemText(18), QStringLiteral("Betreff enthält")) << "the new language's text";
+    EXPECT_EQ(e.ComboBox1->currentIndex(), 8) << "the choice stays";
+    LoadEnglishTexts(test::ProgramDir());
+
     e.show();
     e.resize(400, 300);
     QApplication::processEvents();
