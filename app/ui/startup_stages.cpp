@@ -183,6 +183,10 @@ private:
 
 // The loaders of the subsystems that exist; the others leave their lists empty.
 void Program::LoadDatabase() {
+    // A step that fails before the filters' files must not leave the rules
+    // and the word model of the previous profile at work on this one's mail.
+    FilterRules = StringList();
+    BayesClear(BayesModel);
     ProfileLoaders loaders;
     loaders.MailAccounts = [] {
         if (const std::string damage = LoadAccountList(); !damage.empty())
