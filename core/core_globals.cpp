@@ -41,6 +41,8 @@ StringList ServerDelList;
 StringList UnreadList;
 StringList TemplateList;
 StringList AddressList;
+StringList BlackList;
+StringList SpamWords;
 
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> ProgramClosing{false};

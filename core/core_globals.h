@@ -85,6 +85,10 @@ extern StringList ServerDelList;   // "ServerDel.dat"; UnreadLock
 extern StringList UnreadList;      // "UnRead.dat"; UnreadLock
 extern StringList TemplateList;    // "Template.dat"
 extern StringList AddressList;     // "Address.dat", sorted; UnreadLock
+// The options' lists as stored; kept across a logout as the options dialog
+// keeps them. Workers see them only through the snapshots a run takes.
+extern StringList BlackList; // "SpamList.dat", sorted
+extern StringList SpamWords; // "SpamWords.dat", sorted
 
 // Flags read by worker threads while the main thread sets them.
 extern std::atomic<bool> StopRequested;

@@ -5,6 +5,7 @@
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/file_names.h"
+#include "core/text_file.h"
 
 #include <filesystem>
 
@@ -15,6 +16,18 @@ const std::vector<std::string> BuiltInWarnExtensions = {
     ".ade", ".adp", ".bas", ".bat", ".chm", ".cmd", ".com", ".cpl", ".crt", ".exe", ".hlp", ".hta",
     ".inf", ".ins", ".isp", ".js",  ".jse", ".lnk", ".mdb", ".mde", ".msc", ".msi", ".msp", ".mst",
     ".pcd", ".pif", ".reg", ".scr", ".sct", ".shs", ".url", ".vbe", ".vbs", ".wsc", ".wsf", ".wsh"};
+
+// "errection" stands twice as it always did; the sorted list keeps both.
+// clang-format off
+const std::vector<std::string> BuiltInSpamWords = {
+    "antidote", "bank", "blasen", "calis", "carbon", "casino", "cheap", "cheep", "chemist", "cialis",
+    "company", "corel", "credit", "dollar", "drug", "drugs", "errection", "errection", "health", "jackpot",
+    "jeckpot", "just cents on the dollar", "logo", "Lowprice", "mail delivery", "million", "mortage",
+    "muscle", "news", "nigeria", "oem", "\xC3\x96l", "penis", "pharmac", "pharmacy", "pill", "pills",
+    "postbank", "pussi", "Pussies", "pussy", "rate", "relax", "rolex", "saving your money", "schwanz", "sex",
+    "ship", "smallcap", "so hot you'll tell", "sperm", "stock", "success", "tits", "vallium", "valuim",
+    "viagra"};
+// clang-format on
 
 namespace {
 
@@ -59,6 +72,28 @@ bool AddTrustedAddress(std::string_view text) {
     TrustedAddresses = std::move(next);
     SafeSave(UserFolder + "MList.dat", bytes);
     return true;
+}
+
+void LoadBlackList() {
+    const std::string file = UserFolder + "SpamList.dat";
+    BlackList = StringList();
+    BlackList.SetSorted(true);
+    if (std::filesystem::exists(file)) BlackList.LoadFromFile(file);
+}
+
+void LoadSpamWords() {
+    const std::string file = UserFolder + "SpamWords.dat";
+    if (!std::filesystem::exists(file)) {
+        if (!SpamWords.Empty()) return;
+        SpamWords.SetSorted(true);
+        for (const std::string& word : BuiltInSpamWords)
+            SpamWords.Add(word);
+        return;
+    }
+    SpamWords = StringList();
+    SpamWords.SetSorted(true);
+    for (std::string& word : LoadTextFile(file).lines)
+        SpamWords.Add(std::move(word));
 }
 
 std::string WarnExtensionOf(std::string_view fileName) {

@@ -1,9 +1,12 @@
 #pragma once
-// Two list settings of the profile that the mail views need: the trusted
-// senders ("MList.dat", TrustedAddresses) and the warn list of attachment
-// extensions ("Warn.dat", WarnExtensions). Both are ANSI files, one entry a
-// line. Main thread, at login; workers read the trusted senders through a
-// snapshot (SharedList), which the main thread replaces whole.
+// The list settings of the profile that the mail views and the spam tests
+// need: the trusted senders ("MList.dat", TrustedAddresses), the warn list of
+// attachment extensions ("Warn.dat", WarnExtensions), the black list
+// ("SpamList.dat", BlackList) and the spam words ("SpamWords.dat",
+// SpamWords, UTF-16 text). The others are ANSI files, one entry a line. Main
+// thread, at login; workers read the trusted senders through a snapshot
+// (SharedList), which the main thread replaces whole, the warn list without
+// a lock and the spam lists only through the snapshots a run takes.
 
 #include <string>
 #include <string_view>
@@ -28,6 +31,18 @@ void LoadTrustedAddresses();
 // True when it was added. Throws FileError when the file cannot be written
 // (the address stays trusted for the session).
 bool AddTrustedAddress(std::string_view text);
+
+// The spam words of a profile without "SpamWords.dat", as stored.
+extern const std::vector<std::string> BuiltInSpamWords;
+
+// BlackList emptied (sorted), then filled from UserFolder + "SpamList.dat"
+// when it exists. Throws FileError when it cannot be read.
+void LoadBlackList();
+
+// SpamWords from UserFolder + "SpamWords.dat" when it exists (sorted), else
+// left as it is: the built-in words at the first login, the previous
+// profile's after a logout. Throws FileError when it cannot be read.
+void LoadSpamWords();
 
 // The extension that decides whether opening a file asks first: the name's
 // last one with its dot, lower-cased, after the dots and blanks at the end

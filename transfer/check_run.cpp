@@ -14,6 +14,7 @@
 #include "transfer/account_list.h"
 #include "transfer/account_passwords.h"
 #include "transfer/auto_check_countdown.h"
+#include "transfer/incoming_filters.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/index_group_save.h"
 #include "transfer/save_thread.h"
@@ -119,6 +120,7 @@ void StartMailCheck(const std::string& command, bool headersFirst, bool timerRun
     CheckRunning = true;
     CancelPasswordRequest();
     CheckIncomingProxy = ReadIncomingProxy();
+    TakeCheckFilterSnapshots();
     auto run = std::make_shared<ChkMThread>();
     run->Command = command;
     run->HeadersFirst = headersFirst;

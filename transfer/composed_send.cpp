@@ -6,6 +6,7 @@
 #include "store/mail_moves.h"
 #include "store/message_index.h"
 #include "transfer/account_list.h"
+#include "transfer/check_run.h"
 #include "transfer/outgoing_filters.h"
 #include "transfer/recipient_lists.h"
 #include "transfer/send_jobs.h"
@@ -110,6 +111,7 @@ void FileSentCopies(SendMThread& run) {
             run.Msg->CCList.Clear();
             run.Msg->BccList.Clear();
         }
+        bool checkMailAfter = false;
         for (std::size_t i = 0; i < run.RecipientList.Count(); ++i) {
             TMailFile copy = run.Mail;
             copy.From = run.SenderAccount.Address;
@@ -117,9 +119,12 @@ void FileSentCopies(SendMThread& run) {
             copy.Folder = run.SenderAccount.SentFolder;
             if (i > 0) copy.Cc.clear();
             run.Msg->Recipients.SetEMailAddresses(copy.ToAddress);
-            ApplyFilterRules([&] { return run.Composed.Mail.TextBody.Text(); }, copy, run.SenderAccount);
+            checkMailAfter |=
+                ApplyFilterRules([&] { return run.Composed.Mail.TextBody.Text(); }, copy, run.SenderAccount);
             FileComposedCopy(copy, *run.Msg, texts[i]);
         }
+        // A rule asked for a check once the sent copies are filed.
+        if (checkMailAfter) StartMailCheck("", false, false);
         const TMailFile& source = run.Composed.SourceMail;
         if (!source.Id.empty()) {
             if (run.Composed.SendAgain)

@@ -7,6 +7,7 @@
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/text_helpers.h"
+#include "core/unicode_case.h"
 #include "store/folder_counters.h"
 #include "store/folder_paths.h"
 #include "store/folder_settings.h"
@@ -17,6 +18,7 @@
 #include "store/stored_message.h"
 #include "store/unread_list.h"
 #include "transfer/check_run.h"
+#include "transfer/incoming_filters.h"
 #include "transfer/index_group_save.h"
 #include "transfer/receipt_file.h"
 #include "transfer/transfer_globals.h"
@@ -127,6 +129,10 @@ bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, co
     stepDone();
 
     if (stopped()) return false;
+    // Taken before storing, which empties the message's header fields.
+    const TIdHeaderList headers = mail.Message.Headers;
+    StringList textLines;
+    textLines.SetText(UnicodeLowerCase(MessageText(mail.Message)));
     // A renamed attachment lives only in the message: the stored copy is
     // written from it, so that the copy lists the name the record does.
     if (renamed)
@@ -135,7 +141,17 @@ bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, co
         StoreMessage(mail.Record, mail.Message, mail.Raw);
     stepDone();
 
-    mail.Read = mail.Seen;
+    IncomingFilterMail filtered{headers, textLines, mail.Record, mail.Account};
+    try {
+        ApplyIncomingFilterRules(filtered);
+    } catch (const std::exception& e) {
+        // The mail is filed all the same, where the rules left it.
+        CheckLog(std::string("Filter rules: ") + e.what());
+    }
+    mail.DeleteOnServer = filtered.DeleteOnServer;
+    mail.Read = filtered.Read || mail.Seen;
+    stepDone();
+
     TFolder folder;
     LoadFolderSettings(mail.Record.Folder, folder);
     mail.Notify = !folder.NoNewMailMessage;

@@ -34,7 +34,8 @@ struct MailToFile {
     std::string ReceiptAddress; // where a read receipt is asked for; empty when none is
     bool FolderCreated = false; // the folder's settings were added for this mail
     bool Read = false;
-    bool Notify = false; // the folder's settings allow new-mail messages
+    bool Notify = false;         // the folder's settings allow new-mail messages
+    bool DeleteOnServer = false; // a filter rule asks to delete the message on the server
 };
 
 // What the caller lets the steps know and do between them.
@@ -48,8 +49,9 @@ struct FilingHooks {
 // Fills the record, reads the read-receipt address, chooses the folder
 // (httpMailFolder: the name of the server folder an httpmail mail comes from;
 // null for POP3 and IMAP), lists (and, as the options say, saves) the
-// attachments, stores the message in the body file and reads the folder's
-// new-mail setting. Returns false when stopped before the message was
+// attachments, stores the message in the body file, runs the spam tests and
+// the filter rules (incoming_filters.h) and reads the folder's new-mail
+// setting. Returns false when stopped before the message was
 // stored. Throws when the mail cannot be stored; the index is not touched
 // either way.
 bool StoreDownloadedMail(MailToFile& mail, const std::string* httpMailFolder, const FilingHooks& hooks);

@@ -264,7 +264,7 @@ bool SaveMThread::FinalPhase(MailToFile& mail, bool stored) {
         // Only a mail that is in the index may go from the server.
         const bool deleteOnServer = AccountCopy.Protocol == 0 && !AccountCopy.LeaveOnServer && !CheckMode &&
                                     !AccountCopy.PreviewHeaders;
-        if (indexed && deleteOnServer) ServerDeleteList.Add(std::to_string(MsgNo));
+        if (indexed && (deleteOnServer || mail.DeleteOnServer)) ServerDeleteList.Add(std::to_string(MsgNo));
     }
     // An indexed mail keeps its unread mark and counts even while the program closes.
     if (!indexed) return false;

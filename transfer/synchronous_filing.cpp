@@ -6,6 +6,7 @@
 #include "transfer/check_run.h"
 #include "transfer/index_group_save.h"
 #include "transfer/message_filing.h"
+#include "transfer/transfer_globals.h"
 
 namespace zora {
 
@@ -36,6 +37,7 @@ bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& r
             SaveIndexGroupWhenDue();
             AnnounceDownloadedMail(mail, {.SaveUnreadFile = true, .AddressOnlyWhenNew = true});
             QueueReceiptRequest(mail);
+            if (mail.DeleteOnServer) HttpMailDeleteList.Add(std::to_string(DownloadQuestionMsgNo));
             filed = true;
         }
     } catch (...) {

@@ -20,6 +20,7 @@
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
 #include "feeds/ui/nf_form.h"
+#include "filters/filter_hooks.h"
 #include "filters/ui/filter_list_window.h"
 #include "filters/ui/filter_rule_editor.h"
 #include "mainwindow/ui/about_box.h"
@@ -137,6 +138,7 @@ void Program::CreateWindows() {
     Create(Form7);
     Create(Form9);
     Create(Form15);
+    InstallFilterHooks();
     Create(IMContacts);
     Create(emPrw);
     Form1->SetServerPreview(emPrw);

@@ -26,6 +26,10 @@
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
 #include "core/version_check.h"
+#include "filters/bayes_model.h"
+#include "filters/filter_hooks.h"
+#include "filters/filter_rules.h"
+#include "filters/ui/filter_list_window.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/session_log.h"
 #include "mainwindow/ui/command_line_actions.h"
@@ -189,6 +193,10 @@ private:
 
 // The loaders of the subsystems that exist; the others leave their lists empty.
 void Program::LoadDatabase() {
+    // A step that fails before the filters' files must not leave the rules
+    // and the word model of the previous profile at work on this one's mail.
+    FilterRules = StringList();
+    BayesClear(BayesModel);
     ProfileLoaders loaders;
     loaders.MailAccounts = [] {
         if (const std::string damage = LoadAccountList(); !damage.empty())
@@ -196,6 +204,14 @@ void Program::LoadDatabase() {
     };
     loaders.Calendar = [] {
         if (const std::string damage = LoadCalendarEntries(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
+    };
+    loaders.Actions = [] {
+        if (const std::string damage = LoadFilterRuleFile(); !damage.empty())
+            ShowMessage(QString::fromStdString(damage));
+    };
+    loaders.Bayes = [] {
+        if (const std::string damage = LoadBayesFile(); !damage.empty())
             ShowMessage(QString::fromStdString(damage));
     };
     loaders.ReceiptAddresses = LoadReceiptList;
@@ -217,6 +233,8 @@ void Program::LoadListsAndTemplates() {
     LoadProxySettings(CurrentProxy);
     PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
     LoadTrustedAddresses();
+    LoadSpamLists();
+    Form15->LoadFilterRules();
     Form2->ShowListSettings();
 }
 

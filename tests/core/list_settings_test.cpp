@@ -3,7 +3,9 @@
 // read the list.
 
 #include "core/core_globals.h"
+#include "core/file_helpers.h"
 #include "core/list_settings.h"
+#include "core/text_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>
@@ -25,6 +27,8 @@ protected:
         UserFolder = saved_;
         WarnExtensions = StringList();
         TrustedAddresses = StringList();
+        BlackList = StringList();
+        SpamWords = StringList();
     }
     test::TempDir profile_;
     std::string saved_;
@@ -114,6 +118,25 @@ TEST_F(ListSettingsTest, WorkersReadWhileTheMainThreadAdds) {
     EXPECT_EQ(TrustedAddresses.Count(), 100u);
     EXPECT_TRUE(IsTrustedSender("r99@example.test"));
     EXPECT_GT(found.load(), 0);
+}
+
+// The spam words: the built-in ones while no file exists, else the file's
+// UTF-16 lines; the black list only from its file.
+TEST_F(ListSettingsTest, SpamListsComeFromTheirFilesOrTheBuiltInWords) {
+    SpamWords = StringList();
+    LoadSpamWords();
+    EXPECT_EQ(SpamWords.Count(), BuiltInSpamWords.size());
+    EXPECT_GE(SpamWords.IndexOf("\xC3\x96l"), 0);
+    SaveUtf16LeTextFile(profile_.file("SpamWords.dat"), {"größe", "casino"});
+    LoadSpamWords();
+    EXPECT_EQ(SpamWords.Lines(), (std::vector<std::string>{"casino", "größe"}));
+
+    BlackList.Add("left@over");
+    LoadBlackList();
+    EXPECT_TRUE(BlackList.Empty());
+    WriteStringToFile("spam@example.net\r\nbad@example.org\r\n", profile_.file("SpamList.dat"));
+    LoadBlackList();
+    EXPECT_EQ(BlackList.Lines(), (std::vector<std::string>{"bad@example.org", "spam@example.net"}));
 }
 
 } // namespace
