@@ -51,7 +51,7 @@ std::string Trimmed(std::string_view text) {
 bool HeaderIs(std::string_view line, std::string_view name) {
     if (line.size() <= name.size() || line[name.size()] != ':') return false;
     return std::equal(name.begin(), name.end(), line.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
 }
 
 // Every reply of the exchange passes here (a challenge answered is a reply of

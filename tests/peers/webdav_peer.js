@@ -24,7 +24,9 @@
 // (what follows the first empty line) is filed in "sentitems" as well.
 'use strict';
 const http = require('http');
-const https = require('https');
+const net = require('net');
+const tls = require('tls');
+const { Duplex } = require('stream');
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
@@ -57,7 +59,7 @@ function headerOf(bytes, name) {
     return m ? m[1] : '';
 }
 
-function authorize(req, user, account) {
+function authorize(req, method, user, account) {
     const header = req.headers.authorization || '';
     if (!header) return 'none';
     if (account.auth === 'digest') {
@@ -66,7 +68,7 @@ function authorize(req, user, account) {
         for (const m of header.slice(7).matchAll(/(\w+)=(?:"([^"]*)"|([^,\s]*))/g)) f[m[1]] = m[2] !== undefined ? m[2] : m[3];
         if (f.username !== user || !nonces.has(f.nonce) || f.uri !== req.url) return 'bad';
         const ha1 = md5(`${user}:zora:${account.password}`);
-        const ha2 = md5(`${req.method}:${f.uri}`);
+        const ha2 = md5(`${method}:${f.uri}`);
         const want = f.qop ? md5(`${ha1}:${f.nonce}:${f.nc}:${f.cnonce}:${f.qop}:${ha2}`) : md5(`${ha1}:${f.nonce}:${ha2}`);
         return f.response === want ? 'ok' : 'bad';
     }
@@ -190,6 +192,9 @@ function fault(user, home, method, rest) {
 }
 
 function handle(listener, scheme, req, res, body) {
+    // One request a connection: the method of its first line stays known (see serve).
+    res.setHeader('Connection', 'close');
+    const method = req.headers['x-peer-method'] || req.method;
     const url = new URL(req.url, `${scheme}://${req.headers.host}`);
     const segments = url.pathname.split('/');
     const user = decodeURIComponent(segments[1] || '');
@@ -200,14 +205,14 @@ function handle(listener, scheme, req, res, body) {
         return res.end('No such account\n');
     }
     const rest = segments.slice(2).join('/');
-    const auth = authorize(req, user, account);
-    const fields = [req.method, url.pathname, listener, auth, req.headers.depth, req.headers.destination,
+    const auth = authorize(req, method, user, account);
+    const fields = [method, url.pathname, listener, auth, req.headers.depth, req.headers.destination,
         req.headers.saveinsent, req.headers['content-type'], req.headers['user-agent'],
-        req.method === 'PROPFIND' || req.method === 'BMOVE' ? body.toString('utf8') : String(body.length)];
+        method === 'PROPFIND' || method === 'BMOVE' ? body.toString('utf8') : String(body.length)];
     fs.appendFileSync(path.join(home, 'requests.log'), fields.map(v => encodeURIComponent(v || '')).join('\t') + '\n');
     if (auth !== 'ok') return challenge(res, account);
 
-    const f = fault(user, home, req.method, rest);
+    const f = fault(user, home, method, rest);
     if (f && f.status) {
         res.writeHead(f.status, { 'Content-Type': f.contentType || 'text/plain' });
         return res.end(f.body || '');
@@ -223,9 +228,9 @@ function handle(listener, scheme, req, res, body) {
     }
     const base = `${scheme}://${req.headers.host}/${user}/`;
     let status = 207, type = 'text/xml; charset="utf-8"', reply;
-    if (req.method === 'PROPFIND' && (rest === '' || rest === 'folders/' || /^folders\/[^/]+\/$/.test(rest))) {
+    if (method === 'PROPFIND' && (rest === '' || rest === 'folders/' || /^folders\/[^/]+\/$/.test(rest))) {
         reply = Buffer.from(propfind(base, home, account, decodeURIComponent(rest)), 'utf8');
-    } else if (req.method === 'GET' && /^folders\/[^/]+\/[^/]+$/.test(rest)) {
+    } else if (method === 'GET' && /^folders\/[^/]+\/[^/]+$/.test(rest)) {
         const [folder, name] = rest.slice('folders/'.length).split('/').map(decodeURIComponent);
         const file = path.join(home, 'folders', folder, name);
         if (folder.includes('..') || name.includes('..') || !fs.existsSync(file)) {
@@ -235,9 +240,9 @@ function handle(listener, scheme, req, res, body) {
         status = 200;
         type = 'message/rfc822';
         reply = fs.readFileSync(file);
-    } else if (req.method === 'BMOVE' && /^folders\/[^/]+\/$/.test(rest)) {
+    } else if (method === 'BMOVE' && /^folders\/[^/]+\/$/.test(rest)) {
         reply = Buffer.from(bmove(home, account, decodeURIComponent(rest), req, body), 'utf8');
-    } else if (req.method === 'POST' && rest === 'sendmsg') {
+    } else if (method === 'POST' && rest === 'sendmsg') {
         post(home, req, body);
         status = 200;
         type = 'text/plain';
@@ -249,6 +254,35 @@ function handle(listener, scheme, req, res, body) {
     res.writeHead(status, { 'Content-Type': type, 'Content-Length': reply.length });
     if (f && f.cut !== undefined) return res.write(reply.subarray(0, f.cut), () => res.socket.destroy());
     res.end(reply);
+}
+
+// Node's HTTP parser knows no BMOVE: the first line of each connection
+// (one request each, every answer closes it) goes to the parser as a MOVE
+// that carries the method it had in a header of its own.
+function rewritten(raw) {
+    const stream = new Duplex({
+        read() {},
+        write(chunk, encoding, done) { raw.write(chunk, done); },
+        final(done) { raw.end(); done(); },
+        destroy(err, done) { raw.destroy(); done(err); },
+    });
+    let head = '';
+    let passing = false;
+    raw.on('data', data => {
+        if (passing) return stream.push(data);
+        head += data.toString('latin1');
+        const end = head.indexOf('\r\n');
+        if (end < 0) return;
+        const line = head.slice(0, end);
+        const m = line.match(/^([A-Z-]+) (.*)$/);
+        const first = m && m[1] === 'BMOVE' ? `MOVE ${m[2]}\r\nX-Peer-Method: BMOVE` : line;
+        stream.push(Buffer.from(first + head.slice(end), 'latin1'));
+        passing = true;
+    });
+    raw.on('end', () => stream.push(null));
+    raw.on('error', () => stream.destroy());
+    raw.on('close', () => stream.destroy());
+    return stream;
 }
 
 function serve(key, scheme, host, options) {
@@ -265,7 +299,9 @@ function serve(key, scheme, host, options) {
             }
         });
     };
-    const server = scheme === 'https' ? https.createServer(options, onRequest) : http.createServer(onRequest);
+    const parser = http.createServer(onRequest);
+    const accept = raw => parser.emit('connection', rewritten(raw));
+    const server = scheme === 'https' ? tls.createServer(options, accept) : net.createServer(accept);
     server.on('error', err => console.error(`${key}: ${err.message}`));
     server.listen(0, host, () => {
         ports[key] = server.address().port;
