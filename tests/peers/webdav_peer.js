@@ -13,6 +13,7 @@
 //   ROOT_DIR/USER/faults.json    optional: [{"method": "GET", "match": "part of the path",
 //                                "times": 1, then one of "status" (with "body", "contentType"),
 //                                "cut" (bytes of the body sent before the connection ends),
+//                                "stall" (bytes of the body sent, then nothing more),
 //                                "redirect" ("other": the same path on WEBDAV_OTHER_PORT) or
 //                                "reply" (the body of a 207 answer in place of the real one)}]
 // The account's address is http(s)://HOST:PORT/USER/. Every request is
@@ -253,6 +254,7 @@ function handle(listener, scheme, req, res, body) {
     }
     res.writeHead(status, { 'Content-Type': type, 'Content-Length': reply.length });
     if (f && f.cut !== undefined) return res.write(reply.subarray(0, f.cut), () => res.socket.destroy());
+    if (f && f.stall !== undefined) return res.write(reply.subarray(0, f.stall)); // and nothing more
     res.end(reply);
 }
 

@@ -6,19 +6,26 @@
 // deferred filter replies.
 
 #include "core/core_globals.h"
+#include "core/main_thread_queue.h"
 #include "maillib/message.h"
 #include "store/stored_message.h"
 #include "tests/support/webdav_peer.h"
 #include "tests/transfer/pop3_check_fixture.h"
+#include "transfer/account_derived_lists.h"
+#include "transfer/account_list.h"
 #include "transfer/check_questions.h"
+#include "transfer/composed_send.h"
 #include "transfer/httpmail_replies.h"
 #include "transfer/httpmail_send.h"
 #include "transfer/leading_dots.h"
+#include "transfer/outgoing_filters.h"
 #include "transfer/pending_replies.h"
 #include "transfer/smtp_send.h"
 #include "transfer/transfer_globals.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -250,6 +257,25 @@ TEST_F(HttpMailCheckTest, ACutMessageIsFiledOnceByTheNextCheck) {
     EXPECT_THAT(test::WebDavMessageNames(user, "deleteditems"), ElementsAre("1.eml", "2.eml", "3.eml"));
 }
 
+// The stop of the check ends a download under way at once, long before
+// the read time-out would, and nothing of the message is filed.
+TEST_F(HttpMailCheckTest, AStopEndsADownloadUnderWay) {
+    const WebDavUser user = test::NewWebDavUser("stop");
+    test::PutWebDavMessage(user, "inbox", "1.eml", Mail("1"));
+    test::PutWebDavMessage(user, "inbox", "2.eml", Mail("2"));
+    test::SetWebDavFaults(user, R"([{"method": "GET", "match": "2.eml", "stall": 30}])");
+    whileRunning_ = [&user] {
+        if (!Requests(user, "GET").empty()) StopRequested = true;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    RunCheck(Account("Stopped", user));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(IdReadTimeoutDefault / 1000));
+    EXPECT_FALSE(Logged("Couldn't check Stopped")) << ::testing::PrintToString(window_.Log());
+    EXPECT_THAT(RecordsOf("Stopped"), IsEmpty());
+    EXPECT_THAT(Requests(user, "GET"), ElementsAre("folders/inbox/2.eml"));
+    StopRequested = false;
+}
+
 TEST_F(HttpMailCheckTest, RefusedMovesAndBrokenListsEndClearlyAndLoseNothing) {
     const struct {
         const char* name;
@@ -292,15 +318,24 @@ TEST_F(HttpMailCheckTest, RefusedMovesAndBrokenListsEndClearlyAndLoseNothing) {
     }
 }
 
+// The reply rule of a sent httpmail mail is deferred to the next check (here
+// the rule's stand-in defers it as the filter engine's reply action does);
+// a refused reply stays for the check after.
 TEST_F(HttpMailCheckTest, ADeferredReplyGoesOutOnceAtTheEndOfACheck) {
     const WebDavUser user = test::NewWebDavUser("replies");
-    test::PutWebDavMessage(user, "inbox", "1.eml", Mail("1"));
     const TMailAccount account = Account("Replies", user);
+    StoreAccount(account);
+    FillAccountDerivedLists();
+    SetOutgoingFilterRules([](const std::string& text, TMailFile& record, const TMailAccount& a) {
+        if (a.Protocol == 2 && text.find("please answer") != std::string::npos)
+            AddPendingReply({record, a, "Thanks"});
+        return false;
+    });
     int sent = 0;
     SetTemplateReplySender([&](const THMRecord& entry) {
         StringList lines;
-        lines.Add("MAIL FROM: <me@x.org>");
-        lines.Add("RCPT TO:<" + entry.Mail.From + ">");
+        lines.Add("MAIL FROM: <" + entry.MailAccount.Address + ">");
+        lines.Add("RCPT TO:<" + entry.Mail.ToAddress + ">");
         lines.Add("");
         lines.Add("Subject: Re: " + entry.Mail.Subject);
         lines.Add("");
@@ -309,11 +344,22 @@ TEST_F(HttpMailCheckTest, ADeferredReplyGoesOutOnceAtTheEndOfACheck) {
         if (failure.empty()) ++sent;
         return failure;
     });
-    TMailFile answered;
-    answered.Subject = "question";
-    answered.From = "asker@x.org";
-    // As a send of the account's mail defers it; the first attempt is refused.
-    AddPendingReply({answered, account, "Thanks"});
+
+    auto run = std::make_shared<SendMThread>();
+    run->Composed.AccountName = account.Name;
+    run->Composed.Mail.ToText = "asker@x.org";
+    run->Composed.Mail.Subject = "question";
+    run->Composed.Mail.TextBody.SetText("Hello, please answer\r\n");
+    bool ended = false;
+    StartSendThread(run, [&](SendMThread&) { ended = true; });
+    for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !ended && std::chrono::steady_clock::now() < limit;)
+        RunMainThreadTasks();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run->ErrorText, "");
+    EXPECT_THAT(test::WebDavPosts(user), testing::SizeIs(1));
+    EXPECT_EQ(PendingReplyCount(), 1u);
+
     test::SetWebDavFaults(user, R"([{"method": "POST", "times": 1, "status": 550, "body": "Try later"}])");
     RunCheck(account);
     EXPECT_EQ(sent, 0);
@@ -328,7 +374,9 @@ TEST_F(HttpMailCheckTest, ADeferredReplyGoesOutOnceAtTheEndOfACheck) {
     EXPECT_EQ(requests.back().method, "POST"); // after the folders
     RunCheck(account);
     EXPECT_EQ(sent, 1);
-    EXPECT_THAT(test::WebDavPosts(user), testing::SizeIs(1));
+    ASSERT_THAT(test::WebDavPosts(user), testing::SizeIs(2));
+    EXPECT_THAT(test::WebDavPosts(user)[1], HasSubstr("RCPT TO:<asker@x.org>\r\n\r\nSubject: Re: question\r\n"));
+    SetOutgoingFilterRules({});
 }
 
 TEST_F(HttpMailCheckTest, SendingPostsTheBytesAsWrittenAndReportsARefusal) {
