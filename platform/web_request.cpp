@@ -50,8 +50,9 @@ std::string Trimmed(std::string_view text) {
 
 bool HeaderIs(std::string_view line, std::string_view name) {
     if (line.size() <= name.size() || line[name.size()] != ':') return false;
-    return std::equal(name.begin(), name.end(), line.begin(),
-                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+    return std::equal(name.begin(), name.end(), line.begin(), [](char lower, char c) {
+        return std::tolower(static_cast<unsigned char>(c)) == lower;
+    });
 }
 
 // Every reply of the exchange passes here (a challenge answered is a reply of
@@ -107,7 +108,8 @@ void Throw(CURLcode code, const Transfer& t, const char* detail) {
 
 Url ParsedUrl(const std::string& url) {
     Url u(curl_url(), curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {nullptr, curl_url_cleanup};
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return {nullptr, curl_url_cleanup};
     return u;
 }
 
@@ -141,7 +143,8 @@ WebReply SendWebRequest(const WebRequest& request) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
     // A server that sends nothing for the read time-out has stalled.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(request.ReadTimeoutMs / 1000)));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, static_cast<long>(request.ReadTimeoutMs / 1000)));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);

@@ -1,10 +1,9 @@
 #include "platform/xml_document.h"
 
+#include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -88,7 +87,8 @@ std::string XmlElement::LocalName() const {
 
 XmlDocument::XmlDocument(std::string_view text, bool forceUtf8) {
     Init();
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw XmlParseError("The document is too large.", 0, 0);
+    if (text.size() > static_cast<std::size_t>(INT32_MAX))
+        throw XmlParseError("The document is too large.", 0, 0);
     Context ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw XmlParseError("The document could not be read (out of memory).", 0, 0);
     ctxt->sax->internalSubset = RefuseDocumentType;
@@ -99,16 +99,19 @@ XmlDocument::XmlDocument(std::string_view text, bool forceUtf8) {
                              forceUtf8 ? "UTF-8" : nullptr, options);
     const bool refused = ctxt->_private != nullptr;
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
-    if (refused || (doc_ != nullptr && !ctxt->wellFormed) || doc_ == nullptr || xmlDocGetRootElement(doc_) == nullptr) {
+    if (refused || (doc_ != nullptr && !ctxt->wellFormed) || doc_ == nullptr ||
+        xmlDocGetRootElement(doc_) == nullptr) {
         if (doc_ != nullptr) xmlFreeDoc(doc_);
         doc_ = nullptr;
-        if (refused) throw XmlParseError("The document declares a document type, which is not accepted.", 0, 0);
+        if (refused)
+            throw XmlParseError("The document declares a document type, which is not accepted.", 0, 0);
         if (error != nullptr && error->code != XML_ERR_OK) {
             std::string message = error->message != nullptr ? error->message : "not well-formed";
             while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
                 message.pop_back();
-            throw XmlParseError("The document does not parse: " + message + " (line " + std::to_string(error->line) +
-                                    ", column " + std::to_string(error->int2) + ").",
+            throw XmlParseError("The document does not parse: " + message + " (line " +
+                                    std::to_string(error->line) + ", column " + std::to_string(error->int2) +
+                                    ").",
                                 error->line, error->int2);
         }
         throw XmlParseError("The document is empty.", 0, 0);
@@ -128,11 +131,20 @@ std::string XmlEscaped(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

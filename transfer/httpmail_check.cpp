@@ -74,12 +74,13 @@ bool CheckMessage(ChkMThread& run, HttpMailState& state, const TFolderInfo& fold
         message.LoadFromStream(in);
         const DownloadedTexts texts = ReadDownloadedTexts(message);
         // Mail filed before its address was kept is known by its sender, Message-ID and date.
-        const bool isNew = IsUnknownMail2(texts.MessageId, texts.SenderText, account.Name, message.Date, account,
-                                          idx, HttpMailDeleteList, account.ServerDays);
+        const bool isNew = IsUnknownMail2(texts.MessageId, texts.SenderText, account.Name, message.Date,
+                                          account, idx, HttpMailDeleteList, account.ServerDays);
         bool inIndex = !isNew;
         if (isNew) {
             ++run.Downloaded;
-            announced = HttpMailStoreMessage(run, raw, message, texts, folder.DisplayName, account, mail.Href, inIndex);
+            announced = HttpMailStoreMessage(run, raw, message, texts, folder.DisplayName, account, mail.Href,
+                                             inIndex);
         }
         // Only mail that is in the index may go from the server; a mail whose
         // filing failed was asked about, and the answer decides.
@@ -132,9 +133,9 @@ int CheckFolder(ChkMThread& run, HttpMailState& state, const TFolderInfo& folder
 
 } // namespace
 
-bool HttpMailStoreMessage(ChkMThread& run, std::string& raw, TIdMessage& message, const DownloadedTexts& texts,
-                          const std::string& folderName, const TMailAccount& account, const std::string& href,
-                          bool& indexed) {
+bool HttpMailStoreMessage(ChkMThread& run, std::string& raw, TIdMessage& message,
+                          const DownloadedTexts& texts, const std::string& folderName,
+                          const TMailAccount& account, const std::string& href, bool& indexed) {
     indexed = false;
     run.MailFile = TMailFile{};
     run.MailFile.ServerUid = href;

@@ -26,8 +26,8 @@ int HttpMailCheckAccount(ChkMThread& run);
 // Files one downloaded message (raw dot-stuffed, message parsed from it)
 // under its address on the server; true as StoreDownloadedMessage.
 // indexed tells whether it is in the index now.
-bool HttpMailStoreMessage(ChkMThread& run, std::string& raw, TIdMessage& message, const DownloadedTexts& texts,
-                          const std::string& folderName, const TMailAccount& account, const std::string& href,
-                          bool& indexed);
+bool HttpMailStoreMessage(ChkMThread& run, std::string& raw, TIdMessage& message,
+                          const DownloadedTexts& texts, const std::string& folderName,
+                          const TMailAccount& account, const std::string& href, bool& indexed);
 
 } // namespace zora

@@ -86,9 +86,10 @@ WebReply HttpMailRequest(HttpMailState& state, const std::string& method, const 
             throw HttpMailError(Refusal(method, request.Url, reply));
         const std::string target = ResolveWebUrl(request.Url, reply.Location);
         if (target.empty() || WebOrigin(target) != home)
-            throw HttpMailError("The server sent " + method + " " + WebUrlForDisplay(request.Url) + " on to " +
-                                WebUrlForDisplay(target.empty() ? reply.Location : target) +
-                                ", another server; the request was not sent there with the account's password.");
+            throw HttpMailError(
+                "The server sent " + method + " " + WebUrlForDisplay(request.Url) + " on to " +
+                WebUrlForDisplay(target.empty() ? reply.Location : target) +
+                ", another server; the request was not sent there with the account's password.");
         request.Url = target;
     }
 }
@@ -100,7 +101,8 @@ bool HttpMailGetRoot(HttpMailState& state) {
         {"Content-Type", "text/xml"}, {"Depth", "0"}, kUserAgent};
     // Asked twice, as clients of this dialect do; the first answer only opens the session.
     HttpMailRequest(state, "PROPFIND", state.RootUrl, headers, std::string(HttpMailRootBody));
-    const WebReply reply = HttpMailRequest(state, "PROPFIND", state.RootUrl, headers, std::string(HttpMailRootBody));
+    const WebReply reply =
+        HttpMailRequest(state, "PROPFIND", state.RootUrl, headers, std::string(HttpMailRootBody));
     std::string_view text = reply.Body;
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
         text.remove_prefix(1);
@@ -147,7 +149,8 @@ void HttpMailParseMessageList(HttpMailState& state, const std::string& folderUrl
     try {
         list = ParseHttpMailMessages(Propfind(state, folderUrl, HttpMailMessageListBody), folderUrl);
     } catch (const HttpMailReplyError& e) {
-        throw HttpMailError("The message list of " + WebUrlForDisplay(folderUrl) + " cannot be read: " + e.what());
+        throw HttpMailError("The message list of " + WebUrlForDisplay(folderUrl) +
+                            " cannot be read: " + e.what());
     }
     for (int i = 0; i < list.Skipped; ++i)
         if (state.Log) state.Log(kSkippedText + folderUrl);
@@ -158,18 +161,19 @@ std::string HttpMailGetMessage(HttpMailState& state, const std::string& href) {
     return HttpMailRequest(state, "GET", href, {}, {}).Body;
 }
 
-void HttpMailMoveMessages(HttpMailState& state, const std::vector<std::string>& names, const std::string& sourceUrl,
-                          const std::string& targetUrl) {
+void HttpMailMoveMessages(HttpMailState& state, const std::vector<std::string>& names,
+                          const std::string& sourceUrl, const std::string& targetUrl) {
     const std::string target = Absolute(state, targetUrl, "the deleted items");
-    const WebReply reply =
-        HttpMailRequest(state, "BMOVE", sourceUrl,
-                        {kUserAgent, {"Destination", target}, {"Content-Type", "text/xml"}}, HttpMailMoveBody(names));
+    const WebReply reply = HttpMailRequest(
+        state, "BMOVE", sourceUrl, {kUserAgent, {"Destination", target}, {"Content-Type", "text/xml"}},
+        HttpMailMoveBody(names));
     if (reply.Status != 207) return;
     std::vector<std::string> failed;
     try {
         failed = HttpMailFailedItems(reply.Body);
     } catch (const HttpMailReplyError& e) {
-        throw HttpMailError("The answer to BMOVE " + WebUrlForDisplay(sourceUrl) + " cannot be read: " + e.what());
+        throw HttpMailError("The answer to BMOVE " + WebUrlForDisplay(sourceUrl) +
+                            " cannot be read: " + e.what());
     }
     if (failed.empty()) return;
     std::string text = "The server did not move every message of " + WebUrlForDisplay(sourceUrl) + ":";
@@ -182,7 +186,8 @@ void HttpMailMoveMessages(HttpMailState& state, const std::vector<std::string>& 
 void HttpMailPostMessage(HttpMailState& state, bool saveInSent, const std::string& text) {
     const std::string url = Absolute(state, state.SendUrl, "sending mail");
     HttpMailRequest(state, "POST", url,
-                    {{"SAVEINSENT", saveInSent ? "t" : "f"}, kUserAgent, {"Content-Type", "message/rfc821"}}, text);
+                    {{"SAVEINSENT", saveInSent ? "t" : "f"}, kUserAgent, {"Content-Type", "message/rfc821"}},
+                    text);
 }
 
 } // namespace zora

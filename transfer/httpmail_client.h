@@ -67,8 +67,8 @@ void HttpMailParseMessageList(HttpMailState& state, const std::string& folderUrl
 std::string HttpMailGetMessage(HttpMailState& state, const std::string& href);
 // One BMOVE of the names (hrefs relative to the source folder). Throws when
 // the server refused it, or refused one of the items.
-void HttpMailMoveMessages(HttpMailState& state, const std::vector<std::string>& names, const std::string& sourceUrl,
-                          const std::string& targetUrl);
+void HttpMailMoveMessages(HttpMailState& state, const std::vector<std::string>& names,
+                          const std::string& sourceUrl, const std::string& targetUrl);
 // POSTs the text (the envelope lines and the message, as bytes) to SendUrl.
 // Throws when the server refused it.
 void HttpMailPostMessage(HttpMailState& state, bool saveInSent, const std::string& text);

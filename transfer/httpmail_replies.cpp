@@ -89,12 +89,13 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::int32_t Count(const ResponseProps& props, std::string_view ns, std::string_view name, const std::string& href) {
+std::int32_t Count(const ResponseProps& props, std::string_view ns, std::string_view name,
+                   const std::string& href) {
     const std::optional<std::string> text = props.Text(ns, name);
     const std::optional<int> value = text ? ParseInt(Trimmed(*text)) : std::nullopt;
     if (!value)
-        throw HttpMailReplyError("The folder list gives no number for " + std::string(name) + " of the folder " +
-                                 href + ".");
+        throw HttpMailReplyError("The folder list gives no number for " + std::string(name) +
+                                 " of the folder " + href + ".");
     return *value;
 }
 
@@ -150,10 +151,14 @@ HttpMailRootUrls ParseHttpMailRoot(std::string_view bytes) {
             if (!prop.Is(kDav, "prop")) continue;
             for (const XmlElement& p : prop.Children()) {
                 const std::string value(Trimmed(p.Text()));
-                if (p.Is(kHttpMail, "sentitems")) urls.SentItemsUrl = value;
-                else if (p.Is(kHttpMail, "deleteditems")) urls.DeletedItemsUrl = value;
-                else if (p.Is(kHttpMail, "msgfolderroot")) urls.MsgFolderRootUrl = value;
-                else if (p.Is(kHttpMail, "outbox") || p.Is(kHttpMail, "sendmsg")) urls.SendUrl = value;
+                if (p.Is(kHttpMail, "sentitems"))
+                    urls.SentItemsUrl = value;
+                else if (p.Is(kHttpMail, "deleteditems"))
+                    urls.DeletedItemsUrl = value;
+                else if (p.Is(kHttpMail, "msgfolderroot"))
+                    urls.MsgFolderRootUrl = value;
+                else if (p.Is(kHttpMail, "outbox") || p.Is(kHttpMail, "sendmsg"))
+                    urls.SendUrl = value;
             }
         }
     }
@@ -192,8 +197,9 @@ std::unique_ptr<XmlDocument> LoadRepairedXml(std::string text, bool utf8) {
             const int line = e.Line();
             const int column = e.Column();
             // Only a stray character at a known place can go.
-            if (round == MaxHttpMailParseRepairs || line < 1 || static_cast<std::size_t>(line) > lines.size() ||
-                column - 1 < 1 || static_cast<std::size_t>(column - 1) > lines[line - 1].size())
+            if (round == MaxHttpMailParseRepairs || line < 1 ||
+                static_cast<std::size_t>(line) > lines.size() || column - 1 < 1 ||
+                static_cast<std::size_t>(column - 1) > lines[line - 1].size())
                 throw HttpMailReplyError(e.what());
             lines[line - 1].erase(static_cast<std::size_t>(column - 2), 1); // position P-1, from 1
             text = JoinLines(lines);
@@ -214,7 +220,8 @@ std::vector<TFolderInfo> ParseHttpMailFolders(std::string_view bytes) {
     for (const XmlElement& response : Responses(*doc)) {
         TFolderInfo folder;
         folder.Href = HrefOf(response);
-        if (folder.Href.empty()) throw HttpMailReplyError("The folder list names a folder without its address.");
+        if (folder.Href.empty())
+            throw HttpMailReplyError("The folder list names a folder without its address.");
         const ResponseProps props(response);
         folder.DisplayName = props.Text(kDav, "displayname").value_or("");
         folder.UnreadCount = Count(props, kHttpMail, "unreadcount", folder.Href);
@@ -227,7 +234,8 @@ std::vector<TFolderInfo> ParseHttpMailFolders(std::string_view bytes) {
 
 HttpMailMessageList ParseHttpMailMessages(std::string_view bytes, const std::string& folderUrl) {
     bool utf8 = false;
-    const std::unique_ptr<XmlDocument> doc = LoadRepairedXml(HttpMailRepairXml(HttpMailReplyText(bytes, utf8)), utf8);
+    const std::unique_ptr<XmlDocument> doc =
+        LoadRepairedXml(HttpMailRepairXml(HttpMailReplyText(bytes, utf8)), utf8);
     HttpMailMessageList list;
     for (const XmlElement& response : Responses(*doc)) {
         const ResponseProps props(response);
@@ -284,7 +292,8 @@ std::vector<std::string> HttpMailFailedItems(std::string_view bytes) {
         }
         if (!status) continue;
         const int code = StatusCode(status->Text());
-        if (code < 200 || code >= 300) failed.push_back(HrefOf(response) + " " + std::string(Trimmed(status->Text())));
+        if (code < 200 || code >= 300)
+            failed.push_back(HrefOf(response) + " " + std::string(Trimmed(status->Text())));
     }
     return failed;
 }

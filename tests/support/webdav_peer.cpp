@@ -3,8 +3,8 @@
 #include "tests/support/peers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,7 +52,8 @@ std::string Unescaped(const std::string& field) {
 std::string Token() {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
-    return std::to_string(::getpid()) + "x" + std::to_string(++counter) + "x" + std::to_string(device() % 100000);
+    return std::to_string(::getpid()) + "x" + std::to_string(++counter) + "x" +
+           std::to_string(device() % 100000);
 }
 
 } // namespace
@@ -72,7 +73,8 @@ WebDavUser NewWebDavUser(const std::string& hint, const WebDavUserOptions& optio
     if (!options.davPrefix.empty()) account += ", \"davPrefix\": \"" + options.davPrefix + "\"";
     WriteFile(fs::path(user.home) / "account.json", account + "}\n");
     user.url = "http://" + PeerValue("HOST") + ":" + PeerValue("WEBDAV_PORT") + "/" + user.name + "/";
-    user.tlsUrl = "https://" + PeerValue("TLS_HOST") + ":" + PeerValue("WEBDAVS_PORT") + "/" + user.name + "/";
+    user.tlsUrl =
+        "https://" + PeerValue("TLS_HOST") + ":" + PeerValue("WEBDAVS_PORT") + "/" + user.name + "/";
     return user;
 }
 
@@ -91,7 +93,8 @@ std::vector<std::string> WebDavMessageNames(const WebDavUser& user, const std::s
     const fs::path dir = fs::path(user.home) / "folders" / folder;
     if (!fs::exists(dir)) return names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (!entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename().string());
+        if (!entry.path().filename().string().starts_with("."))
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

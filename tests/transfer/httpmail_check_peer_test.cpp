@@ -33,18 +33,22 @@
 namespace zora {
 namespace {
 
+using test::WebDavUser;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using test::WebDavUser;
 
 // A message with an 8-bit body, a line "." and a line "..x": each must come
 // back as it was.
 std::string Mail(const std::string& tag, const std::string& date = "Mon, 21 Dec 2026 12:00:00 +0000") {
-    return "From: Sender " + tag + " <sender." + tag + "@example.org>\r\nTo: me@example.org\r\nSubject: " + tag +
-           "\r\nDate: " + date + "\r\nMessage-ID: <" + tag +
-           "@example.org>\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-           "Gr\xC3\xBC\xC3\x9F" "e from " + tag + "\r\n.\r\n..x\r\nend\r\n";
+    return "From: Sender " + tag + " <sender." + tag +
+           "@example.org>\r\nTo: me@example.org\r\nSubject: " + tag + "\r\nDate: " + date +
+           "\r\nMessage-ID: <" + tag +
+           "@example.org>\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
+           "8bit\r\n\r\n"
+           "Gr\xC3\xBC\xC3\x9F"
+           "e from " +
+           tag + "\r\n.\r\n..x\r\nend\r\n";
 }
 
 class HttpMailCheckTest : public test::Pop3CheckTest {
@@ -96,7 +100,8 @@ protected:
 
     bool LogHas(const std::string& part) {
         const auto log = window_.Log();
-        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 
     std::vector<std::string> Subjects(const std::string& account) {
@@ -120,7 +125,8 @@ TEST_F(HttpMailCheckTest, FilesNewMailLastFirstOnceAndNeverFetchesAKnownAddressA
     EXPECT_THAT(Requests(user, "GET"),
                 ElementsAre("folders/inbox/3%20c.eml", "folders/inbox/2%20b.eml", "folders/inbox/1%20a.eml"));
     // The special folders are never listed; the empty one is.
-    EXPECT_THAT(Requests(user, "PROPFIND"), ElementsAre("", "", "folders/", "folders/Lists/", "folders/inbox/"));
+    EXPECT_THAT(Requests(user, "PROPFIND"),
+                ElementsAre("", "", "folders/", "folders/Lists/", "folders/inbox/"));
     EXPECT_THAT(Subjects("Web"), ElementsAre("a", "b", "c"));
     for (const TMailFile& r : RecordsOf("Web")) {
         EXPECT_EQ(r.Folder, "Web\\Inbox\\");
@@ -221,9 +227,10 @@ TEST_F(HttpMailCheckTest, CredentialsNeverLeaveTheAccountsServer) {
     const std::string foreign = "http://" + test::PeerValue("WEBDAV_OTHER_HOST") + ":" +
                                 test::PeerValue("WEBDAV_OTHER_PORT") + "/" + other.name + "/folders/inbox/";
     test::SetWebDavFaults(
-        other, R"([{"method": "PROPFIND", "match": "folders/", "times": 1, "reply": "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" xmlns:hm=\"urn:schemas:httpmail:\"><D:response><D:href>)" +
-                   foreign +
-                   R"(</D:href><D:propstat><D:prop><D:displayname>inbox</D:displayname><hm:unreadcount>0</hm:unreadcount><D:visiblecount>0</D:visiblecount></D:prop></D:propstat></D:response></D:multistatus>"}])");
+        other,
+        R"([{"method": "PROPFIND", "match": "folders/", "times": 1, "reply": "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" xmlns:hm=\"urn:schemas:httpmail:\"><D:response><D:href>)" +
+            foreign +
+            R"(</D:href><D:propstat><D:prop><D:displayname>inbox</D:displayname><hm:unreadcount>0</hm:unreadcount><D:visiblecount>0</D:visiblecount></D:prop></D:propstat></D:response></D:multistatus>"}])");
     RunCheck(Account("Elsewhere", other));
     EXPECT_TRUE(Logged("Couldn't check Elsewhere"));
     bool askedThere = false;
@@ -252,8 +259,8 @@ TEST_F(HttpMailCheckTest, ACutMessageIsFiledOnceByTheNextCheck) {
     RunCheck(account);
     EXPECT_FALSE(CheckFailed);
     EXPECT_THAT(Subjects("Cut"), ElementsAre("1", "2", "3"));
-    EXPECT_THAT(Requests(user, "GET"),
-                ElementsAre("folders/inbox/3.eml", "folders/inbox/2.eml", "folders/inbox/2.eml", "folders/inbox/1.eml"));
+    EXPECT_THAT(Requests(user, "GET"), ElementsAre("folders/inbox/3.eml", "folders/inbox/2.eml",
+                                                   "folders/inbox/2.eml", "folders/inbox/1.eml"));
     EXPECT_THAT(test::WebDavMessageNames(user, "deleteditems"), ElementsAre("1.eml", "2.eml", "3.eml"));
 }
 
@@ -375,7 +382,8 @@ TEST_F(HttpMailCheckTest, ADeferredReplyGoesOutOnceAtTheEndOfACheck) {
     RunCheck(account);
     EXPECT_EQ(sent, 1);
     ASSERT_THAT(test::WebDavPosts(user), testing::SizeIs(2));
-    EXPECT_THAT(test::WebDavPosts(user)[1], HasSubstr("RCPT TO:<asker@x.org>\r\n\r\nSubject: Re: question\r\n"));
+    EXPECT_THAT(test::WebDavPosts(user)[1],
+                HasSubstr("RCPT TO:<asker@x.org>\r\n\r\nSubject: Re: question\r\n"));
     SetOutgoingFilterRules({});
 }
 
@@ -388,12 +396,14 @@ TEST_F(HttpMailCheckTest, SendingPostsTheBytesAsWrittenAndReportsARefusal) {
     lines.Add("");
     lines.Add("Subject: 8 bit");
     lines.Add("");
-    lines.Add("Gr\xC3\xBC\xC3\x9F" "e \xFF\xFE");
+    lines.Add("Gr\xC3\xBC\xC3\x9F"
+              "e \xFF\xFE");
     EXPECT_EQ(HttpMailSend(lines, account, true), "");
     ASSERT_THAT(test::WebDavPosts(user), testing::SizeIs(1));
     EXPECT_EQ(test::WebDavPosts(user)[0],
               "MAIL FROM: \"Me\" <me@x.org>\r\nRCPT TO:<you@x.org>\r\n\r\nSubject: 8 bit\r\n\r\n"
-              "Gr\xC3\xBC\xC3\x9F" "e \xFF\xFE\r\n");
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xFF\xFE\r\n");
     const test::WebDavRequest post = test::AnsweredWebDavRequests(user).back();
     EXPECT_EQ(post.saveInSent, "t");
     EXPECT_EQ(post.contentType, "message/rfc821");

@@ -32,12 +32,12 @@ std::string Response(const std::string& href, const std::string& props) {
 std::string RootReply(const std::string& order) {
     const std::string outbox = "<hm:outbox>http://mail.test/u/outbox/</hm:outbox>";
     const std::string sendmsg = "<hm:sendmsg>http://mail.test/u/sendmsg</hm:sendmsg>";
-    return Multistatus(Response("http://mail.test/u/",
-                                "<h:adbar>x</h:adbar><hm:contacts>http://mail.test/u/contacts/</hm:contacts>" +
-                                    (order == "outbox first" ? outbox + sendmsg : sendmsg + outbox) +
-                                    "<hm:sentitems>http://mail.test/u/sent/</hm:sentitems>"
-                                    "<hm:deleteditems>http://mail.test/u/deleted/</hm:deleteditems>"
-                                    "<hm:msgfolderroot>http://mail.test/u/folders/</hm:msgfolderroot>"));
+    return Multistatus(Response(
+        "http://mail.test/u/", "<h:adbar>x</h:adbar><hm:contacts>http://mail.test/u/contacts/</hm:contacts>" +
+                                   (order == "outbox first" ? outbox + sendmsg : sendmsg + outbox) +
+                                   "<hm:sentitems>http://mail.test/u/sent/</hm:sentitems>"
+                                   "<hm:deleteditems>http://mail.test/u/deleted/</hm:deleteditems>"
+                                   "<hm:msgfolderroot>http://mail.test/u/folders/</hm:msgfolderroot>"));
 }
 
 // A folder as a server writes it: a special folder has no nosubs, so its
@@ -52,10 +52,11 @@ std::string Folder(const std::string& name, bool special, int unread, int visibl
 }
 
 std::string Message(const std::string& name, const std::string& read, const std::string& subject = "S") {
-    return Response("http://mail.test/u/folders/inbox/" + name,
-                    "<D:isfolder>0</D:isfolder>" + read +
-                        "<m:to>me@x.org</m:to><m:from>Bob &lt;bob@x.org&gt;</m:from><m:subject>" + subject +
-                        "</m:subject><m:date>2026-05-01T09:30:00</m:date><D:getcontentlength>120</D:getcontentlength>");
+    return Response(
+        "http://mail.test/u/folders/inbox/" + name,
+        "<D:isfolder>0</D:isfolder>" + read +
+            "<m:to>me@x.org</m:to><m:from>Bob &lt;bob@x.org&gt;</m:from><m:subject>" + subject +
+            "</m:subject><m:date>2026-05-01T09:30:00</m:date><D:getcontentlength>120</D:getcontentlength>");
 }
 
 std::string Utf16Le(const std::string& ascii) {
@@ -72,12 +73,15 @@ TEST(HttpMailRequests, TheFixedBodiesAreByteExact) {
     EXPECT_EQ(HttpMailFolderListBody.size(), 289u);
     EXPECT_EQ(HttpMailMessageListBody.size(), 322u);
     EXPECT_EQ(HttpMailMoveTemplate.size(), 94u);
-    EXPECT_THAT(std::string(HttpMailRootBody),
-                HasSubstr("<D:propfind xmlns:D=\"DAV:\"             xmlns:hm=\"urn:schemas:httpmail:\">  <D:prop>    "
-                          "<h:adbar/>    <hm:contacts/>"));
-    EXPECT_TRUE(HttpMailFolderListBody.ends_with("<D:visiblecount/>    <hm:special/>  </D:prop></D:propfind>"));
-    EXPECT_THAT(std::string(HttpMailMessageListBody),
-                HasSubstr("xmlns:hm=\"urn:schemas:httpmail:\"             xmlns:m=\"urn:schemas:mailheader:\">"));
+    EXPECT_THAT(
+        std::string(HttpMailRootBody),
+        HasSubstr("<D:propfind xmlns:D=\"DAV:\"             xmlns:hm=\"urn:schemas:httpmail:\">  <D:prop>    "
+                  "<h:adbar/>    <hm:contacts/>"));
+    EXPECT_TRUE(
+        HttpMailFolderListBody.ends_with("<D:visiblecount/>    <hm:special/>  </D:prop></D:propfind>"));
+    EXPECT_THAT(
+        std::string(HttpMailMessageListBody),
+        HasSubstr("xmlns:hm=\"urn:schemas:httpmail:\"             xmlns:m=\"urn:schemas:mailheader:\">"));
     EXPECT_EQ(HttpMailMoveBody({"a%20b.eml", "x&y"}),
               "<?xml version=\"1.0\" encoding=\"utf-8\" ?><D:move xmlns:D=\"DAV:\">  <D:target>"
               "<D:href>a%20b.eml</D:href><D:href>x&amp;y</D:href></D:target></D:move>");
@@ -100,7 +104,8 @@ TEST(HttpMailRoot, TheSpecialAddressesWhateverTheReplyLooksLike) {
         {"sendmsg before outbox: the outbox wins", RootReply("sendmsg first"), "http://mail.test/u/outbox/"},
         {"\"a:\" as the prefix of DAV:", prefixed, "http://mail.test/u/sendmsg"},
         {"UTF-16 with its byte-order mark", Utf16Le(RootReply("outbox first")), "http://mail.test/u/sendmsg"},
-        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + RootReply("outbox first"), "http://mail.test/u/sendmsg"},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + RootReply("outbox first"),
+         "http://mail.test/u/sendmsg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,13 +149,13 @@ TEST(HttpMailRoot, UnreadableAndHostileRepliesFailClearly) {
 
 TEST(HttpMailFolders, SpecialNamesRenamesAndCountsOfBothShapes) {
     const std::string reply =
-        Multistatus(Folder("inbox", true, 2, 7) + Folder("sentitems", true, 0, 3) + Folder("deleteditems", true, 1, 4) +
-                    Folder("msnpromo", true, 0, 1) + Folder("old inbox mail", false, 5, 9) +
-                    Folder("Junk E-Mail", false, 6, 8));
+        Multistatus(Folder("inbox", true, 2, 7) + Folder("sentitems", true, 0, 3) +
+                    Folder("deleteditems", true, 1, 4) + Folder("msnpromo", true, 0, 1) +
+                    Folder("old inbox mail", false, 5, 9) + Folder("Junk E-Mail", false, 6, 8));
     const std::vector<TFolderInfo> folders = ParseHttpMailFolders(reply);
     const auto row = [](const TFolderInfo& f) {
-        return f.DisplayName + " " + std::to_string(f.UnreadCount) + "/" + std::to_string(f.VisibleCount) + " " +
-               f.Href;
+        return f.DisplayName + " " + std::to_string(f.UnreadCount) + "/" + std::to_string(f.VisibleCount) +
+               " " + f.Href;
     };
     std::vector<std::string> rows;
     for (const TFolderInfo& f : folders)
@@ -173,7 +178,8 @@ TEST(HttpMailFolders, ALineRepairAndTheFailuresThatEndTheList) {
     std::string notANumber = Multistatus(Folder("inbox", true, 2, 7));
     notANumber.replace(notANumber.find(">2<"), 3, ">two<");
     EXPECT_THROW(ParseHttpMailFolders(notANumber), HttpMailReplyError);
-    EXPECT_THROW(ParseHttpMailFolders(Multistatus(Folder("inbox", true, 2, 7)).substr(0, 150)), HttpMailReplyError);
+    EXPECT_THROW(ParseHttpMailFolders(Multistatus(Folder("inbox", true, 2, 7)).substr(0, 150)),
+                 HttpMailReplyError);
 }
 
 std::vector<std::string> Rows(const HttpMailMessageList& list) {
@@ -189,7 +195,8 @@ TEST(HttpMailMessages, EachPropertyIsReadInsideItsOwnResponse) {
     // The second lacks its read flag: every other keeps its own, the last included.
     const HttpMailMessageList list = ParseHttpMailMessages(
         Multistatus(Message("1.eml", "<hm:read>1</hm:read>", "one") + Message("2.eml", "", "two") +
-                    Message("3.eml", "<hm:read>1</hm:read>", "three") + Message("4.eml", "<hm:read>0</hm:read>", "four")),
+                    Message("3.eml", "<hm:read>1</hm:read>", "three") +
+                    Message("4.eml", "<hm:read>0</hm:read>", "four")),
         folder);
     EXPECT_THAT(Rows(list), ElementsAre("1.eml read=1 one", "2.eml read=0 two", "3.eml read=1 three",
                                         "4.eml read=0 four"));
@@ -206,11 +213,12 @@ TEST(HttpMailMessages, WhatIsNoMessageIsLeftOutAndCounted) {
     const std::string folder = "http://mail.test/u/folders/inbox/";
     const std::string theFolderItself =
         Response(folder, "<D:isfolder>1</D:isfolder><D:displayname>inbox</D:displayname>");
-    const std::string noHref = "<D:response><D:propstat><D:prop><hm:read>0</hm:read></D:prop></D:propstat></D:response>";
-    const HttpMailMessageList list = ParseHttpMailMessages(
-        Multistatus(theFolderItself + Message("1.eml", "<hm:read>yes</hm:read>") + noHref +
-                    Message("2.eml", "<hm:read>0</hm:read>")),
-        folder);
+    const std::string noHref =
+        "<D:response><D:propstat><D:prop><hm:read>0</hm:read></D:prop></D:propstat></D:response>";
+    const HttpMailMessageList list =
+        ParseHttpMailMessages(Multistatus(theFolderItself + Message("1.eml", "<hm:read>yes</hm:read>") +
+                                          noHref + Message("2.eml", "<hm:read>0</hm:read>")),
+                              folder);
     EXPECT_THAT(Rows(list), ElementsAre("2.eml read=0 S"));
     EXPECT_EQ(list.Skipped, 2);
 }
@@ -220,7 +228,9 @@ TEST(HttpMailMessages, OtherPrefixesAUtf16ReplyAndBothRepairs) {
     const std::string plain = Multistatus(Message("1.eml", "<hm:read>1</hm:read>", "one"));
     std::string prefixed =
         "<?xml version=\"1.0\"?><a:multistatus xmlns:a=\"DAV:\" xmlns:x=\"urn:schemas:httpmail:\" "
-        "xmlns:y=\"urn:schemas:mailheader:\"><a:response><a:href>" + folder + "1.eml</a:href><a:propstat><a:prop>"
+        "xmlns:y=\"urn:schemas:mailheader:\"><a:response><a:href>" +
+        folder +
+        "1.eml</a:href><a:propstat><a:prop>"
         "<x:read>1</x:read><y:subject>one</y:subject></a:prop></a:propstat></a:response></a:multistatus>";
     std::string unbalanced = plain;
     unbalanced.replace(unbalanced.find("<m:subject>"), 1, "\r\n");
