@@ -64,7 +64,4 @@ private:
     _xmlDoc* doc_ = nullptr;
 };
 
-// Text with "&", "<", ">" and the double quote written as references.
-std::string XmlEscaped(std::string_view text);
-
 } // namespace zora

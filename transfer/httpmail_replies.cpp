@@ -1,5 +1,6 @@
 #include "transfer/httpmail_replies.h"
 
+#include "core/html_conversion.h"
 #include "core/number_text.h"
 #include "core/string_list.h"
 #include "core/text_helpers.h"
@@ -274,7 +275,7 @@ std::string HttpMailDateText(std::string_view date) {
 std::string HttpMailMoveBody(const std::vector<std::string>& names) {
     std::string hrefs;
     for (const std::string& name : names)
-        hrefs += "<D:href>" + XmlEscaped(name) + "</D:href>";
+        hrefs += "<D:href>" + EscapeMarkup(name) + "</D:href>";
     std::string body(HttpMailMoveTemplate);
     body.insert(body.find("</D:target>"), hrefs);
     return body;

@@ -10,6 +10,7 @@
 #include "maillib/message.h"
 #include "store/stored_message.h"
 #include "tests/support/webdav_peer.h"
+#include "tests/tools/test_account.h"
 #include "tests/transfer/pop3_check_fixture.h"
 #include "transfer/account_derived_lists.h"
 #include "transfer/account_list.h"
@@ -70,23 +71,10 @@ protected:
     }
 
     static TMailAccount Account(const std::string& name, const WebDavUser& user, bool tls = false) {
-        TMailAccount a;
-        a.Name = name;
-        a.DisplayName = user.name;
-        a.Address = user.name + "@localhost";
+        TMailAccount a = test::DovecotPop3Account(name, user.name, user.password, false);
         a.Protocol = 2;
         a.IncomingHost = tls ? user.tlsUrl : user.url;
-        a.Login = user.name;
-        a.Password = user.password;
-        a.SavePassword = true;
-        a.LeaveOnServer = true;
-        const std::string root = name + "\\";
-        a.IncomingFolder = root;
-        a.SentFolder = root + "Sent\\";
-        a.DeletedFolder = root + "Deleted\\";
-        a.ToSendFolder = root + "Outbox\\";
-        a.DraftsFolder = root + "Drafts\\";
-        a.SpamFolder = root + "Spam\\";
+        a.IncomingPort = 0;
         return a;
     }
 
