@@ -1,6 +1,7 @@
 #include "transfer/httpmail_check.h"
 
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/language_texts.h"
 #include "store/server_deletions.h"
 #include "transfer/account_passwords.h"
@@ -73,9 +74,11 @@ bool CheckMessage(ChkMThread& run, HttpMailState& state, const TFolderInfo& fold
         std::istringstream in(raw);
         message.LoadFromStream(in);
         const DownloadedTexts texts = ReadDownloadedTexts(message);
-        // Mail filed before its address was kept is known by its sender, Message-ID and date.
-        const bool isNew = IsUnknownMail2(texts.MessageId, texts.SenderText, account.Name, message.Date,
-                                          account, idx, HttpMailDeleteList, account.ServerDays);
+        // Mail filed before its address was kept is known by its sender,
+        // Message-ID and date; an undated one is dated now, as its record is.
+        const double date = message.Date != 0 ? message.Date : NowDayCount();
+        const bool isNew = IsUnknownMail2(texts.MessageId, texts.SenderText, account.Name, date, account, idx,
+                                          HttpMailDeleteList, account.ServerDays);
         bool inIndex = !isNew;
         if (isNew) {
             ++run.Downloaded;

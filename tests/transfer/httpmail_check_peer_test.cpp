@@ -115,6 +115,19 @@ TEST_F(HttpMailCheckTest, FilesNewMailLastFirstOnceAndNeverFetchesAKnownAddressA
     // The special folders are never listed; the empty one is.
     EXPECT_THAT(Requests(user, "PROPFIND"),
                 ElementsAre("", "", "folders/", "folders/Lists/", "folders/inbox/"));
+    // The requests as the dialect has them.
+    const std::vector<test::WebDavRequest> requests = test::AnsweredWebDavRequests(user);
+    ASSERT_GE(requests.size(), 5u);
+    for (const std::size_t root : {0u, 1u}) {
+        EXPECT_EQ(requests[root].depth, "0");
+        EXPECT_EQ(requests[root].contentType, "text/xml");
+        EXPECT_EQ(requests[root].body, HttpMailRootBody);
+    }
+    EXPECT_EQ(requests[2].depth, "");
+    EXPECT_EQ(requests[2].body, HttpMailFolderListBody);
+    EXPECT_EQ(requests[3].body, HttpMailMessageListBody);
+    for (const test::WebDavRequest& r : requests)
+        EXPECT_EQ(r.userAgent, r.method == "GET" ? "" : HttpMailUserAgent) << r.method;
     EXPECT_THAT(Subjects("Web"), ElementsAre("a", "b", "c"));
     for (const TMailFile& r : RecordsOf("Web")) {
         EXPECT_EQ(r.Folder, "Web\\Inbox\\");
@@ -164,8 +177,13 @@ TEST_F(HttpMailCheckTest, LeaveOnServerAndDeleteFromServerDecideWhatIsMoved) {
         EXPECT_EQ(RecordsOf(account.Name).size(), 2u);
         EXPECT_EQ(test::WebDavMessageNames(user, "inbox"), c.left);
         EXPECT_EQ(test::WebDavMessageNames(user, "deleteditems"), c.moved);
-        for (const test::WebDavRequest& r : test::AnsweredWebDavRequests(user))
-            if (r.method == "BMOVE") EXPECT_EQ(r.destination, user.url + "folders/deleteditems/");
+        for (const test::WebDavRequest& r : test::AnsweredWebDavRequests(user)) {
+            if (r.method != "BMOVE") continue;
+            EXPECT_EQ(r.path, "/" + user.name + "/folders/inbox/");
+            EXPECT_EQ(r.destination, user.url + "folders/deleteditems/");
+            EXPECT_EQ(r.contentType, "text/xml");
+            EXPECT_EQ(r.body, HttpMailMoveBody(c.moved));
+        }
         EXPECT_FALSE(CheckFailed);
     }
 }
@@ -196,6 +214,15 @@ TEST_F(HttpMailCheckTest, BasicAndDigestOverHttpAndHttpsAndAWrongPassword) {
     EXPECT_TRUE(LogHas("Log in first.)")) << ::testing::PrintToString(window_.Log());
     EXPECT_THAT(RecordsOf("Wrong"), IsEmpty());
     EXPECT_TRUE(CheckFailed);
+
+    // Without a login name nothing is asked at all.
+    const WebDavUser nobody = test::NewWebDavUser("nologin");
+    TMailAccount anonymous = Account("NoLogin", nobody);
+    anonymous.Login.clear();
+    RunCheck(anonymous);
+    EXPECT_TRUE(Logged("Invalid response from server"));
+    EXPECT_TRUE(Logged("Couldn't check NoLogin"));
+    EXPECT_THAT(test::WebDavRequests(nobody), IsEmpty());
 }
 
 TEST_F(HttpMailCheckTest, CredentialsNeverLeaveTheAccountsServer) {
