@@ -113,7 +113,7 @@ Url ParsedUrl(const std::string& url) {
     return u;
 }
 
-std::string Part(CURLU* u, CURLUPart part, unsigned flags = 0) {
+std::string UrlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
     char* value = nullptr;
     if (curl_url_get(u, part, &value, flags) != CURLUE_OK || value == nullptr) return {};
     std::string text(value);
@@ -196,9 +196,9 @@ WebReply SendWebRequest(const WebRequest& request) {
 std::string WebOrigin(const std::string& url) {
     const Url u = ParsedUrl(url);
     if (!u) return {};
-    std::string scheme = Part(u.get(), CURLUPART_SCHEME);
-    std::string host = Part(u.get(), CURLUPART_HOST);
-    const std::string port = Part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    std::string scheme = UrlPart(u.get(), CURLUPART_SCHEME);
+    std::string host = UrlPart(u.get(), CURLUPART_HOST);
+    const std::string port = UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     for (std::string* s : {&scheme, &host})
         std::transform(s->begin(), s->end(), s->begin(), [](unsigned char ch) { return std::tolower(ch); });
     if ((scheme != "http" && scheme != "https") || host.empty()) return {};
@@ -208,7 +208,7 @@ std::string WebOrigin(const std::string& url) {
 std::string ResolveWebUrl(const std::string& base, const std::string& reference) {
     Url u = ParsedUrl(base);
     if (!u || curl_url_set(u.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) return {};
-    return Part(u.get(), CURLUPART_URL);
+    return UrlPart(u.get(), CURLUPART_URL);
 }
 
 std::string WebUrlForDisplay(const std::string& url) {
@@ -216,7 +216,7 @@ std::string WebUrlForDisplay(const std::string& url) {
     if (!u) return url.find('@') == std::string::npos ? url : "(an address that cannot be read)";
     curl_url_set(u.get(), CURLUPART_USER, nullptr, 0);
     curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
-    return Part(u.get(), CURLUPART_URL);
+    return UrlPart(u.get(), CURLUPART_URL);
 }
 
 } // namespace zora

@@ -58,9 +58,10 @@ bool CheckMessage(ChkMThread& run, HttpMailState& state, const TFolderInfo& fold
     run.ToDownload = static_cast<int>(state.MailList.size());
     run.CurrentMsgNo = idx;
     DownloadQuestionMsgNo = idx;
-    // Known by its address: not fetched again, only queued as it says.
+    // Known by its address: not fetched again, only queued as it says. One
+    // that only damaged lines of the index name may not be stored: it stays.
     if (!CollectServerDeletions2(mail.Href, account, idx, HttpMailDeleteList, account.ServerDays)) {
-        if (!account.LeaveOnServer) Queue(idx);
+        if (!account.LeaveOnServer && !HiddenByIndexDamage(mail.Href, account.Name)) Queue(idx);
         return false;
     }
     std::string raw = HttpMailGetMessage(state, mail.Href);

@@ -41,7 +41,7 @@ struct HttpMailState {
     int ConnectTimeoutMs = IdConnectTimeoutDefault;
     int ReadTimeoutMs = IdReadTimeoutDefault;
     std::function<bool()> Cancelled;
-    // The session log (lines the Part's operations write).
+    // The session log, for the lines the operations write themselves.
     std::function<void(const std::string&)> Log;
 };
 

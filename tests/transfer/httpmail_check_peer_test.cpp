@@ -9,6 +9,7 @@
 #include "core/main_thread_queue.h"
 #include "maillib/message.h"
 #include "store/stored_message.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/webdav_peer.h"
 #include "tests/tools/test_account.h"
 #include "tests/transfer/pop3_check_fixture.h"
@@ -214,6 +215,17 @@ TEST_F(HttpMailCheckTest, BasicAndDigestOverHttpAndHttpsAndAWrongPassword) {
     EXPECT_TRUE(LogHas("Log in first.)")) << ::testing::PrintToString(window_.Log());
     EXPECT_THAT(RecordsOf("Wrong"), IsEmpty());
     EXPECT_TRUE(CheckFailed);
+
+    // https trusts what the system trusts, here not the peers' CA: nothing goes out.
+    {
+        const test::ScopedEnv stranger("SSL_CERT_FILE", test::PeerValue("SELF_SIGNED_CERT").c_str());
+        const WebDavUser untrusted = test::NewWebDavUser("untrusted");
+        RunCheck(Account("Untrusted", untrusted, true));
+        EXPECT_TRUE(Logged("Couldn't check Untrusted"));
+        EXPECT_TRUE(LogHas("Untrusted: The secure connection failed (PROPFIND https://"))
+            << ::testing::PrintToString(window_.Log());
+        EXPECT_THAT(test::WebDavRequests(untrusted), IsEmpty());
+    }
 
     // Without a login name nothing is asked at all.
     const WebDavUser nobody = test::NewWebDavUser("nologin");
