@@ -315,6 +315,10 @@ std::string FoldLines(std::string_view s) {
 
 } // namespace
 
+std::string EscapeMarkup(std::string_view text) {
+    return Escape(text);
+}
+
 bool IsOnlyChar(std::string_view text, char c) {
     return text.find_first_not_of(c) == std::string_view::npos;
 }

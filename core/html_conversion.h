@@ -41,6 +41,9 @@ std::string TextToHtmlPage(std::string_view text, bool isHtml, bool withHead);
 // that no ">" follows is text. Lines end with a single CR.
 std::string HtmlToText(std::string_view html);
 
+// "&", "<", ">" and the double quote as references, for HTML and XML text.
+std::string EscapeMarkup(std::string_view text);
+
 // The entities of the text decoded in one pass, each to UTF-8: "&quot;",
 // "&amp;", "&lt;", "&gt;", "&nbsp;" (a blank), the Latin-1 names "&iexcl;"
 // to "&yuml;" ("&brvbar;" gives "|", "&shy;" a blank) and numeric references

@@ -9,6 +9,7 @@
 #include "filters/template_reply.h"
 #include "transfer/incoming_filters.h"
 #include "transfer/outgoing_filters.h"
+#include "transfer/pending_replies.h"
 
 #include <mutex>
 
@@ -74,6 +75,10 @@ bool FilterSentMail(const std::string& text, TMailFile& record, const TMailAccou
 void InstallFilterHooks() {
     SetIncomingFilterRules(FilterIncomingMail, TakeCheckLists);
     SetOutgoingFilterRules(FilterSentMail);
+    SetTemplateReplySender([](const THMRecord& reply) {
+        return SendTemplateReply(reply.Mail, reply.TemplateName, reply.MailAccount,
+                                 PublishedFilterLists()->Templates);
+    });
 }
 
 void LoadSpamLists() {

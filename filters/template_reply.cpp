@@ -19,6 +19,7 @@
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
 #include "transfer/mime_body.h"
+#include "transfer/pending_replies.h"
 #include "transfer/smtp_send.h"
 
 #include <algorithm>
@@ -33,9 +34,6 @@ namespace {
 
 std::mutex dailyRepliesMutex;
 std::map<std::string, long> dailyReplies; // sender and rule: the day of the last reply
-
-std::mutex pendingRepliesMutex;
-std::vector<THMRecord> PendingReplies;
 
 bool HasHeader(const TIdHeaderList& headers, std::string_view name) {
     for (const std::string& line : headers) {
@@ -180,8 +178,7 @@ std::string SendTemplateReply(const TMailFile& mail, const std::string& template
 void RunReplyAction(const FilterLists& lists, const TMailFile& mail, const FilterRule& rule,
                     const TMailAccount& account, bool deferReply) {
     if (account.Protocol == 2 && deferReply) {
-        const std::lock_guard lock(pendingRepliesMutex);
-        PendingReplies.push_back({mail, account, rule.Parameter});
+        AddPendingReply({mail, account, rule.Parameter});
         return;
     }
     if (!IsMainThread()) {
@@ -193,16 +190,6 @@ void RunReplyAction(const FilterLists& lists, const TMailFile& mail, const Filte
                        templates = lists.Templates] { SendTemplateReply(mail, name, account, templates); },
                       [] {}))
         ->Start();
-}
-
-std::vector<THMRecord> TakePendingReplies() {
-    const std::lock_guard lock(pendingRepliesMutex);
-    return std::exchange(PendingReplies, {});
-}
-
-std::size_t PendingReplyCount() {
-    const std::lock_guard lock(pendingRepliesMutex);
-    return PendingReplies.size();
 }
 
 } // namespace zora

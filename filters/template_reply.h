@@ -42,13 +42,10 @@ std::unique_ptr<TIdMessage> BuildTemplateReply(const TMailFile& mail, const std:
 std::string SendTemplateReply(const TMailFile& mail, const std::string& templateName,
                               const TMailAccount& account, const StringList& templates);
 
-// The reply action: deferred for an httpmail account when asked, else sent
-// at once (on a worker when called on the main thread).
+// The reply action: deferred for an httpmail account when asked (until the
+// end of its next check, transfer/pending_replies.h), else sent at once (on a
+// worker when called on the main thread).
 void RunReplyAction(const FilterLists& lists, const TMailFile& mail, const FilterRule& rule,
                     const TMailAccount& account, bool deferReply);
-
-// The replies waiting for the next httpmail check, taken out whole.
-std::vector<THMRecord> TakePendingReplies();
-std::size_t PendingReplyCount();
 
 } // namespace zora

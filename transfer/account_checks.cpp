@@ -1,6 +1,7 @@
 #include "transfer/account_checks.h"
 
 #include "transfer/check_run.h"
+#include "transfer/httpmail_check.h"
 #include "transfer/imap_check.h"
 #include "transfer/pop3_check.h"
 
@@ -10,6 +11,7 @@ void RegisterAccountChecks() {
     CheckSteps().Pop3 = CheckPop3Account;
     CheckSteps().ImapHeadersFirst = CheckImapAccountHeaders;
     CheckSteps().ImapSync = CheckImapAccount;
+    CheckSteps().HttpMail = HttpMailCheckAccount;
 }
 
 } // namespace zora

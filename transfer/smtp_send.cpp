@@ -74,13 +74,13 @@ std::string EscapedQuoted(const std::string& name) {
     return out;
 }
 
-std::string SendThroughHttpMail(TIdMessage& message, const TMailAccount& account) {
+std::string SendThroughHttpMail(TIdMessage& message, const TMailAccount& account, PasswordPrompt* prompt) {
     StringList lines = HttpMailEnvelope(message, account);
     StringList text;
     text.SetText(MessageFileText(message));
     for (const std::string& line : text)
         lines.Add(line);
-    const std::string failure = HttpMailSend(lines, account, true);
+    const std::string failure = HttpMailSend(lines, account, true, prompt);
     return failure.empty() ? std::string() : StepText(kSendText) + " (" + failure + ")";
 }
 
@@ -165,7 +165,7 @@ std::string SmtpSendMessage(TIdMessage& message, const TMailAccount& account, TI
     try {
         smtp.MailAgent = kSmtpMailAgent;
         TIdIOHandlerStack& handler = SetSecurity(account, smtp, tls, plain);
-        if (account.Protocol >= 2) return SendThroughHttpMail(message, account);
+        if (account.Protocol >= 2) return SendThroughHttpMail(message, account, mainThreadPrompt);
 
         if (account.SmtpAuth) {
             smtp.Password = SmtpPasswordOf(account, mainThreadPrompt);

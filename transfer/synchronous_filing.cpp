@@ -18,7 +18,8 @@ constexpr int kProgressStep = 10;
 
 bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& raw,
                             const DownloadedTexts& texts, const TMailAccount& account, bool httpMail,
-                            TMailFile& record, const std::string& folderName, bool seen) {
+                            TMailFile& record, const std::string& folderName, bool seen, bool* indexed) {
+    if (indexed != nullptr) *indexed = false;
     CheckLog(LanguageTexts[kFilingMailText] + account.Name + " (" + std::to_string(run.Downloaded) + ":" +
              std::to_string(run.ToDownload) + " " + texts.SubjectText + ")");
     int progress = 0;
@@ -34,6 +35,7 @@ bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& r
         if (StoreDownloadedMail(mail, httpMail ? &folderName : nullptr, hooks)) {
             IndexDownloadedMail(mail);
             run.IndexChanged = true;
+            if (indexed != nullptr) *indexed = true;
             SaveIndexGroupWhenDue();
             AnnounceDownloadedMail(mail, {.SaveUnreadFile = true, .AddressOnlyWhenNew = true});
             QueueReceiptRequest(mail);

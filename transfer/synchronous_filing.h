@@ -19,9 +19,11 @@ class ChkMThread;
 // Logs the mail, advances the progress bar between the steps and stops when
 // the run is cancelled. A failure asks the store-failure question and logs
 // the end of the account. Returns true when the mail was filed into a folder
-// that allows new-mail messages.
+// that allows new-mail messages; indexed, when given, tells whether the mail
+// is in the index now.
 bool StoreDownloadedMessage(ChkMThread& run, TIdMessage& message, std::string& raw,
                             const DownloadedTexts& texts, const TMailAccount& account, bool httpMail,
-                            TMailFile& record, const std::string& folderName, bool seen);
+                            TMailFile& record, const std::string& folderName, bool seen,
+                            bool* indexed = nullptr);
 
 } // namespace zora

@@ -4,6 +4,7 @@
 #include "filters/filter_lists.h"
 #include "filters/template_reply.h"
 #include "maillib/message.h"
+#include "transfer/pending_replies.h"
 
 #include <sstream>
 
@@ -122,7 +123,6 @@ TEST(TemplateReply, AnAutomaticAnswerIsNotAnsweredAgain) {
 }
 
 TEST(TemplateReply, AnHttpmailReplyOfASendRunWaitsForTheNextCheck) {
-    TakePendingReplies();
     FilterLists lists;
     FilterRule rule;
     rule.Parameter = "Away";
@@ -130,12 +130,19 @@ TEST(TemplateReply, AnHttpmailReplyOfASendRunWaitsForTheNextCheck) {
     account.Protocol = 2;
     TMailFile mail;
     mail.From = "ann@example.com";
+    const std::size_t before = PendingReplyCount();
     RunReplyAction(lists, mail, rule, account, true);
-    EXPECT_EQ(PendingReplyCount(), 1u);
-    const std::vector<THMRecord> pending = TakePendingReplies();
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0].TemplateName, "Away");
-    EXPECT_EQ(pending[0].Mail.From, "ann@example.com");
+    EXPECT_EQ(PendingReplyCount(), before + 1);
+    std::vector<THMRecord> sent;
+    SetTemplateReplySender([&sent](const THMRecord& reply) {
+        sent.push_back(reply);
+        return std::string();
+    });
+    SendPendingReplies([](const std::string&) {});
+    SetTemplateReplySender({});
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().TemplateName, "Away");
+    EXPECT_EQ(sent.back().Mail.From, "ann@example.com");
     EXPECT_EQ(PendingReplyCount(), 0u);
 }
 

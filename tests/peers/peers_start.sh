@@ -6,7 +6,7 @@ set -euo pipefail
 PEERS_SRC=$(cd "$(dirname "$0")" && pwd)
 PEERS_DIR=$(realpath -m "$1")
 CUTPROXY_BIN=$2
-for lib in procs pki dovecot smtp socks; do
+for lib in procs pki dovecot smtp socks webdav; do
     # shellcheck source=/dev/null
     source "$PEERS_SRC/lib/$lib.sh"
 done
@@ -36,6 +36,7 @@ for attempt in 1 2 3; do
     read -r IMAP_PORT IMAPS_PORT POP3_PORT POP3S_PORT SOCKS_PORT SOCKS_AUTH_PORT < <(free_ports 6)
     if start_dovecot "$IMAP_PORT" "$IMAPS_PORT" "$POP3_PORT" "$POP3S_PORT" &&
         start_smtp "$MAIN_USER" "$MAIN_PASSWORD" &&
+        start_webdav &&
         start_dante "$SOCKS_PORT" &&
         start_microsocks "$SOCKS_AUTH_PORT" "$SOCKS_USER" "$SOCKS_PASSWORD"; then
         started=yes
@@ -82,6 +83,9 @@ P=$PKI_DIR
     echo "SMTP_USER=$MAIN_USER"
     echo "SMTP_PASSWORD=$MAIN_PASSWORD"
     echo "SMTP_OUT_DIR=$PEERS_DIR/smtp/received"
+    cat "$PEERS_DIR/webdav/ports.env"
+    echo "WEBDAV_OTHER_HOST=127.0.0.2"
+    echo "WEBDAV_ROOT=$PEERS_DIR/webdav/root"
     echo "SOCKS_PORT=$SOCKS_PORT"
     echo "SOCKS_AUTH_PORT=$SOCKS_AUTH_PORT"
     echo "SOCKS_USER=$SOCKS_USER"

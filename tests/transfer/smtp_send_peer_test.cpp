@@ -154,6 +154,8 @@ TEST_F(SmtpSendTest, FailuresNameTheStepAndTheServersReplyAndSendNothing) {
     auto unknownMode = Account("SMTP_PORT", 9, true);
     auto httpmail = Account("SMTP_PORT", 0, false);
     httpmail.Protocol = 2;
+    httpmail.IncomingHost = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/webdav/";
+    httpmail.Login = "ann";
     const Case cases[] = {
         {"a server offering no mechanism we have", Account("SMTP_OTHER_AUTH_PORT", 0, true),
          Recipient("other"),
@@ -181,9 +183,8 @@ TEST_F(SmtpSendTest, FailuresNameTheStepAndTheServersReplyAndSendNothing) {
         {"a security mode no dialog offers", unknownMode, Recipient("mode"),
          "Could not set account-settings (The account's security mode 9 is unknown; choose one in the "
          "account's settings.)"},
-        {"an httpmail account", httpmail, Recipient("httpmail"),
-         "Could not send the message (sending through httpmail is not available yet for the account "
-         "\"Peer\")"},
+        {"an httpmail account whose server is not there", httpmail, Recipient("httpmail"),
+         "Could not send the message (The request failed (PROPFIND http://127.0.0.1:..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
