@@ -22,6 +22,7 @@
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
 #include "core/version_check.h"
+#include "feeds/ui/nf_form.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/window_files.h"
@@ -138,6 +139,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load accounts");
     FillAccountList();
     ShowStartupStep("Load rss");
+    if (NFForm != nullptr) NFForm->LoadForProfile();
     try {
         RebuildAddressList();
     } catch (const std::exception& e) {
