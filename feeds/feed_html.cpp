@@ -33,7 +33,7 @@ constexpr std::array kDropped = {"script"sv,   "style"sv,  "iframe"sv, "frame"sv
 constexpr std::array kAttributes = {"href"sv,   "src"sv,     "alt"sv,     "title"sv,  "width"sv,       "height"sv,
                                     "colspan"sv, "rowspan"sv, "align"sv,  "valign"sv, "border"sv,      "cellpadding"sv,
                                     "cellspacing"sv, "color"sv, "size"sv, "face"sv,   "dir"sv,         "lang"sv,
-                                    "start"sv,  "type"sv,    "cite"sv,    "datetime"sv};
+                                    "start"sv,  "type"sv,    "cite"sv,    "datetime"sv, "id"sv};
 
 template <std::size_t N>
 bool OneOf(std::string_view name, const std::array<std::string_view, N>& list) {

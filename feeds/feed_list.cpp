@@ -60,8 +60,10 @@ bool NodeTaken(const std::string& path, std::size_t self) {
     return false;
 }
 
+// Both sides without their counters, so that "Daily (2)" and "Daily" share a
+// node in whichever order they come.
 FolderNode& ChildNamed(FolderNode& node, const std::string& name) {
-    const long at = FindChildFolderNode(node, name);
+    const long at = FindChildFolderNode(node, StripFolderCounter(name));
     if (at >= 0) return *node.Children[static_cast<std::size_t>(at)];
     return FolderTree::AddChild(node, name);
 }
