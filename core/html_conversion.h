@@ -13,6 +13,9 @@
 
 namespace zora {
 
+// "&", "<", ">" and the double quote as entities, for text and attribute values.
+std::string EscapeHtml(std::string_view text);
+
 // True for an empty text and for a text of nothing but c.
 bool IsOnlyChar(std::string_view text, char c);
 

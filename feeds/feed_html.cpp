@@ -1,6 +1,7 @@
 #include "feeds/feed_html.h"
 
 #include "core/ascii.h"
+#include "core/html_conversion.h"
 
 #include <array>
 #include <memory>
@@ -135,22 +136,6 @@ xmlNode* FindBody(xmlNode* node) {
 void Silent(void*, const char*, ...) {}
 
 } // namespace
-
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string CleanFeedHtml(std::string_view html) {
     if (html.empty()) return {};

@@ -11,9 +11,6 @@
 
 namespace zora {
 
-// "&", "<", ">", and both quotes as references, for text and attribute values.
-std::string EscapeHtml(std::string_view text);
-
 // The HTML fragment (UTF-8) rebuilt from what is allowed, every element
 // closed, so that nothing of it reaches past its own cell of the page.
 std::string CleanFeedHtml(std::string_view html);

@@ -1,5 +1,6 @@
 #include "feeds/feed_page.h"
 
+#include "core/html_conversion.h"
 #include "feeds/feed_html.h"
 
 namespace zora {
