@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <span>
-#include <mutex>
-
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <memory>
+#include <mutex>
+#include <span>
 
 namespace zora {
 
@@ -106,7 +105,8 @@ void AppendText(const xmlNode* node, std::string& out, TextBudget& budget, int e
         case XML_ENTITY_REF_NODE:
             if (entityDepth < kMaxEntityDepth) {
                 const xmlEntity* entity = xmlGetDocEntity(c->doc, c->name);
-                if (entity != nullptr) AppendText(reinterpret_cast<const xmlNode*>(entity), out, budget, entityDepth + 1);
+                if (entity != nullptr)
+                    AppendText(reinterpret_cast<const xmlNode*>(entity), out, budget, entityDepth + 1);
             }
             break;
         default:
@@ -121,8 +121,9 @@ bool HasName(const xmlNode* node, std::string_view qualified) {
     const std::string_view local = reinterpret_cast<const char*>(node->name);
     if (node->ns == nullptr || node->ns->prefix == nullptr) return local == qualified;
     const std::string_view prefix = reinterpret_cast<const char*>(node->ns->prefix);
-    return qualified.size() == prefix.size() + 1 + local.size() && qualified.substr(0, prefix.size()) == prefix &&
-           qualified[prefix.size()] == ':' && qualified.substr(prefix.size() + 1) == local;
+    return qualified.size() == prefix.size() + 1 + local.size() &&
+           qualified.substr(0, prefix.size()) == prefix && qualified[prefix.size()] == ':' &&
+           qualified.substr(prefix.size() + 1) == local;
 }
 
 const xmlNode* FirstChildNamed(const xmlNode* node, std::string_view name) {
@@ -217,9 +218,10 @@ FeedDocument ParseFeed(std::string_view bytes, std::string_view httpCharset) {
         return d;
     }
     constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
-    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions),
-        xmlFreeDoc);
+    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlCtxtReadMemory(context.get(), text.data(),
+                                                                               static_cast<int>(text.size()),
+                                                                               nullptr, "UTF-8", kOptions),
+                                                             xmlFreeDoc);
     if (!doc || context->wellFormed == 0) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
         std::string message = error != nullptr && error->message != nullptr ? error->message : "not XML";

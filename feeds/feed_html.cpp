@@ -4,11 +4,10 @@
 #include "core/html_conversion.h"
 
 #include <array>
-#include <memory>
-#include <mutex>
-
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <memory>
+#include <mutex>
 
 namespace zora {
 
@@ -18,23 +17,25 @@ using namespace std::string_view_literals;
 
 // Elements kept with their attributes of kAttributes.
 constexpr std::array kElements = {
-    "a"sv,      "abbr"sv,   "b"sv,      "big"sv,    "blockquote"sv, "br"sv,     "caption"sv, "center"sv, "cite"sv,
-    "code"sv,   "dd"sv,     "del"sv,    "div"sv,    "dl"sv,         "dt"sv,     "em"sv,      "figcaption"sv,
-    "figure"sv, "font"sv,   "h1"sv,     "h2"sv,     "h3"sv,         "h4"sv,     "h5"sv,      "h6"sv,     "hr"sv,
-    "i"sv,      "img"sv,    "ins"sv,    "kbd"sv,    "li"sv,         "ol"sv,     "p"sv,       "pre"sv,    "q"sv,
-    "s"sv,      "samp"sv,   "small"sv,  "span"sv,   "strike"sv,     "strong"sv, "sub"sv,     "sup"sv,    "table"sv,
-    "tbody"sv,  "td"sv,     "tfoot"sv,  "th"sv,     "thead"sv,      "tr"sv,     "tt"sv,      "u"sv,      "ul"sv};
+    "a"sv,          "abbr"sv,   "b"sv,    "big"sv,   "blockquote"sv, "br"sv,    "caption"sv, "center"sv,
+    "cite"sv,       "code"sv,   "dd"sv,   "del"sv,   "div"sv,        "dl"sv,    "dt"sv,      "em"sv,
+    "figcaption"sv, "figure"sv, "font"sv, "h1"sv,    "h2"sv,         "h3"sv,    "h4"sv,      "h5"sv,
+    "h6"sv,         "hr"sv,     "i"sv,    "img"sv,   "ins"sv,        "kbd"sv,   "li"sv,      "ol"sv,
+    "p"sv,          "pre"sv,    "q"sv,    "s"sv,     "samp"sv,       "small"sv, "span"sv,    "strike"sv,
+    "strong"sv,     "sub"sv,    "sup"sv,  "table"sv, "tbody"sv,      "td"sv,    "tfoot"sv,   "th"sv,
+    "thead"sv,      "tr"sv,     "tt"sv,   "u"sv,     "ul"sv};
 // Elements dropped with everything inside them; any other element gives way
 // to its content.
-constexpr std::array kDropped = {"script"sv,   "style"sv,  "iframe"sv, "frame"sv,  "frameset"sv, "object"sv,
-                                 "embed"sv,    "applet"sv, "form"sv,   "input"sv,  "button"sv,   "select"sv,
-                                 "textarea"sv, "noscript"sv, "template"sv, "svg"sv, "math"sv,    "meta"sv,
-                                 "link"sv,     "base"sv,   "title"sv,  "head"sv,   "audio"sv,    "video"sv,
-                                 "source"sv,   "track"sv,  "canvas"sv, "portal"sv, "param"sv,    "xml"sv};
-constexpr std::array kAttributes = {"href"sv,   "src"sv,     "alt"sv,     "title"sv,  "width"sv,       "height"sv,
-                                    "colspan"sv, "rowspan"sv, "align"sv,  "valign"sv, "border"sv,      "cellpadding"sv,
-                                    "cellspacing"sv, "color"sv, "size"sv, "face"sv,   "dir"sv,         "lang"sv,
-                                    "start"sv,  "type"sv,    "cite"sv,    "datetime"sv, "id"sv};
+constexpr std::array kDropped = {
+    "script"sv, "style"sv, "iframe"sv, "frame"sv,  "frameset"sv, "object"sv,   "embed"sv,    "applet"sv,
+    "form"sv,   "input"sv, "button"sv, "select"sv, "textarea"sv, "noscript"sv, "template"sv, "svg"sv,
+    "math"sv,   "meta"sv,  "link"sv,   "base"sv,   "title"sv,    "head"sv,     "audio"sv,    "video"sv,
+    "source"sv, "track"sv, "canvas"sv, "portal"sv, "param"sv,    "xml"sv};
+constexpr std::array kAttributes = {"href"sv,   "src"sv,         "alt"sv,         "title"sv, "width"sv,
+                                    "height"sv, "colspan"sv,     "rowspan"sv,     "align"sv, "valign"sv,
+                                    "border"sv, "cellpadding"sv, "cellspacing"sv, "color"sv, "size"sv,
+                                    "face"sv,   "dir"sv,         "lang"sv,        "start"sv, "type"sv,
+                                    "cite"sv,   "datetime"sv,    "id"sv};
 
 template <std::size_t N>
 bool OneOf(std::string_view name, const std::array<std::string_view, N>& list) {
@@ -69,8 +70,10 @@ bool AddressAllowed(std::string_view attribute, std::string_view value) {
     const std::string scheme = SchemeOf(value);
     if (scheme == "http" || scheme == "https") return true;
     if (attribute == "href") return scheme == "mailto";
-    if (attribute == "src") return scheme == "data" && AsciiLowerCase(value).find("data:image/") != std::string::npos;
-    return scheme.empty() && value.find(':') == std::string_view::npos; // "cite" and the like: plain words only
+    if (attribute == "src")
+        return scheme == "data" && AsciiLowerCase(value).find("data:image/") != std::string::npos;
+    return scheme.empty() &&
+           value.find(':') == std::string_view::npos; // "cite" and the like: plain words only
 }
 
 void CleanAttributes(xmlNode* element) {
@@ -143,7 +146,8 @@ std::string CleanFeedHtml(std::string_view html) {
     std::call_once(initialised, [] { xmlInitParser(); });
     xmlSetGenericErrorFunc(nullptr, Silent);
     const std::string page = "<html><body>" + std::string(html) + "</body></html>";
-    constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+    constexpr int kOptions =
+        HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
     const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8", kOptions), xmlFreeDoc);
     if (!doc) return EscapeHtml(html);

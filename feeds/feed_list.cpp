@@ -143,7 +143,8 @@ bool StoreFeed(const std::string& n, const std::string& u) {
         const std::string name = FeedNameFromTitle(n);
         const std::string& old = PathOf(found);
         const std::size_t slash = old.rfind('\\');
-        const std::string path = (slash == std::string::npos ? std::string() : old.substr(0, slash + 1)) + name;
+        const std::string path =
+            (slash == std::string::npos ? std::string() : old.substr(0, slash + 1)) + name;
         if (name.empty() || path == old || NodeTaken(path, found)) return false;
         FeedList[2 * found + 1] = path;
         changed = true;

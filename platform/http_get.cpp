@@ -121,7 +121,8 @@ HttpReply HttpFetch(const std::string& url, const HttpOptions& options,
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     const char* type = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr) reply.contentType = type;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
+        reply.contentType = type;
     reply.ok = code == CURLE_OK;
     if (!reply.ok) reply.error = ErrorText(code, transfer, reply.status, detail);
     return reply;

@@ -3,8 +3,8 @@
 #include "core/language_texts.h"
 #include "core/ui/input_box.h"
 #include "feeds/feed_list.h"
-#include "feeds/feeds_globals.h"
 #include "feeds/feed_settings.h"
+#include "feeds/feeds_globals.h"
 #include "feeds/ui/nf_form.h"
 
 #include <QAction>
@@ -27,7 +27,8 @@ void TNFForm::PopupMenu1Popup() {
     Add1->setEnabled(folder);
     NewFolder1->setEnabled(folder);
     for (QAction* item : SizeItems)
-        item->setCheckable(true), item->setChecked(item == SizeItems[static_cast<std::size_t>(FeedFontSize - 1)]);
+        item->setCheckable(true),
+            item->setChecked(item == SizeItems[static_cast<std::size_t>(FeedFontSize - 1)]);
 }
 
 void TNFForm::Add1Click() {

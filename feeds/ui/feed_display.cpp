@@ -74,8 +74,8 @@ void TNFForm::ShowFeed(const std::string& url) {
     progressTimer_->start();
     ShowStatus(QStringLiteral("Reading ") + QString::fromStdString(url));
     const auto result = std::make_shared<FeedRead>();
-    const Progress progress = [stop = readStop_, received = received_, expected = expected_](std::int64_t got,
-                                                                                              std::int64_t all) {
+    const Progress progress = [stop = readStop_, received = received_,
+                               expected = expected_](std::int64_t got, std::int64_t all) {
         received->store(got);
         expected->store(all);
         return !stop->load() && !ProgramClosing;
@@ -165,7 +165,8 @@ void TNFForm::StopReads() {
 
 void TNFForm::OpenLink(const QUrl& url) {
     const auto settings = CurrentSettings();
-    const CustomBrowser browser{settings->UseCustomBrowser, QString::fromStdString(settings->CustomBrowserPath),
+    const CustomBrowser browser{settings->UseCustomBrowser,
+                                QString::fromStdString(settings->CustomBrowserPath),
                                 QString::fromStdString(settings->CustomBrowserParams)};
     const LinkOpened opened = OpenLinkOutside(url, browser, [this](const QUrl& mail) {
         if (OpenMailLink) OpenMailLink(mail);
@@ -190,7 +191,9 @@ void TNFForm::CheckAllFeeds() {
     const auto result = std::make_shared<FeedCheckResult>();
     const TIdSocksInfo proxy = PublishedIncomingProxy();
     const std::string folder = UserFolder;
-    const Progress go_on = [stop = checkStop_](std::int64_t, std::int64_t) { return !stop->load() && !ProgramClosing; };
+    const Progress go_on = [stop = checkStop_](std::int64_t, std::int64_t) {
+        return !stop->load() && !ProgramClosing;
+    };
     QPointer<TNFForm> self(this);
     const auto stop = checkStop_;
     auto* worker = new WorkerThread(

@@ -59,7 +59,9 @@ TNFForm::TNFForm(QWidget* parent) : QWidget(parent) {
         const auto expected = expected_ ? expected_->load() : 0;
         const auto received = received_ ? received_->load() : 0;
         ProgressBar1->setRange(0, expected > 0 ? 1000 : 0); // busy without a length
-        if (expected > 0) ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(1000, received * 1000 / expected)));
+        if (expected > 0)
+            ProgressBar1->setValue(
+                static_cast<int>(std::min<std::int64_t>(1000, received * 1000 / expected)));
     });
     ApplyLanguageTexts();
     FeedTree.Clear();
@@ -98,7 +100,8 @@ void TNFForm::BuildWindow() {
     Panel4->setMinimumHeight(24);
     RemoteButton = Named(new QToolButton(right), "RemoteButton");
     RemoteButton->setText(QStringLiteral("Load remote content"));
-    RemoteButton->setToolTip(QStringLiteral("Pictures of this feed from the Internet are blocked; load them now"));
+    RemoteButton->setToolTip(
+        QStringLiteral("Pictures of this feed from the Internet are blocked; load them now"));
     RemoteButton->hide();
     connect(RemoteButton, &QToolButton::clicked, this, [this] {
         RemoteButton->hide();
@@ -177,7 +180,8 @@ void TNFForm::SetImages(const QList<QPixmap>& images) {
 }
 
 FolderNode* TNFForm::NodeOf(const QTreeWidgetItem* item) const {
-    return item == nullptr ? nullptr : reinterpret_cast<FolderNode*>(item->data(0, kNodeRole).value<quintptr>());
+    return item == nullptr ? nullptr
+                           : reinterpret_cast<FolderNode*>(item->data(0, kNodeRole).value<quintptr>());
 }
 
 std::string TNFForm::SelectedPath() const {
@@ -197,7 +201,8 @@ void TNFForm::DrawTree() {
                                                          : style()->standardIcon(QStyle::SP_FileIcon);
     const QSignalBlocker quiet(TreeView1);
     TreeView1->clear();
-    const std::function<void(FolderNode&, QTreeWidgetItem*)> add = [&](FolderNode& node, QTreeWidgetItem* parent) {
+    const std::function<void(FolderNode&, QTreeWidgetItem*)> add = [&](FolderNode& node,
+                                                                       QTreeWidgetItem* parent) {
         auto* item = parent == nullptr ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(parent);
         item->setText(0, QString::fromStdString(node.Caption));
         item->setIcon(0, node.ImageIndex == feed_image::Folder ? folder : feed);

@@ -33,7 +33,8 @@ TEST(FeedCheck, AFeedNotReadOnceKeepsWhatWasSeenOfIt) {
 }
 
 TEST(FeedCheck, FolderEntriesAreNotRead) {
-    FeedList = StringList(Lines{"News\\", "News\\", "http://a/", "News\\Planet", "http://b/", "http://b/", "odd"});
+    FeedList =
+        StringList(Lines{"News\\", "News\\", "http://a/", "News\\Planet", "http://b/", "http://b/", "odd"});
     const std::vector<FeedSource> feeds = FeedsToCheck();
     ASSERT_EQ(feeds.size(), 2u);
     EXPECT_EQ(feeds[0].Name, "Planet");

@@ -36,11 +36,16 @@ const std::map<std::string, std::string> kDifferences = {
     {"rss/item_category_image.xml",
      "the item has no title of its own; feedparser takes that of an image inside its category"},
     {"rss/item_dc_title.xml", "the title is dc:title; only the element named title is the item's title"},
-    {"rss/item_guid.xml", "feedparser makes a permanent guid the link; the page links only the item's own link element"},
-    {"rss/item_guid_guidislink.xml", "feedparser makes a permanent guid the link; the page links only the item's own link element"},
-    {"rss/item_guid_isPermaLink_guidislink.xml", "feedparser makes a permanent guid the link; the page links only the item's own link element"},
-    {"rss/item_guid_isPermaLink_map_link.xml", "feedparser makes a permanent guid the link; the page links only the item's own link element"},
-    {"rss/item_guid_map_link.xml", "feedparser makes a permanent guid the link; the page links only the item's own link element"},
+    {"rss/item_guid.xml",
+     "feedparser makes a permanent guid the link; the page links only the item's own link element"},
+    {"rss/item_guid_guidislink.xml",
+     "feedparser makes a permanent guid the link; the page links only the item's own link element"},
+    {"rss/item_guid_isPermaLink_guidislink.xml",
+     "feedparser makes a permanent guid the link; the page links only the item's own link element"},
+    {"rss/item_guid_isPermaLink_map_link.xml",
+     "feedparser makes a permanent guid the link; the page links only the item's own link element"},
+    {"rss/item_guid_map_link.xml",
+     "feedparser makes a permanent guid the link; the page links only the item's own link element"},
 };
 
 std::string Trimmed(std::string text) {
@@ -104,7 +109,8 @@ std::map<std::string, Expected> RunOracle(const std::vector<std::string>& files)
 
 // The Content-Type the file's comment says it is served with.
 std::string HttpCharset(const std::string& bytes) {
-    static const std::regex header(R"(Header:\s*Content-type:[^\r\n]*charset=\s*"?([^"\s;]*))", std::regex::icase);
+    static const std::regex header(R"(Header:\s*Content-type:[^\r\n]*charset=\s*"?([^"\s;]*))",
+                                   std::regex::icase);
     std::smatch m;
     return std::regex_search(bytes, m, header) ? m[1].str() : std::string();
 }
@@ -128,8 +134,8 @@ TEST(FeedCorpus, ItemTitlesAndLinksAsFeedparserFindsThem) {
         std::vector<Entry> ours;
         for (const FeedItem& item : doc.Items)
             ours.push_back({Trimmed(item.Title), Trimmed(item.Link)});
-        const std::string name =
-            std::filesystem::path(file).parent_path().filename().string() + "/" + std::filesystem::path(file).filename().string();
+        const std::string name = std::filesystem::path(file).parent_path().filename().string() + "/" +
+                                 std::filesystem::path(file).filename().string();
         const auto listed = kDifferences.find(name);
         const Expected& theirs = oracle.at(file);
         if (ours == theirs.entries) {
@@ -137,10 +143,10 @@ TEST(FeedCorpus, ItemTitlesAndLinksAsFeedparserFindsThem) {
             EXPECT_EQ(listed, kDifferences.end()) << name << " agrees now; take it off the list";
             continue;
         }
-        EXPECT_NE(listed, kDifferences.end()) << name << (doc.Parsed ? "" : " (" + doc.Error + ")") << "\nours:\n"
-                                              << Show(ours) << "feedparser's" << (theirs.bozo ? " (bozo)" : "")
-                                              << ":\n"
-                                              << Show(theirs.entries);
+        EXPECT_NE(listed, kDifferences.end())
+            << name << (doc.Parsed ? "" : " (" + doc.Error + ")") << "\nours:\n"
+            << Show(ours) << "feedparser's" << (theirs.bozo ? " (bozo)" : "") << ":\n"
+            << Show(theirs.entries);
     }
     std::printf("%d of %zu feeds give feedparser's titles and links\n", same, files.size());
 }

@@ -110,20 +110,24 @@ TEST(FeedDocument, TheBytesAreReadInTheRightCharset) {
     EXPECT_EQ(ParseFeed("<rss><item><title>&#x20AC;&#x4E2D;</title></item></rss>").Items[0].Title,
               "\xE2\x82\xAC\xE4\xB8\xAD");
     // Invalid bytes in UTF-8 show as replacement characters, the rest of the feed stays.
-    const FeedDocument broken = ParseFeed("<rss><item><title>a\xFF" "b</title></item></rss>");
+    const FeedDocument broken = ParseFeed("<rss><item><title>a\xFF"
+                                          "b</title></item></rss>");
     ASSERT_EQ(broken.Items.size(), 1u);
-    EXPECT_EQ(broken.Items[0].Title, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(broken.Items[0].Title, "a\xEF\xBF\xBD"
+                                     "b");
 }
 
 TEST(FeedDocument, WideCharsetsWithAndWithoutAMark) {
-    const std::u16string text = u"<?xml version=\"1.0\" encoding=\"utf-16\"?><rss><item><title>\u00e9\u4e2d</title></item></rss>";
+    const std::u16string text =
+        u"<?xml version=\"1.0\" encoding=\"utf-16\"?><rss><item><title>\u00e9\u4e2d</title></item></rss>";
     std::string le, be;
     for (const char16_t c : text) {
         le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
         be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
     }
-    for (const auto& [bytes, charset] : {std::pair{"\xFF\xFE" + le, "utf-16le"}, std::pair{"\xFE\xFF" + be, "utf-16be"},
-                                         std::pair{le, "utf-16le"}, std::pair{be, "utf-16be"}}) {
+    for (const auto& [bytes, charset] :
+         {std::pair{"\xFF\xFE" + le, "utf-16le"}, std::pair{"\xFE\xFF" + be, "utf-16be"},
+          std::pair{le, "utf-16le"}, std::pair{be, "utf-16be"}}) {
         EXPECT_EQ(SniffXmlEncoding(bytes), "utf-16");
         const FeedDocument d = ParseFeed(bytes);
         EXPECT_EQ(d.Charset, charset);
@@ -148,9 +152,11 @@ TEST(FeedDocument, NothingOutsideTheDocumentIsRead) {
     const std::string secret = "file://" + folder.file("secret.txt");
     const std::string dtd = "file://" + folder.file("evil.dtd");
     const std::string documents[] = {
-        "<!DOCTYPE rss [<!ENTITY leak SYSTEM \"" + secret + "\">]><rss><item><title>&leak;</title></item></rss>",
+        "<!DOCTYPE rss [<!ENTITY leak SYSTEM \"" + secret +
+            "\">]><rss><item><title>&leak;</title></item></rss>",
         "<!DOCTYPE rss SYSTEM \"" + dtd + "\"><rss><item><title>&leak;</title></item></rss>",
-        "<!DOCTYPE rss [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><rss><item><title>&leak;</title></item></rss>",
+        "<!DOCTYPE rss [<!ENTITY % p SYSTEM \"" + dtd +
+            "\"> %p;]><rss><item><title>&leak;</title></item></rss>",
         "<rss xmlns:xi=\"http://www.w3.org/2001/XInclude\"><item><title><xi:include href=\"" + secret +
             "\" parse=\"text\"/></title></item></rss>",
     };
@@ -160,7 +166,8 @@ TEST(FeedDocument, NothingOutsideTheDocumentIsRead) {
             EXPECT_EQ(item.Title.find("SECRET"), std::string::npos) << doc;
     }
     // Internal entities are resolved, as the feed says, within bounds.
-    const FeedDocument d = ParseFeed("<!DOCTYPE rss [<!ENTITY id \"tag:x,\">]><rss><item><title>&id;1</title></item></rss>");
+    const FeedDocument d =
+        ParseFeed("<!DOCTYPE rss [<!ENTITY id \"tag:x,\">]><rss><item><title>&id;1</title></item></rss>");
     ASSERT_EQ(d.Items.size(), 1u);
     EXPECT_EQ(d.Items[0].Title, "tag:x,1");
 }

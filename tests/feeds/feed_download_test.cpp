@@ -38,7 +38,8 @@ protected:
               {"/planet.xml", {"application/rss+xml", Fixture("feeds/planet.xml")}},
               {"/rdf.xml", {"application/rdf+xml", Fixture("feeds/rdf.xml")}},
               {"/latin1.xml",
-               {"text/xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><item><title>Caf\xE9</title></item></rss>"}},
+               {"text/xml", "<?xml version=\"1.0\" "
+                            "encoding=\"ISO-8859-1\"?><rss><item><title>Caf\xE9</title></item></rss>"}},
               {"/latin1-by-header.xml",
                {"text/xml; charset=\"iso-8859-1\"", "<rss><item><title>Caf\xE9</title></item></rss>"}},
               {"/utf8.xml", {"text/xml", "<rss><item><title>Caf\xC3\xA9</title></item></rss>"}},
@@ -72,7 +73,9 @@ TEST_F(FeedDownloadTest, AFeedIsReadIntoAFileOfTheProfile) {
     EXPECT_EQ(ReadFileToString(read.File), Fixture("feeds/planet.xml"));
     EXPECT_EQ(read.Document.ChannelTitle, "Planet Zora \xE2\x80\x93 Nachrichten"); // UTF-8, no declaration
     ASSERT_EQ(read.Document.Items.size(), 3u);
-    EXPECT_NE(read.Document.Items[0].Content.find("Postf\xC3\xA4" "cher"), std::string::npos);
+    EXPECT_NE(read.Document.Items[0].Content.find("Postf\xC3\xA4"
+                                                  "cher"),
+              std::string::npos);
     // The next read takes the next free name.
     EXPECT_EQ(Read("planet.xml").File, profile_.file("temp/news1.xml"));
 }

@@ -29,7 +29,8 @@ protected:
         BuildFeedTree(tree);
         std::string out;
         const std::function<void(const FolderNode&, int)> show = [&](const FolderNode& n, int depth) {
-            out += std::string(2 * depth, ' ') + n.Caption + (n.ImageIndex == feed_image::Feed ? "*" : "") + "\n";
+            out += std::string(2 * depth, ' ') + n.Caption + (n.ImageIndex == feed_image::Feed ? "*" : "") +
+                   "\n";
             for (const auto& c : n.Children)
                 show(*c, depth + 1);
         };
@@ -51,8 +52,8 @@ TEST_F(FeedListTest, AFeedAddedUnderAFolderTakesItsChannelTitleAsItsName) {
     EXPECT_EQ(FeedList[3], "News\\Daily Planet");
     EXPECT_EQ(Tree(), "\\\n  News\n    Daily Planet*\n");
     LoadFeedList(); // what was saved reads back
-    EXPECT_EQ(FeedList.Lines(), (std::vector<std::string>{"News\\", "News\\", "http://a.example/rss",
-                                                           "News\\Daily Planet"}));
+    EXPECT_EQ(FeedList.Lines(),
+              (std::vector<std::string>{"News\\", "News\\", "http://a.example/rss", "News\\Daily Planet"}));
 }
 
 TEST_F(FeedListTest, ChannelTitlesNeverBecomeFoldersOrLineBreaks) {
@@ -64,8 +65,12 @@ TEST_F(FeedListTest, ChannelTitlesNeverBecomeFoldersOrLineBreaks) {
     } cases[] = {
         {"Evil\\Nested\\Title", "Evil/Nested/Title"},
         {"Two\r\nLines", "Two Lines"},
-        {"  Blanks\t\tand\x01" "controls  ", "Blanks and controls"},
-        {"Sep\xE2\x80\xA8" "arated", "Sep arated"},
+        {"  Blanks\t\tand\x01"
+         "controls  ",
+         "Blanks and controls"},
+        {"Sep\xE2\x80\xA8"
+         "arated",
+         "Sep arated"},
         {"\r\n\t", ""},
     };
     for (const auto& c : cases)
@@ -108,8 +113,8 @@ TEST_F(FeedListTest, TheTreeFollowsThePathsAsTheyStand) {
                       "  alpha\n    y*\n"
                       "  beta\n    x*\n"
                       "  News\n"
-                      "    Daily*\n"   // "Daily (2)" shares its node
-                      "    Local\n");  // the folder entry sorts after the feed of its name
+                      "    Daily*\n"  // "Daily (2)" shares its node
+                      "    Local\n"); // the folder entry sorts after the feed of its name
     EXPECT_EQ(FeedUrlOfPath("News\\Daily"), "u4");
 
     // Deleting a folder removes its own entry only; its feeds keep it.
@@ -160,12 +165,9 @@ TEST(FeedSettings, TheThreeLinesAndWhatIsLeftOfAShortFile) {
         const char* minutes;
         int size;
     } cases[] = {
-        {{"True", "10", "5"}, 3, true, "10", 5},
-        {{"False", "x", "2"}, 3, false, "x", 2},
-        {{"True", "7"}, 2, true, "7", 3},
-        {{"True", "7", "big"}, 2, true, "7", 3},
-        {{"True", "7", "12"}, 3, true, "7", 7},
-        {{}, 0, false, "3", 3},
+        {{"True", "10", "5"}, 3, true, "10", 5}, {{"False", "x", "2"}, 3, false, "x", 2},
+        {{"True", "7"}, 2, true, "7", 3},        {{"True", "7", "big"}, 2, true, "7", 3},
+        {{"True", "7", "12"}, 3, true, "7", 7},  {{}, 0, false, "3", 3},
     };
     for (const auto& c : cases) {
         RssSettings s;

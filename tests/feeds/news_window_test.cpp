@@ -48,11 +48,21 @@ std::string Fixture(const std::string& name) {
 std::string HostileFeed(const std::string& base) {
     return "<rss><channel><title>Hostile</title><item><title>&lt;script&gt;document.title='T'&lt;/script&gt;"
            "Evil</title><link>file:///etc/passwd</link><description><![CDATA[<p id=\"text\">Hello</p>"
-           "<script>document.title='SCRIPT RAN'; new Image().src='" + base + "beacon.gif';</script>"
-           "<script src=\"" + base + "evil.js\"></script>"
-           "<img id=\"pic\" src=\"" + base + "pixel.png\" onerror=\"document.title='ONERROR'\">"
-           "<iframe src=\"" + base + "frame.html\"></iframe>"
-           "<link rel=\"stylesheet\" href=\"" + base + "style.css\">"
+           "<script>document.title='SCRIPT RAN'; new Image().src='" +
+           base +
+           "beacon.gif';</script>"
+           "<script src=\"" +
+           base +
+           "evil.js\"></script>"
+           "<img id=\"pic\" src=\"" +
+           base +
+           "pixel.png\" onerror=\"document.title='ONERROR'\">"
+           "<iframe src=\"" +
+           base +
+           "frame.html\"></iframe>"
+           "<link rel=\"stylesheet\" href=\"" +
+           base +
+           "style.css\">"
            "<a id=\"web\" href=\"http://outside.zora.example/story\">story</a>"
            "</p>]]></description></item></channel></rss>";
 }
@@ -60,7 +70,8 @@ std::string HostileFeed(const std::string& base) {
 class NewsWindowTest : public ::testing::Test {
 protected:
     NewsWindowTest()
-        : hostile_(std::map<std::string, HttpResponder::File>{{"/pixel.png", {"image/png", test::PngBytes(3, 3)}}}),
+        : hostile_(std::map<std::string, HttpResponder::File>{
+              {"/pixel.png", {"image/png", test::PngBytes(3, 3)}}}),
           server_(std::map<std::string, HttpResponder::File>{
               {"/planet.xml", {"application/rss+xml", Fixture("feeds/planet.xml")}},
               {"/hostile.xml", {"application/rss+xml", HostileFeed(hostile_.BaseUrl())}},
@@ -177,7 +188,8 @@ TEST_F(NewsWindowTest, AHostileFeedRunsNothingAndLoadsNothing) {
     EXPECT_EQ(form_->EmbeddedWB1->title().contains(QStringLiteral("RAN")), false);
     EXPECT_EQ(Eval(QStringLiteral("document.scripts.length")).toInt(), 0);
     EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('iframe').length")).toInt(), 0);
-    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('text').textContent")).toString(), QStringLiteral("Hello"));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('text').textContent")).toString(),
+              QStringLiteral("Hello"));
     EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('th')[0].textContent")).toString(),
               QStringLiteral("<script>document.title='T'</script>Evil"));
     const std::string page = ReadFileToString(profile_.file("temp/news0.html"));
@@ -269,8 +281,8 @@ TEST_F(NewsWindowTest, TheTimedCheckAnnouncesNewItemsOnce) {
     const std::string planet = Url("planet.xml"), rdf = Url("rdf.xml");
     EXPECT_EQ(ticker(), (std::vector<std::string>{"Rss", "Größere Postfächer in Version 0.2", planet, "Rss",
                                                   "Feeds read off the main thread", planet, "Rss",
-                                                  "Café au lait & the ticker", planet, "Rss", "First RDF item", rdf,
-                                                  "Rss", "Second RDF item", rdf}));
+                                                  "Café au lait & the ticker", planet, "Rss",
+                                                  "First RDF item", rdf, "Rss", "Second RDF item", rdf}));
     EXPECT_EQ(tickerShown_, 1);
     EXPECT_TRUE(TempFiles().empty()); // the check keeps no download
     EXPECT_EQ(profile_.read("RssSettings.dat"), "False\r\n3\r\n3\r\n");
@@ -291,7 +303,8 @@ TEST_F(NewsWindowTest, MenuFoldersAndSettings) {
     form_->NewFolder1Click();
     ASSERT_NE(Item(QStringLiteral("News")), nullptr);
     Add(Url("planet.xml"), QStringLiteral("News"));
-    EXPECT_EQ(FeedList.Lines(), (std::vector<std::string>{"News\\", "News\\", Url("planet.xml"), "News\\" + Url("planet.xml")}));
+    EXPECT_EQ(FeedList.Lines(), (std::vector<std::string>{"News\\", "News\\", Url("planet.xml"),
+                                                          "News\\" + Url("planet.xml")}));
 
     form_->TreeView1->setCurrentItem(Item(QString::fromStdString(Url("planet.xml"))));
     form_->PopupMenu1Popup();
@@ -324,7 +337,8 @@ TEST_F(NewsWindowTest, MenuFoldersAndSettings) {
     EXPECT_EQ(profile_.read("RSSFolderState.dat"), "\\\r\nNews\r\n");
     TNFForm again;
     again.LoadForProfile();
-    const auto found = again.TreeView1->findItems(QStringLiteral("News"), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto found =
+        again.TreeView1->findItems(QStringLiteral("News"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found.front()->isExpanded());
     EXPECT_TRUE(again.CheckBox1->isChecked());

@@ -25,7 +25,8 @@ bool HasActiveMarkup(const std::string& page) {
         std::string element;
         while (i < page.size() && (std::isalnum(static_cast<unsigned char>(page[i])) != 0))
             element += zora::AsciiLower(page[i++]);
-        for (const char* bad : {"script", "iframe", "frame", "object", "embed", "style", "form", "meta", "base"})
+        for (const char* bad :
+             {"script", "iframe", "frame", "object", "embed", "style", "form", "meta", "base"})
             if (element == bad) return true;
         while (i < page.size() && page[i] != '>') {
             if (page[i] == '"' || page[i] == '\'') {
@@ -35,7 +36,8 @@ bool HasActiveMarkup(const std::string& page) {
                 continue;
             }
             if (page[i] == ' ' && i + 3 < page.size() && zora::AsciiLower(page[i + 1]) == 'o' &&
-                zora::AsciiLower(page[i + 2]) == 'n' && std::isalpha(static_cast<unsigned char>(page[i + 3])) != 0)
+                zora::AsciiLower(page[i + 2]) == 'n' &&
+                std::isalpha(static_cast<unsigned char>(page[i + 3])) != 0)
                 return true;
             ++i;
         }
@@ -49,7 +51,8 @@ bool HasActiveMarkup(const std::string& page) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     // The first byte picks the charset the server names.
-    static constexpr const char* kCharsets[] = {"", "iso-8859-1", "utf-16", "windows-1251", "shift_jis", "bogus"};
+    static constexpr const char* kCharsets[] = {"",          "iso-8859-1", "utf-16", "windows-1251",
+                                                "shift_jis", "bogus"};
     std::string_view charset;
     if (!input.empty()) {
         charset = kCharsets[static_cast<unsigned char>(input.front()) % std::size(kCharsets)];

@@ -86,7 +86,8 @@ void HttpResponder::Serve() {
                 const auto file = files_.find(target.substr(0, target.find('?')));
                 status = file == files_.end() ? 404 : file->second.status;
                 if (file != files_.end()) {
-                    std::tie(type, body, headers) = std::tuple(file->second.type, file->second.body, file->second.headers);
+                    std::tie(type, body, headers) =
+                        std::tuple(file->second.type, file->second.body, file->second.headers);
                     cutOff = file->second.cutOff;
                 }
             }

@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zora::test {
