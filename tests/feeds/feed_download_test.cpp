@@ -4,6 +4,7 @@
 
 #include "core/file_helpers.h"
 #include "feeds/feed_download.h"
+#include "tests/feeds/feed_fixtures.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
@@ -16,11 +17,8 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Fixture;
 using test::HttpResponder;
-
-std::string Fixture(const std::string& name) {
-    return ReadFileToString(test::SourceDir() + "/tests/data/" + name);
-}
 
 // A feed of `count` items, each with a description of `size` bytes.
 std::string BigFeed(int count, std::size_t size) {

@@ -12,6 +12,7 @@
 #include "feeds/feeds_globals.h"
 #include "feeds/ui/nf_form.h"
 #include "platform/ui/mail_browser.h"
+#include "tests/feeds/feed_fixtures.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
@@ -37,11 +38,8 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Fixture;
 using test::HttpResponder;
-
-std::string Fixture(const std::string& name) {
-    return ReadFileToString(test::SourceDir() + "/tests/data/" + name);
-}
 
 // Everything a feed could do to the page, with every remote reference on the
 // same server, so that a request for it would show.
