@@ -26,9 +26,11 @@ void TNFForm::PopupMenu1Popup() {
     const bool folder = TreeView1->currentItem() != nullptr && SelectedIsFolder();
     Add1->setEnabled(folder);
     NewFolder1->setEnabled(folder);
-    for (QAction* item : SizeItems)
-        item->setCheckable(true),
-            item->setChecked(item == SizeItems[static_cast<std::size_t>(FeedFontSize - 1)]);
+    // The size in use is ticked.
+    for (std::size_t i = 0; i < SizeItems.size(); ++i) {
+        SizeItems[i]->setCheckable(true);
+        SizeItems[i]->setChecked(static_cast<int>(i) + 1 == FeedFontSize);
+    }
 }
 
 void TNFForm::Add1Click() {

@@ -7,6 +7,7 @@
 #include "tests/feeds/feed_fixtures.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/paths.h"
+#include "tests/support/socks4_peer.h"
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
@@ -145,6 +146,19 @@ TEST_F(FeedDownloadTest, FailuresAreToldAndLeaveNoFile) {
     // Only the web is read.
     EXPECT_EQ(ReadFeed("file:///etc/passwd", profile_.path() + "/", {}, {}).Error,
               "Only http and https addresses can be read.");
+}
+
+TEST_F(FeedDownloadTest, TheProxyOfTheOptionsIsUsed) {
+    test::Socks4Peer proxy;
+    TIdSocksInfo socks;
+    socks.Host = "127.0.0.1";
+    socks.Port = proxy.port();
+    socks.Version = svSocks4A;
+    const std::string url = "http://localhost:" + server_.BaseUrl().substr(17) + "planet.xml";
+    const FeedRead read = ReadFeed(url, profile_.path() + "/", socks, {});
+    ASSERT_TRUE(read.Read()) << read.Error;
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].substr(0, 13), "4A localhost:");
 }
 
 TEST_F(FeedDownloadTest, ANotWellFormedDocumentIsKeptAndTold) {
