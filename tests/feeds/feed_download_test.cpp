@@ -18,17 +18,9 @@ namespace zora {
 namespace {
 
 using namespace std::chrono_literals;
+using test::BigFeed;
 using test::Fixture;
 using test::HttpResponder;
-
-// A feed of `count` items, each with a description of `size` bytes.
-std::string BigFeed(int count, std::size_t size) {
-    std::string feed = "<rss><channel><title>Big</title>";
-    for (int i = 0; i < count; ++i)
-        feed += "<item><title>Item " + std::to_string(i) + "</title><description>" + std::string(size, 'x') +
-                "</description></item>";
-    return feed + "</channel></rss>";
-}
 
 class FeedDownloadTest : public ::testing::Test {
 protected:

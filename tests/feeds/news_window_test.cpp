@@ -74,6 +74,7 @@ protected:
               {"/planet.xml", {"application/rss+xml", Fixture("feeds/planet.xml")}},
               {"/hostile.xml", {"application/rss+xml", HostileFeed(hostile_.BaseUrl())}},
               {"/rdf.xml", {"application/rdf+xml", Fixture("feeds/rdf.xml")}},
+              {"/big.xml", {"application/rss+xml", test::BigFeed(3000, 1000)}},
               {"/moved", {"text/html", "", 301, "Location: /planet.xml\r\n"}},
               {"/silent.xml", {"application/rss+xml", "", 0}}}) {
         UserFolder = profile_.path() + "/";
@@ -128,11 +129,17 @@ protected:
         QTreeWidgetItem* item = Item(caption);
         ASSERT_NE(item, nullptr) << caption.toStdString();
         QSignalSpy shown(form_.get(), &TNFForm::FeedShown);
-        QSignalSpy loaded(form_->EmbeddedWB1, &MailBrowser::DocumentLoaded);
         form_->TreeView1->setCurrentItem(item);
         form_->TreeView1Click();
         ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
-        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+        // This page, not one before it, has loaded whole.
+        const QString page = QUrl::fromLocalFile(form_->EmbeddedWB1->ShownFile()).toString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Eval(QStringLiteral("document.readyState + ' ' + location.href")).toString() ==
+                       QStringLiteral("complete ") + page;
+            },
+            20000));
         QTest::qWait(200); // late sub-resources
     }
     QString Status() const { return form_->StatusLabel->text(); }
@@ -300,7 +307,9 @@ TEST_F(NewsWindowTest, MenuFoldersAndSettings) {
     });
     form_->NewFolder1Click();
     ASSERT_NE(Item(QStringLiteral("News")), nullptr);
+    Item(QStringLiteral("News"))->setExpanded(true);
     Add(Url("planet.xml"), QStringLiteral("News"));
+    EXPECT_TRUE(Item(QStringLiteral("News"))->isExpanded()); // the tree is built anew, the folder stays open
     EXPECT_EQ(FeedList.Lines(), (std::vector<std::string>{"News\\", "News\\", Url("planet.xml"),
                                                           "News\\" + Url("planet.xml")}));
 
@@ -343,6 +352,15 @@ TEST_F(NewsWindowTest, MenuFoldersAndSettings) {
     EXPECT_TRUE(again.Timer1->isActive());
     EXPECT_EQ(again.Timer1->interval(), 600000);
     EXPECT_EQ(FeedFontSize, 6);
+}
+
+TEST_F(NewsWindowTest, AThreeMegabyteFeedIsShownWhole) {
+    Add(Url("big.xml"));
+    Show(QString::fromStdString(Url("big.xml")));
+    EXPECT_EQ(Status(), QStringLiteral("3000 items"));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('hr').length")).toInt(), 3000);
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementsByTagName('th')[2999].textContent")).toString(),
+              QStringLiteral("Item 2999"));
 }
 
 TEST_F(NewsWindowTest, EscapeClosesTheWindow) {
