@@ -62,6 +62,9 @@ std::string ErrorText(CURLcode code, const Transfer& t, long status, const char*
         if (t.tooLarge) return "The document is larger than " + mb(t.options->maxBytes) + " MB.";
         if (t.sinkStopped) return "The download could not be stored.";
         break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return std::string("The server's certificate could not be verified: ") + detail;
     case CURLE_PARTIAL_FILE:
         return "The connection closed before the whole document arrived.";
     default:

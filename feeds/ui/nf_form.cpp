@@ -242,6 +242,7 @@ void TNFForm::LoadFeedTree() {
 }
 
 void TNFForm::LoadForProfile() {
+    ApplyLanguageTexts(); // the profile's language is in force by now
     StopReads();
     RemoveShownFiles();
     CurrentFeedUrl.clear();

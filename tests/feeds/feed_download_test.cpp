@@ -7,6 +7,7 @@
 #include "tests/feeds/feed_fixtures.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/paths.h"
+#include "tests/support/peers.h"
 #include "tests/support/socks4_peer.h"
 #include "tests/support/temp_dir.h"
 
@@ -138,6 +139,16 @@ TEST_F(FeedDownloadTest, FailuresAreToldAndLeaveNoFile) {
     // Only the web is read.
     EXPECT_EQ(ReadFeed("file:///etc/passwd", profile_.path() + "/", {}, {}).Error,
               "Only http and https addresses can be read.");
+}
+
+TEST_F(FeedDownloadTest, AServerWhoseCertificateIsNotTrustedIsNotRead) {
+    // The peers' dovecot speaks TLS with a certificate of its own making.
+    const std::string url =
+        "https://" + test::PeerValue("TLS_HOST") + ":" + test::PeerValue("IMAPS_PORT") + "/feed.xml";
+    const FeedRead read = ReadFeed(url, profile_.path() + "/", {}, {});
+    EXPECT_FALSE(read.Downloaded);
+    EXPECT_EQ(read.Error.rfind("The server's certificate could not be verified: ", 0), 0u) << read.Error;
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(FeedDownloadTest, TheProxyOfTheOptionsIsUsed) {
