@@ -336,7 +336,8 @@ Strip RowIcons() {
                        {13, "sent-folder"}, {14, "incoming-folder"},
                        {17, "flag1"},       {18, "flag2"},
                        {20, "flag4"},       {21, "flag5"},
-                       {25, "ham"},         {26, "spam"}});
+                       {22, "feed"},        {25, "ham"},
+                       {26, "spam"}});
 }
 
 // At the places the main window's buttons name.

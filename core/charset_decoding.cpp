@@ -206,6 +206,13 @@ std::optional<std::string> DecodeKnownCharset(std::string_view text, std::string
     return std::nullopt;
 }
 
+std::optional<std::string> DecodeNamedCharset(std::string_view text, std::string_view charset) {
+    const std::string name = AsciiLowerCase(charset);
+    if (FindCharset(name) != nullptr) return DecodeKnownCharset(text, name);
+    if (!IsSystemCharsetName(name)) return std::nullopt;
+    return ToUtf8(text, name);
+}
+
 std::string DecodeCharset(std::string_view text, std::string_view charset) {
     if (!charset.empty()) {
         const auto decoded = DecodeKnownCharset(text, charset);

@@ -31,6 +31,9 @@ std::string DecodeHtmlCharset(std::string_view text, std::string_view charset);
 // The text decoded from a charset of the table; nothing when the name is not
 // in the table or its converter is not available on this system.
 std::optional<std::string> DecodeKnownCharset(std::string_view text, std::string_view charset);
+// The text decoded from a charset of the table or, when the name is not in
+// it, from one the C library converts; nothing when neither knows the name.
+std::optional<std::string> DecodeNamedCharset(std::string_view text, std::string_view charset);
 
 // The value of the first "charset" parameter (matched case-sensitively) of a
 // Content-Type value, a header block or an HTML text; empty when there is none

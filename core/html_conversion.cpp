@@ -91,32 +91,6 @@ std::string EntityText(std::string_view name) {
     return {};
 }
 
-// "&", "<", ">" and the double quote as entities; "&" first, so that the
-// entities made for the others are not escaped again.
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case kDq:
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool IsBlankLine(std::string_view line) {
     return IsOnlyChar(line, ' ');
 }
@@ -150,7 +124,7 @@ std::string FontStart(const Settings& s) {
 // form first.
 template <typename Form>
 void AddBrLines(std::vector<std::string>& out, std::string_view text, Form form) {
-    for (const std::string& line : SplitLines(Escape(text)))
+    for (const std::string& line : SplitLines(EscapeHtml(text)))
         out.push_back(IsBlankLine(line) ? std::string("<BR>") : form(line) + "<BR>");
 }
 
@@ -315,8 +289,30 @@ std::string FoldLines(std::string_view s) {
 
 } // namespace
 
-std::string EscapeMarkup(std::string_view text) {
-    return Escape(text);
+// "&", "<", ">" and the double quote as entities; "&" first, so that the
+// entities made for the others are not escaped again.
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case kDq:
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool IsOnlyChar(std::string_view text, char c) {
@@ -329,7 +325,7 @@ void TextFileToHtmlFile(const std::string& fileName) {
     std::vector<std::string> lines;
     lines.push_back(MetaHead() + (s->EditorDefaultFontName.empty() ? "<BODY>" : StyledBody(*s)));
     for (const std::string& line : loaded.lines) {
-        const std::string escaped = Escape(line);
+        const std::string escaped = EscapeHtml(line);
         lines.push_back(IsBlankLine(escaped) ? "<DIV><FONT size=2><BR></DIV>"
                                              : "<DIV><FONT size=2>" + escaped + "</DIV>");
     }

@@ -13,6 +13,9 @@
 
 namespace zora {
 
+// "&", "<", ">" and the double quote as entities, for text and attribute values.
+std::string EscapeHtml(std::string_view text);
+
 // True for an empty text and for a text of nothing but c.
 bool IsOnlyChar(std::string_view text, char c);
 
@@ -40,9 +43,6 @@ std::string TextToHtmlPage(std::string_view text, bool isHtml, bool withHead);
 // entities decoded; blanks folded; at most one empty line in a row. A "<"
 // that no ">" follows is text. Lines end with a single CR.
 std::string HtmlToText(std::string_view html);
-
-// "&", "<", ">" and the double quote as references, for HTML and XML text.
-std::string EscapeMarkup(std::string_view text);
 
 // The entities of the text decoded in one pass, each to UTF-8: "&quot;",
 // "&amp;", "&lt;", "&gt;", "&nbsp;" (a blank), the Latin-1 names "&iexcl;"

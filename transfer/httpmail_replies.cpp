@@ -275,7 +275,7 @@ std::string HttpMailDateText(std::string_view date) {
 std::string HttpMailMoveBody(const std::vector<std::string>& names) {
     std::string hrefs;
     for (const std::string& name : names)
-        hrefs += "<D:href>" + EscapeMarkup(name) + "</D:href>";
+        hrefs += "<D:href>" + EscapeHtml(name) + "</D:href>";
     std::string body(HttpMailMoveTemplate);
     body.insert(body.find("</D:target>"), hrefs);
     return body;

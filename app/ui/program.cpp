@@ -26,6 +26,7 @@
 #include "mainwindow/ui/about_box.h"
 #include "mainwindow/ui/attachment_question.h"
 #include "mainwindow/ui/check_run_controls.h"
+#include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/ui/donation_dialog.h"
 #include "mainwindow/ui/folder_chooser.h"
 #include "mainwindow/ui/log_window.h"
@@ -155,6 +156,11 @@ void Program::CreateWindows() {
     Create(Form14);
     Create(ZEditor);
     Create(NFForm);
+    NFForm->SetImages(Form1->ImageList1);
+    NFForm->ShowTicker = [] { Form1->ShowNewMailTicker(); };
+    NFForm->OpenMailLink = [](const QUrl& url) {
+        CommandLineActions().OpenMailtoEditor(url.toString(QUrl::FullyEncoded).toStdString());
+    };
     Create(InfoForm);
     RunStage(&Program::StartupPart2);
     // The first pass is over also when stage two ended early: a logout then shows the login window.

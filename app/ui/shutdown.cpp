@@ -14,6 +14,7 @@
 #include "core/ui/delay_with_messages.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/settings_saving.h"
+#include "feeds/ui/nf_form.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/ticker_window.h"
 #include "store/message_index.h"
@@ -62,6 +63,7 @@ void CloseStore() {
 } // namespace
 
 void Program::ShutDown() {
+    if (NFForm != nullptr) NFForm->LeaveProfile();
     if (profileOpened_) {
         Form1->SaveSessionState();
         DeleteTempFiles(UserFolder);
@@ -103,6 +105,7 @@ void Program::EmptyProfileLists() {
 void Program::RunStartupAgain() {
     Form1->HoldHandOvers(true); // until the next profile is open
     MInfo->hide();
+    if (NFForm != nullptr) NFForm->LeaveProfile();
     DeleteTempFiles(UserFolder);
     Form1->RemoveTrayIcon();
     StopRequested = true;

@@ -26,6 +26,7 @@
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
 #include "core/version_check.h"
+#include "feeds/ui/nf_form.h"
 #include "filters/bayes_model.h"
 #include "filters/filter_hooks.h"
 #include "filters/filter_rules.h"
@@ -152,6 +153,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load accounts");
     FillAccountList();
     ShowStartupStep("Load rss");
+    if (NFForm != nullptr) NFForm->LoadForProfile();
     try {
         RebuildAddressList();
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "store/store_window.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,7 +46,9 @@ void TForm1::BuildCalendarCommands() {
         tools->insertWidget(tools->indexOf(ToolButton5) + 1, TntToolButton5);
     connect(TntToolButton5, &QToolButton::clicked, this, &TForm1::Calendar1Click);
 
-    Calendar1 = Named(PIM1->addAction(Lang(772, "Calendar")), "Calendar1");
+    // Before the news feeds, after the contacts and groups.
+    Calendar1 = Named(new QAction(Lang(772, "Calendar"), PIM1), "Calendar1");
+    PIM1->insertAction(NewsFeeds1, Calendar1);
     connect(Calendar1, &QAction::triggered, this, &TForm1::Calendar1Click);
     Calendar2 = Named(new QAction(Lang(772, "Calendar"), PopupMenu4), "Calendar2");
     PopupMenu4->insertAction(Exit1, Calendar2);

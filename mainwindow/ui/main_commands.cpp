@@ -45,7 +45,10 @@ void TForm1::PopupMenu4Popup() {
 }
 
 void TForm1::News1Click() {
-    if (NFForm != nullptr) NFForm->show();
+    if (NFForm == nullptr) return;
+    NFForm->show();
+    NFForm->raise();
+    NFForm->activateWindow();
 }
 
 void TForm1::Showticker1Click() {

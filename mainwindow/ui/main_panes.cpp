@@ -176,8 +176,10 @@ void TForm1::BuildMenus() {
     Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
     connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
     BuildPreviewMenus();
-    PIM1 = Named(menuBar()->addMenu(QStringLiteral("PIM")), "PIM1");
+    PIM1 = Named(menuBar()->addMenu(QStringLiteral("&PIM")), "PIM1");
     BuildContactCommands();
+    NewsFeeds1 = Named(PIM1->addAction(QStringLiteral("News Feeds")), "NewsFeeds1");
+    connect(NewsFeeds1, &QAction::triggered, this, &TForm1::News1Click);
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");

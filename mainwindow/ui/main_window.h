@@ -172,6 +172,8 @@ public:
     QMenu* View1;
     QAction* Viewasplaintext1; // the preview's text view in place of its HTML view
     QAction* ShowContacts1;    // the contact list below the folder tree
+    QMenu* PIM1;
+    QAction* NewsFeeds1;
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu4; // tray menu
     QAction* Show1;

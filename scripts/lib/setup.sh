@@ -68,7 +68,7 @@ run_fuzz_targets() {
     local dir=$1 readerSeconds=$2 seconds=$3 status=0 name
     local parsers=(coders address date encoded_words pop3_reply smtp_reply imap4_reply message_index setup_ini
         account_file html_to_text template_expander contact_files calendar_file filter_files
-        httpmail_reply)
+        httpmail_reply feed_parser)
     CC=clang CXX=clang++ cmake -S "$ZORA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZORA_FUZZ=ON -DZORA_BUILD_TESTS=OFF -DZORA_BUILD_BENCH=OFF >/dev/null
     cmake --build "$dir" --parallel "$(nproc)" --target reader_fuzz "${parsers[@]/%/_fuzz}"

@@ -367,6 +367,9 @@ TEST_F(WindowInputTest, TheTrayMenu) {
     NFForm = &news;
     form_->News1->trigger();
     EXPECT_TRUE(news.isVisible());
+    news.hide();
+    form_->NewsFeeds1->trigger(); // PIM, News Feeds
+    EXPECT_TRUE(news.isVisible());
     NFForm = nullptr;
 
     // Minimised to the tray, Show brings the window back.

@@ -75,7 +75,8 @@ void HttpResponder::Serve() {
         }
         const std::string line = request.substr(0, request.find("\r\n"));
         int status = status_;
-        std::string type = "text/html", body = body_;
+        std::string type = "text/html", body = body_, headers;
+        bool cutOff = false;
         {
             std::lock_guard guard(mutex_);
             requestLines_.push_back(line);
@@ -83,9 +84,12 @@ void HttpResponder::Serve() {
                 const std::size_t from = line.find(' ') + 1;
                 const std::string target = line.substr(from, line.find(' ', from) - from);
                 const auto file = files_.find(target.substr(0, target.find('?')));
-                status = file == files_.end() ? 404 : 200;
-                if (file != files_.end())
-                    std::tie(type, body) = std::pair(file->second.type, file->second.body);
+                status = file == files_.end() ? 404 : file->second.status;
+                if (file != files_.end()) {
+                    std::tie(type, body, headers) =
+                        std::tuple(file->second.type, file->second.body, file->second.headers);
+                    cutOff = file->second.cutOff;
+                }
             }
         }
         ++requests_;
@@ -93,9 +97,10 @@ void HttpResponder::Serve() {
             silent.push_back(fd);
             continue;
         }
+        const std::size_t length = cutOff ? 2 * body.size() + 1 : body.size();
         const std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body;
+                                  "\r\nContent-Length: " + std::to_string(length) + "\r\n" + headers +
+                                  "Connection: close\r\n\r\n" + body;
         [[maybe_unused]] const auto sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(fd);
     }

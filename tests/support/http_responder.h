@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zora::test {
@@ -16,10 +17,20 @@ class HttpResponder {
 public:
     // status 0: accept and never answer.
     HttpResponder(int status, std::string body);
-    // One file a path ("/news.css"): its content type and bytes; any other path gets 404.
+    // One file a path ("/news.css"): its content type and bytes; any other
+    // path gets 404. A file may also come with another status (0: never
+    // answered), header lines of its own ("Location: /x\r\n"), or cut off:
+    // the connection closes halfway through the length it announced.
     struct File {
+        File(std::string type_, std::string body_, int status_ = 200, std::string headers_ = {},
+             bool cutOff_ = false)
+            : type(std::move(type_)), body(std::move(body_)), status(status_), headers(std::move(headers_)),
+              cutOff(cutOff_) {}
         std::string type;
         std::string body;
+        int status;
+        std::string headers;
+        bool cutOff;
     };
     explicit HttpResponder(std::map<std::string, File> files);
     ~HttpResponder();
