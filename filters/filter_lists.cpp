@@ -30,7 +30,7 @@ std::string SpamWordForm(const std::string& word) {
 std::shared_ptr<const FilterLists> TakeFilterLists() {
     auto lists = std::make_shared<FilterLists>();
     lists->Rules = ParseFilterRules(FilterRules);
-    lists->TrustedAddresses = AddressesOf(TrustedAddresses);
+    lists->TrustedAddresses = AddressesOf(*TrustedAddresses.Snapshot());
     lists->BlackList = AddressesOf(BlackList);
     for (const std::string& word : SpamWords)
         lists->SpamWords.Add(SpamWordForm(word));

@@ -166,13 +166,12 @@ public:
     QAction* Importcsv1;      // "Import Contacts-csv"
     QMenu* PopupMenu2;        // the message list's menu
     QAction* Addtocontacts1;  // the sender into a new contact
-    QMenu* PIM1;              // contacts, groups, calendar
+    QMenu* PIM1;              // contacts, groups, calendar, news feeds
     QAction* Contacts2;
     QAction* Groups2;
     QMenu* View1;
     QAction* Viewasplaintext1; // the preview's text view in place of its HTML view
     QAction* ShowContacts1;    // the contact list below the folder tree
-    QMenu* PIM1;
     QAction* NewsFeeds1;
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu4; // tray menu
