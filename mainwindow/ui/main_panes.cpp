@@ -7,6 +7,7 @@
 #include "mainwindow/ui/date_column_delegate.h"
 #include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/message_card_delegate.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
@@ -18,8 +19,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,7 +105,10 @@ void TForm1::BuildPanes() {
     // The column IDs 0-9 are the positions of this design order.
     MessageList = new MessageListModel(ListView3);
     ListView3->setModel(MessageList);
-    ListView3->setItemDelegateForColumn(list_column::Date, new DateColumnDelegate(ListView3));
+    rowDelegate_ = ListView3->itemDelegate();
+    dateDelegate_ = new DateColumnDelegate(ListView3);
+    cardDelegate_ = new MessageCardDelegate(ListView3);
+    ListView3->setItemDelegateForColumn(list_column::Date, dateDelegate_);
     ListView3->setHeader(new ElidingHeader(ListView3));
     ListView3->header()->setSectionsMovable(true);
     ListView3->header()->setSectionsClickable(true);
@@ -118,6 +124,10 @@ void TForm1::BuildPanes() {
     connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView3SelectItem);
     connect(ListView3, &QAbstractItemView::doubleClicked, this, &TForm1::ListView3DblClick);
+    // Looked at once the list has moved or the selection's count is up.
+    const auto look = [this] { QTimer::singleShot(0, this, &TForm1::ListView3Scrolled); };
+    connect(ListView3->verticalScrollBar(), &QScrollBar::valueChanged, this, look);
+    connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this, look);
     ListView3->setDragEnabled(true);
     ListView3->setDragDropMode(QAbstractItemView::DragOnly);
     ListView3->setDefaultDropAction(Qt::CopyAction);
@@ -175,6 +185,7 @@ void TForm1::BuildMenus() {
     Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
     connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
     BuildPreviewMenus();
+    BuildDesignMenu();
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");
