@@ -75,6 +75,7 @@ void TForm1::SetMessageListFontSize(int size) {
 
 void TForm1::ShowListAsCards(bool cards) {
     ListView3->setHeaderHidden(cards);
+    ListView3->header()->setStretchLastSection(!cards);
     ListView3->setItemDelegate(cards ? static_cast<QAbstractItemDelegate*>(cardDelegate_) : rowDelegate_);
     ListView3->setItemDelegateForColumn(list_column::Date, cards ? nullptr : dateDelegate_);
     if (cards) {

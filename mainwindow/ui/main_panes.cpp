@@ -111,6 +111,8 @@ void TForm1::BuildPanes() {
     ListView3->setItemDelegateForColumn(list_column::Date, dateDelegate_);
     ListView3->setHeader(new ElidingHeader(ListView3));
     ListView3->header()->setSectionsMovable(true);
+    // The icon columns are narrower than a caption, the cards' hidden ones have none.
+    ListView3->header()->setMinimumSectionSize(0);
     ListView3->header()->setSectionsClickable(true);
     connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);
     // A dragged column is kept at once.

@@ -4,6 +4,7 @@
 // stored in "Mail.dat" (with a display copy when it needs one) and added to
 // the index. For window tests and benchmarks that read mails back.
 
+#include "core/core_globals.h"
 #include "maillib/message.h"
 #include "store/message_index.h"
 #include "store/stored_message.h"
