@@ -88,6 +88,7 @@ void TForm1::BuildPanes() {
     ListBox1 = Named(new QListWidget(Splitter4), "ListBox1");
     connect(TreeView1, &FolderTreeView::FolderClicked, this, &TForm1::ListView1Click);
     connect(TreeView1, &FolderTreeView::MailsDropped, this, &TForm1::TreeView1DragDrop);
+    connect(TreeView1, &FolderTreeView::DragEventSeen, this, &TForm1::CountDragEvent);
     auto* folders = new QVBoxLayout(Panel3);
     folders->setContentsMargins(0, 0, 0, 0);
     folders->addWidget(Panel4);

@@ -242,7 +242,8 @@ void TForm1::SaveSessionState() {
         [] { SaveFolderState(ExpandedFolderPaths(FolderTreeNodes)); },
         // The cards' one column would overwrite the widths of the columns.
         [this] {
-            if (!TallListLayout(CurrentLayout)) SaveListColumns(*ListView3->header(), UserFolder + "Column.dat");
+            if (!TallListLayout(CurrentLayout))
+                SaveListColumns(*ListView3->header(), UserFolder + "Column.dat");
         },
     };
     for (const auto& save : saves) {
@@ -316,6 +317,15 @@ void TForm1::showEvent(QShowEvent* event) {
         if (settings->StartMinimized) Timer1->start();
     }
     FitListColumn();
+}
+
+void TForm1::CountDragEvent() {
+    if (++DragOverCount <= 40) return;
+    DragOverCount = 0;
+    // What a long drag left behind goes in one repaint of the whole window.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

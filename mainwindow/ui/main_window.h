@@ -425,6 +425,9 @@ private:
     void BuildPanes();
     void BuildMenus();
     void BuildDesignMenu();
+    // A drag event over the folder tree (the other panes refuse drops),
+    // counted into DragOverCount.
+    void CountDragEvent();
     void ArrangePanes(int layout);
     // The list's rows as cards (no headers, one column), or in columns.
     void ShowListAsCards(bool cards);
