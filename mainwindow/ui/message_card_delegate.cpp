@@ -18,6 +18,12 @@ QRect ToQt(const CardRect& r) {
     return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
 }
 
+// A card's text on one line from the rectangle's top left; it may reach into
+// the gap below, and across it is already cut to fit.
+void MessageListDrawText(QPainter& painter, const QString& text, const QRect& rect) {
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
 struct CardColors {
     QColor Font, Back;
 };
@@ -64,20 +70,19 @@ void MessageCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const CardGeometry g =
         CardGeometryOf({r.left(), r.top(), r.right() + 1, r.bottom() + 1}, metrics.horizontalAdvance(date));
     const auto measure = [&](std::string_view s) { return metrics.horizontalAdvance(Text(s)); };
-    // The lines may reach into the gap below them; across, every text is cut to fit.
-    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
 
     painter->save();
     painter->fillRect(r, colors.Back);
     painter->setFont(font);
     painter->setPen(colors.Font);
-    painter->drawText(ToQt(g.Name), flags, Text(FittedCardText(texts.Name, g.TextWidth(), measure)));
+    MessageListDrawText(*painter, Text(FittedCardText(texts.Name, g.TextWidth(), measure)), ToQt(g.Name));
     painter->fillRect(ToQt(g.Date), colors.Back);
-    painter->drawText(ToQt(g.Date), flags, date);
+    MessageListDrawText(*painter, date, ToQt(g.Date));
 
     painter->setPen(QColor::fromRgb(AdjustLuma(colors.Font.rgb() & 0xFFFFFFu, CardSecondLineLuma)));
-    painter->drawText(ToQt(g.Size), flags, Text(texts.Size));
-    painter->drawText(ToQt(g.Subject), flags, Text(FittedCardText(texts.Subject, g.TextWidth(), measure)));
+    MessageListDrawText(*painter, Text(texts.Size), ToQt(g.Size));
+    MessageListDrawText(*painter, Text(FittedCardText(texts.Subject, g.TextWidth(), measure)),
+                        ToQt(g.Subject));
 
     const QList<QPixmap>& images = model->Images();
     const auto draw = [&](const CardPoint& at, int image) {

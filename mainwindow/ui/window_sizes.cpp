@@ -22,22 +22,27 @@ void TForm1::LoadWindowSizes() {
 }
 
 namespace {
-// Gives the pane `extent` pixels across the splitter that divides it in that
-// direction (the nearest one above it); its neighbour takes the rest.
+// The splitter that divides the pane in that direction (the nearest one
+// above it) and its child that holds the pane; nullptr for none.
+std::pair<QSplitter*, QWidget*> DividingSplitter(QWidget* pane, Qt::Orientation orientation) {
+    for (QWidget* child = pane; child->parentWidget() != nullptr; child = child->parentWidget())
+        if (auto* splitter = qobject_cast<QSplitter*>(child->parentWidget());
+            splitter != nullptr && splitter->orientation() == orientation)
+            return {splitter, child};
+    return {nullptr, nullptr};
+}
+
+// Gives the pane `extent` pixels across that splitter; its neighbour takes the rest.
 void SetPaneExtent(QWidget* pane, Qt::Orientation orientation, int extent) {
-    if (extent <= 0) return;
-    for (QWidget* child = pane; child->parentWidget() != nullptr; child = child->parentWidget()) {
-        auto* splitter = qobject_cast<QSplitter*>(child->parentWidget());
-        if (splitter == nullptr || splitter->orientation() != orientation) continue;
-        QList<int> sizes = splitter->sizes();
-        const auto i = splitter->indexOf(child);
-        if (i < 0 || sizes.size() != 2) return;
-        const int total = sizes[0] + sizes[1];
-        sizes[i] = extent;
-        sizes[1 - i] = std::max(1, total - extent);
-        splitter->setSizes(sizes);
-        return;
-    }
+    const auto [splitter, child] = DividingSplitter(pane, orientation);
+    if (splitter == nullptr || extent <= 0) return;
+    QList<int> sizes = splitter->sizes();
+    const auto i = splitter->indexOf(child);
+    if (i < 0 || sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    sizes[i] = extent;
+    sizes[1 - i] = std::max(1, total - extent);
+    splitter->setSizes(sizes);
 }
 } // namespace
 
@@ -47,8 +52,11 @@ void TForm1::ApplyPaneSizes() {
     const PaneSizes panes = *std::exchange(pendingPanes_, std::nullopt);
     SetPaneExtent(Panel10, Qt::Vertical, panes.listHeight);
     SetPaneExtent(TreeView1, Qt::Vertical, panes.treeHeight);
-    SetPaneExtent(Panel10, Qt::Horizontal, panes.listWidth);
     SetPaneExtent(Panel3, Qt::Horizontal, panes.leftWidth);
+    // The list's width only where a splitter of its own divides it: elsewhere
+    // the folder column's width decides it.
+    if (DividingSplitter(Panel10, Qt::Horizontal).first != DividingSplitter(Panel3, Qt::Horizontal).first)
+        SetPaneExtent(Panel10, Qt::Horizontal, panes.listWidth);
 }
 
 void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {

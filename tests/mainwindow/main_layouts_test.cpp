@@ -8,6 +8,7 @@
 #include "mainwindow/list_expansion.h"
 #include "mainwindow/message_card.h"
 #include "mainwindow/ui/message_card_delegate.h"
+#include "store/ui/folder_tree_view.h"
 #include "store/unread_list.h"
 #include "tests/mainwindow/filed_mail.h"
 #include "tests/mainwindow/list_window_fixture.h"
@@ -392,6 +393,61 @@ TEST_F(MainLayoutsTest, RealMailsTakeTheColoursOfTheirCategories) {
             EXPECT_EQ(font.bold(), category == 1);
             EXPECT_EQ(font.strikeOut(), category == 6);
         }
+    }
+}
+
+TEST_F(MainLayoutsTest, TheCardsKeepTheColumnFileAsTheColumnsLeftIt) {
+    Arrange(1);
+    form_->ListView3->setColumnWidth(list_column::Subject, 321);
+    form_->SaveSessionState();
+    const std::string columns = profile_.read("Column.dat");
+    ASSERT_NE(columns.find("Width=321"), std::string::npos);
+    Arrange(8);
+    form_->SaveSessionState();
+    EXPECT_EQ(profile_.read("Column.dat"), columns);
+}
+
+TEST_F(MainLayoutsTest, TheListFontSizeSetsTheCardsHeight) {
+    Arrange(9);
+    form_->SetMessageListFontSize(10);
+    QApplication::processEvents();
+    EXPECT_EQ(form_->ListView3->font().pointSize(), 10);
+    EXPECT_EQ(RowHeight(), 50);
+    form_->SetMessageListFontSize(0); // no size: left as it is
+    EXPECT_EQ(form_->ListView3->font().pointSize(), 10);
+}
+
+TEST(LocaleBanner, OnlyTheLanguagesItIsMadeForShowIt) {
+    for (const QLocale::Language language :
+         {QLocale::Arabic, QLocale::Turkish, QLocale::Urdu, QLocale::Indonesian, QLocale::Persian})
+        EXPECT_TRUE(LocaleShowsBanner(language)) << language;
+    for (const QLocale::Language language :
+         {QLocale::English, QLocale::German, QLocale::Malay, QLocale::Kurdish})
+        EXPECT_FALSE(LocaleShowsBanner(language)) << language;
+}
+
+// The sizes of the last session go to the panes where the start's layout
+// put them, whichever splitter holds them.
+TEST_F(MainLayoutsTest, TheSavedPaneSizesFindTheirPanesInEveryLayout) {
+    for (const int layout : {1, 3, 5, 6, 7}) {
+        SCOPED_TRACE(layout);
+        TForm1 form;
+        form.resize(900, 600);
+        form.SetLayout(layout);
+        WindowProperties p;
+        p.Sizes[window_line::LeftPanelWidth] = 250;
+        p.Sizes[window_line::TreeHeight] = 100;
+        p.ListPanelHeight = 150;
+        p.ListPanelWidth = 300;
+        form.ApplyWindowProperties(p);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        EXPECT_EQ(form.Panel3->width(), 250);
+        if (layout != 3) EXPECT_EQ(form.Panel10->height(), 150); // a column of its own in layout 3
+        if (layout == 3) EXPECT_EQ(form.Panel10->width(), 300);
+        EXPECT_EQ(form.TreeView1->height(), 100);
+        EXPECT_EQ(SavedListPanelHeight, 150);
     }
 }
 
