@@ -6,7 +6,6 @@
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/settings_saving.h"
-#include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/folder_tree.h"
@@ -44,7 +43,6 @@ void TForm1::ListView1Click() {
     EmptyPreview();
     TntEdit1->clear();
     TntEdit1->setPlaceholderText(QString::fromStdString(LanguageTexts[281]));
-    ListScrollOrigin = -1;
 }
 
 void TForm1::TreeView1DragDrop(FolderNode* node) {

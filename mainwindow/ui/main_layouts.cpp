@@ -11,6 +11,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_card_delegate.h"
 #include "mainwindow/ui/message_list_model.h"
+#include "platform/ui/mail_browser.h"
 #include "platform/ui/url_text_view.h"
 #include "store/ui/folder_tree_view.h"
 
@@ -175,7 +176,7 @@ void TForm1::SetLayout(int layout) {
     constexpr std::array<int, list_column::Count> widths{25, 25, 25, 200, 200, 120, 120, 50, 50, 50};
     for (int c = 0; c < list_column::Count; ++c)
         ListView3->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-    RichEdit1->show();
+    if (EmbeddedWB1->isHidden()) RichEdit1->show(); // the text view, unless a page is shown
     if (layout >= 1 && layout <= 11) {
         ArrangePanes(layout);
         for (QSplitter* splitter : {Splitter1, Splitter2, Splitter3})

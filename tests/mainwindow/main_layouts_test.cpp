@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QApplication>
@@ -505,6 +506,27 @@ TEST_F(ListExpansionTest, InLayoutsNineAndTenScrollingGrowsTheListUntilAMailIsSh
         form_->ShowRowInPreview(0, false, -1);
         PreviewRestoreGuard = false;
         form_->Timer10->stop();
+    }
+}
+
+TEST_F(ListExpansionTest, AListFilledAgainHasNotBeenScrolled) {
+    Arrange(10);
+    ListScrollOrigin = -1;
+    form_->ListView3->scrollToBottom(); // seen far down
+    QApplication::processEvents();
+    ASSERT_GT(ListScrollOrigin, 500);
+    ASSERT_TRUE(form_->TntPanel2->isVisible());
+    ChangeSettings([](Settings& s) { s.LoadFirstMessage = false; }); // no selections either
+    const std::pair<const char*, std::function<void()>> refills[] = {
+        {"a search: fewer rows, the list moves", [&] { form_->FillMessageList("\\Inbox\\", "s15", false); }},
+        {"the whole folder again, at its end", [&] { form_->FillMessageList("\\Inbox\\", "", false); }},
+        {"another folder", [&] { form_->FillMessageList("\\Sent\\", "", false); }},
+        {"a day filter", [&] { form_->ShowMailsNewerThan(100000); }},
+    };
+    for (const auto& [what, refill] : refills) {
+        refill();
+        QApplication::processEvents();
+        EXPECT_TRUE(form_->TntPanel2->isVisible()) << what;
     }
 }
 
