@@ -10,12 +10,15 @@
 #include "store/stored_message.h"
 #include "transfer/downloaded_record.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 
 namespace zora::test {
 
-inline TMailFile FileMailText(const std::string& text, const std::string& folder) {
+// `adjust` changes the record before it is stored (a test's priority, date, flags).
+inline TMailFile FileMailText(const std::string& text, const std::string& folder,
+                              const std::function<void(TMailFile&)>& adjust = {}) {
     TIdMessage message;
     message.SetAttachmentTempDirectory(UserFolder + "temp");
     std::istringstream in(text);
@@ -26,6 +29,7 @@ inline TMailFile FileMailText(const std::string& text, const std::string& folder
     FillDownloadedRecord(record, message, ReadDownloadedTexts(message), account, "");
     record.Folder = folder;
     ListAttachments(record, message);
+    if (adjust) adjust(record);
     StoreMessage(record, message, text);
     AddMailRecord(record, true);
     return record;

@@ -361,20 +361,12 @@ TEST_F(MainLayoutsTest, RealMailsTakeTheColoursOfTheirCategories) {
         std::ifstream in(test::CorporaDir() + "/mime/cpython/" + c.file, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         ASSERT_FALSE(text.empty()) << c.file;
-        TIdMessage message;
-        message.SetAttachmentTempDirectory(UserFolder + "temp");
-        std::istringstream stream(text);
-        message.LoadFromStream(stream);
-        TMailFile record;
-        TMailAccount account;
-        FillDownloadedRecord(record, message, ReadDownloadedTexts(message), account, "");
-        record.Folder = "\\Colours\\";
-        record.Subject = c.file; // the row found again by its subject
-        record.Priority = c.priority;
-        record.Answered = c.answered;
-        record.Date = now - c.age;
-        StoreMessage(record, message, text);
-        AddMailRecord(record, true);
+        const TMailFile record = test::FileMailText(text, "\\Colours\\", [&](TMailFile& r) {
+            r.Subject = c.file; // the row found again by its subject
+            r.Priority = c.priority;
+            r.Answered = c.answered;
+            r.Date = now - c.age;
+        });
         if (c.unread) AppendUnreadMark(record);
     }
     form_->FillMessageList("\\Colours\\", "", false);
