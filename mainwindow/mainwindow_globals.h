@@ -48,8 +48,15 @@ extern int TickerTick;
 extern std::size_t TickerEntryIndex;
 extern std::size_t TickerCharPos;
 
-// True for a second after the preview pane was brought back in layouts 9 and 10.
+// Layouts 9 and 10: true for a second after the preview pane was brought
+// back; the list's vertical scroll origin last seen (-1 unknown); the list
+// pane's height before it grew over the preview.
 extern bool PreviewRestoreGuard;
+extern int ListScrollOrigin;
+extern int SavedListPanelHeight;
+
+// Drag events over the main window's panes since its last repaint.
+extern int DragOverCount;
 
 // The mail shown in the preview pane (a copy of its index record).
 extern TMailFile CurrentMail;

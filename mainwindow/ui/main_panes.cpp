@@ -7,6 +7,7 @@
 #include "mainwindow/ui/date_column_delegate.h"
 #include "mainwindow/ui/eliding_header.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/message_card_delegate.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/list_columns.h"
@@ -18,8 +19,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,6 +88,7 @@ void TForm1::BuildPanes() {
     ListBox1 = Named(new QListWidget(Splitter4), "ListBox1");
     connect(TreeView1, &FolderTreeView::FolderClicked, this, &TForm1::ListView1Click);
     connect(TreeView1, &FolderTreeView::MailsDropped, this, &TForm1::TreeView1DragDrop);
+    connect(TreeView1, &FolderTreeView::DragEventSeen, this, &TForm1::CountDragEvent);
     auto* folders = new QVBoxLayout(Panel3);
     folders->setContentsMargins(0, 0, 0, 0);
     folders->addWidget(Panel4);
@@ -102,9 +106,14 @@ void TForm1::BuildPanes() {
     // The column IDs 0-9 are the positions of this design order.
     MessageList = new MessageListModel(ListView3);
     ListView3->setModel(MessageList);
-    ListView3->setItemDelegateForColumn(list_column::Date, new DateColumnDelegate(ListView3));
+    rowDelegate_ = ListView3->itemDelegate();
+    dateDelegate_ = new DateColumnDelegate(ListView3);
+    cardDelegate_ = new MessageCardDelegate(ListView3);
+    ListView3->setItemDelegateForColumn(list_column::Date, dateDelegate_);
     ListView3->setHeader(new ElidingHeader(ListView3));
     ListView3->header()->setSectionsMovable(true);
+    // The icon columns are narrower than a caption, the cards' hidden ones have none.
+    ListView3->header()->setMinimumSectionSize(0);
     ListView3->header()->setSectionsClickable(true);
     connect(ListView3->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView3ColumnClick);
     // A dragged column is kept at once.
@@ -118,6 +127,10 @@ void TForm1::BuildPanes() {
     connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView3SelectItem);
     connect(ListView3, &QAbstractItemView::doubleClicked, this, &TForm1::ListView3DblClick);
+    // Looked at once the list has moved or the selection's count is up.
+    const auto look = [this] { QTimer::singleShot(0, this, &TForm1::ListView3Scrolled); };
+    connect(ListView3->verticalScrollBar(), &QScrollBar::valueChanged, this, look);
+    connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this, look);
     ListView3->setDragEnabled(true);
     ListView3->setDragDropMode(QAbstractItemView::DragOnly);
     ListView3->setDefaultDropAction(Qt::CopyAction);
@@ -180,6 +193,7 @@ void TForm1::BuildMenus() {
     BuildContactCommands();
     NewsFeeds1 = Named(PIM1->addAction(QStringLiteral("News Feeds")), "NewsFeeds1");
     connect(NewsFeeds1, &QAction::triggered, this, &TForm1::News1Click);
+    BuildDesignMenu();
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");

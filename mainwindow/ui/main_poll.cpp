@@ -64,6 +64,8 @@ void TForm1::Timer6Timer() {
         for (MessageRow& row : rows)
             MessageList->Merge(std::move(row), SortColumn, SortToggle);
         ShowRowCount();
+        ListScrollOrigin = -1; // rows put in move the list, not the user
+        FitListColumn();
         return;
     }
     if (PasswordPromptWanted) {

@@ -37,10 +37,6 @@ namespace zora {
 
 TForm1* Form1 = nullptr;
 
-bool TallListLayout(int layout) {
-    return layout == 3 || (layout >= 6 && layout <= 9);
-}
-
 MediaPlayer::MediaPlayer() = default;
 MediaPlayer::~MediaPlayer() = default;
 
@@ -71,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     BuildPanes();
     BuildMenus();
     BuildCalendarCommands();
+    ShowLocaleBanner();
     InstallSendingHandlers();
 
     Timer3 = Timer("Timer3", 10000, this);
@@ -214,22 +211,6 @@ void TForm1::WMCopyData(const std::string& text) {
     HandleParameters(arguments, actions);
 }
 
-void TForm1::SetLayout(int layout) {
-    CurrentLayout = layout;
-    ListView3->setHeaderHidden(false);
-    constexpr std::array<int, list_column::Count> widths{25, 25, 25, 200, 200, 120, 120, 50, 50, 50};
-    for (int c = 0; c < list_column::Count; ++c)
-        ListView3->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-    TntPanel2->setVisible(layout != 11);
-    RichEdit1->show();
-    for (QSplitter* splitter : {Splitter1, Splitter2, Splitter3, Splitter4})
-        splitter->setHandleWidth(3);
-    const int width = this->width();
-    const int height = this->height(); // the panes of a hidden window are not laid out yet
-    Splitter1->setSizes({width / 4, width - width / 4});
-    Splitter2->setSizes({height / 3, height - height / 3});
-}
-
 void TForm1::SetApplicationFont(const std::string& name) {
     if (name.empty()) return;
     ApplicationFontName = name;
@@ -268,7 +249,11 @@ void TForm1::SaveSessionState() {
         [] { SaveWindowProperties(CurrentWindowProperties); },
         [] { SaveProxySettings(CurrentProxy); },
         [] { SaveFolderState(ExpandedFolderPaths(FolderTreeNodes)); },
-        [this] { SaveListColumns(*ListView3->header(), UserFolder + "Column.dat"); },
+        // The cards' one column would overwrite the widths of the columns.
+        [this] {
+            if (!TallListLayout(CurrentLayout))
+                SaveListColumns(*ListView3->header(), UserFolder + "Column.dat");
+        },
     };
     for (const auto& save : saves) {
         try {
@@ -340,10 +325,21 @@ void TForm1::showEvent(QShowEvent* event) {
             ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : count - 1, 0));
         if (settings->StartMinimized) Timer1->start();
     }
-    if (TallListLayout(CurrentLayout)) ListView3->setColumnWidth(0, ListView3->viewport()->width());
+    FitListColumn();
+}
+
+void TForm1::CountDragEvent() {
+    if (++DragOverCount <= 40) return;
+    DragOverCount = 0;
+    // What a long drag left behind goes in one repaint of the whole window.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The cards' column follows the list's width.
+    if (event->type() == QEvent::Resize && watched == ListView3->viewport()) FitListColumn();
     if (DoMessage(watched, event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }

@@ -21,10 +21,12 @@
 #include <vector>
 
 #include <QList>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+class QAbstractItemDelegate;
 class QAction;
 class QCalendarWidget;
 class QItemSelection;
@@ -52,6 +54,8 @@ struct FolderNode;
 
 enum class AnswerMode;
 class CheckRunControls;
+class DateColumnDelegate;
+class MessageCardDelegate;
 struct MessageRowFields;
 class MessageListModel;
 class PasswordPrompt;
@@ -375,11 +379,22 @@ public:
     void ApplyWindowProperties(const WindowProperties& p, std::size_t lines = WindowPropertyLineCount);
     void StoreWindowProperties(WindowProperties& p) const;
 
-    // Arranges the panes: the folder column left at a quarter of the width,
-    // the list above the preview at a third of the height (layouts 1 and 10;
-    // 11 hides the preview). The other layouts come with their own panes and
-    // arrange as 10 meanwhile. Resets the list's columns to their widths.
+    // Arranges the panes as layout 1 to 11 says (the folder column, the list
+    // and the preview in their places, at the layout's sizes), the list in
+    // columns or, in layouts 3 and 6 to 9, as cards (6 to 9 sorted by date).
+    // Any other number only resets the list's columns and shows the preview.
+    // Stores the number in CurrentLayout and the settings.
     void SetLayout(int layout);
+    // The list's font size in points; cards are five times as high.
+    void SetMessageListFontSize(int size);
+    // Layouts 9 and 10: a look at the list after it scrolled or its selection
+    // changed; far enough from where it was, it grows over the preview.
+    void ListView3Scrolled();
+    // A mail shown: the list grown over the preview gives the room back.
+    void RestoreExpandedList();
+    // The banner of the tool strip, for the languages it is made for.
+    void ShowLocaleBanner();
+    QMenu* Design1;
     // The font family of the window's lists and text view; an empty name
     // changes nothing.
     void SetApplicationFont(const std::string& name);
@@ -426,6 +441,13 @@ private:
     void BuildMenus();
     // The calendar's buttons, and what the calendar asks of this window.
     void BuildCalendarCommands();
+    void BuildDesignMenu();
+    // A drag event over the folder tree (the other panes refuse drops),
+    // counted into DragOverCount.
+    void CountDragEvent();
+    void ArrangePanes(int layout);
+    // The list's rows as cards (no headers, one column), or in columns.
+    void ShowListAsCards(bool cards);
     // The Options menu and the per-account menus handed to the account list.
     void BuildAccountCommands();
     // The address book's menus and the contact list below the folder tree.
@@ -469,7 +491,7 @@ private:
 
     StartupHost* host_ = nullptr;
     struct PaneSizes {
-        int listHeight = 0, treeHeight = 0, leftWidth = 0;
+        int listHeight = 0, treeHeight = 0, leftWidth = 0, listWidth = 0;
     };
     std::optional<PaneSizes> pendingPanes_;
     bool maximizePending_ = false;
@@ -489,13 +511,19 @@ private:
     bool navigationKeyDown_ = false;
     bool autoCheckWasOn_ = false;
     bool tickerWasOn_ = false;
-    bool previewIsPage_ = false; // "Mail.html" holds a page (not the text of a plain mail)
-    bool remoteBlocked_ = false; // the page shown has remote content it may not load
+    bool previewIsPage_ = false;                   // "Mail.html" holds a page (not the text of a plain mail)
+    bool remoteBlocked_ = false;                   // the page shown has remote content it may not load
+    QAbstractItemDelegate* rowDelegate_ = nullptr; // the list's own
+    DateColumnDelegate* dateDelegate_ = nullptr;
+    MessageCardDelegate* cardDelegate_ = nullptr;
 };
 
 extern TForm1* Form1;
 
-// The layouts whose list is one wide column.
+// The layouts whose list is one wide column of cards; those sorted by date.
 bool TallListLayout(int layout);
+bool LayoutSortsByDate(int layout);
+// The languages of the tool strip's banner.
+bool LocaleShowsBanner(QLocale::Language language);
 
 } // namespace zora

@@ -34,6 +34,7 @@ public:
 
     // The row icons, looked up by the image indexes.
     void SetImages(QList<QPixmap> images);
+    const QList<QPixmap>& Images() const { return images_; }
 
     const std::vector<MessageRow>& Rows() const { return rows_; }
     const MessageRow& Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }

@@ -74,6 +74,7 @@ void TForm1::FillMessageList(const std::string& folder, const std::string& searc
         if (loadFirst) SelectRow(!settings->NewMailsOnTop && SortColumn == list_column::Date ? last : 0);
         if (!sameFolder) ListView3->scrollTo(MessageList->index(settings->NewMailsOnTop ? 0 : last, 0));
     }
+    ListScrollOrigin = -1; // the list moved by a fill, not by the user
     FitListColumn();
 }
 
@@ -92,6 +93,7 @@ void TForm1::ShowMailsOfDay(double day) {
 
 void TForm1::ShowFilteredRows(std::vector<MessageRow> rows) {
     MessageList->SetRows(std::move(rows));
+    ListScrollOrigin = -1;
     SetStatusText(0, QString::number(MessageList->rowCount()) + QString::fromStdString(LanguageTexts[619]));
 }
 

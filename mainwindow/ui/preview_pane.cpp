@@ -236,7 +236,9 @@ void TForm1::ShowMailInPreview(const MessageRowFields& mail, bool forceHtml, boo
         if (row != -1 && !settings->MarkReadOnlyInViewer)
             Timer2->start(MarkReadInterval(settings->MarkUnreadDelay));
     }
+    ListScrollOrigin = -1;
     SelectionsSinceShow = 0;
+    RestoreExpandedList();
 }
 
 void TForm1::LoadTextView(bool isHtml) {

@@ -5,6 +5,7 @@
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
 #include "core/settings_store.h"
+#include "mainwindow/list_expansion.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "store/ui/folder_tree_view.h"
@@ -20,26 +21,52 @@ void TForm1::LoadWindowSizes() {
     ApplyWindowProperties(CurrentWindowProperties, LoadWindowProperties(CurrentWindowProperties));
 }
 
+namespace {
+// The splitter that divides the pane in that direction (the nearest one
+// above it) and its child that holds the pane; nullptr for none.
+std::pair<QSplitter*, QWidget*> DividingSplitter(QWidget* pane, Qt::Orientation orientation) {
+    for (QWidget* child = pane; child->parentWidget() != nullptr; child = child->parentWidget())
+        if (auto* splitter = qobject_cast<QSplitter*>(child->parentWidget());
+            splitter != nullptr && splitter->orientation() == orientation)
+            return {splitter, child};
+    return {nullptr, nullptr};
+}
+
+// Gives the pane `extent` pixels across that splitter; its neighbour takes the rest.
+void SetPaneExtent(QWidget* pane, Qt::Orientation orientation, int extent) {
+    const auto [splitter, child] = DividingSplitter(pane, orientation);
+    if (splitter == nullptr || extent <= 0) return;
+    QList<int> sizes = splitter->sizes();
+    const auto i = splitter->indexOf(child);
+    if (i < 0 || sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    sizes[i] = extent;
+    sizes[1 - i] = std::max(1, total - extent);
+    splitter->setSizes(sizes);
+}
+} // namespace
+
 void TForm1::ApplyPaneSizes() {
     // Sizes applied before a maximize would be stretched by it.
     if (!pendingPanes_ || !isVisible() || maximizePending_) return;
     const PaneSizes panes = *std::exchange(pendingPanes_, std::nullopt);
-    const auto split = [](QSplitter* splitter, int first) {
-        const QList<int> sizes = splitter->sizes();
-        if (first <= 0 || sizes.size() < 2) return;
-        splitter->setSizes({first, std::max(1, sizes[0] + sizes[1] - first)});
-    };
-    split(Splitter2, panes.listHeight);
-    split(Splitter4, panes.treeHeight);
-    split(Splitter1, panes.leftWidth);
+    SetPaneExtent(Panel10, Qt::Vertical, panes.listHeight);
+    SetPaneExtent(TreeView1, Qt::Vertical, panes.treeHeight);
+    SetPaneExtent(Panel3, Qt::Horizontal, panes.leftWidth);
+    // The list's width only where a splitter of its own divides it: elsewhere
+    // the folder column's width decides it.
+    if (DividingSplitter(Panel10, Qt::Horizontal).first != DividingSplitter(Panel3, Qt::Horizontal).first)
+        SetPaneExtent(Panel10, Qt::Horizontal, panes.listWidth);
 }
 
 void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines) {
     namespace L = window_line;
     if (!isMaximized() && p.Sizes[L::Width] > 0 && p.Sizes[L::Height] > 0)
         resize(p.Sizes[L::Width], p.Sizes[L::Height]);
-    pendingPanes_ = PaneSizes{p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight],
-                              p.Sizes[L::TreeHeight], p.Sizes[L::LeftPanelWidth]};
+    const int listHeight = p.ListPanelHeight > 0 ? p.ListPanelHeight : p.Sizes[L::ListPanelHeight];
+    if (listHeight > 0) SavedListPanelHeight = listHeight;
+    pendingPanes_ =
+        PaneSizes{listHeight, p.Sizes[L::TreeHeight], p.Sizes[L::LeftPanelWidth], p.ListPanelWidth};
     if (p.Maximized && !isMaximized()) {
         maximizePending_ = true;
         sizeBeforeMaximize_ = size();
@@ -113,7 +140,9 @@ void TForm1::StoreWindowProperties(WindowProperties& p) const {
     p.SortToggle = SortToggle;
     p.SortColumn = SortColumn;
     p.ListPanelWidth = Panel10->width();
-    p.ListPanelHeight = Panel10->height();
+    // A list grown over the preview keeps the height it had beside it.
+    p.ListPanelHeight = ListExpandsInLayout(CurrentLayout) && TntPanel2->isHidden() ? SavedListPanelHeight
+                                                                                    : Panel10->height();
     p.Maximized = isMaximized();
 }
 

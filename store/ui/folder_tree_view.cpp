@@ -77,6 +77,7 @@ void FolderTreeView::TreeRebuilt() {
     clear();
     items_.clear();
     nodes_.clear();
+    dropTarget_ = nullptr;
     for (const auto& top : FolderTreeNodes.TopNodes())
         AddItem(*top, nullptr);
     for (const auto& [node, item] : items_)
@@ -115,7 +116,7 @@ void FolderTreeView::ShowNode(QTreeWidgetItem& item, const FolderNode& node) {
 void FolderTreeView::UpdateFonts() {
     for (const auto& [node, item] : items_) {
         QFont font = item->font(0);
-        font.setBold(FolderHasUnread(*node));
+        font.setBold(FolderHasUnread(*node) && item != dropTarget_);
         item->setFont(0, font);
     }
 }
@@ -127,24 +128,43 @@ void FolderTreeView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FolderTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    emit DragEventSeen();
     if (IsMailRowsDrag(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void FolderTreeView::SetDropTarget(QTreeWidgetItem* item) {
+    if (item == dropTarget_) return;
+    dropTarget_ = item;
+    UpdateFonts();
+}
+
 void FolderTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    if (IsMailRowsDrag(event->mimeData()) && itemAt(event->position().toPoint()) != nullptr)
+    emit DragEventSeen();
+    QTreeWidgetItem* target =
+        IsMailRowsDrag(event->mimeData()) ? itemAt(event->position().toPoint()) : nullptr;
+    SetDropTarget(target);
+    if (target != nullptr)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void FolderTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    emit DragEventSeen();
+    QTreeWidget::dragLeaveEvent(event);
+    SetDropTarget(nullptr);
+}
+
 void FolderTreeView::dropEvent(QDropEvent* event) {
+    emit DragEventSeen();
     if (!IsMailRowsDrag(event->mimeData())) {
         event->ignore();
         return;
     }
+    SetDropTarget(nullptr);
     FolderNode* node = NodeOf(itemAt(event->position().toPoint()));
     // The list's rows stay where they are; the move takes them away.
     event->setDropAction(Qt::CopyAction);

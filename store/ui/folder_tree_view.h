@@ -1,9 +1,8 @@
 #pragma once
 // The folder tree of the main window (TreeView1): draws FolderTreeNodes,
 // node by node with its caption, its image from the folder image list and
-// in bold when FolderHasUnread, and keeps the tree's expanded nodes, the
-// selection and the top visible node in step with what the user does. One
-// view at a time shows the tree.
+// in bold when FolderHasUnread (not while mails are dragged over it), and keeps the tree's expanded nodes,
+// the selection and the top visible node in step with what the user does. One view at a time shows the tree.
 
 #include "store/folder_tree.h"
 
@@ -45,23 +44,29 @@ signals:
     void FolderClicked();
     // Rows of the message list dropped on a folder's node.
     void MailsDropped(FolderNode* node);
+    // A drag entered, moved over, left or dropped on the tree.
+    void DragEventSeen();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     QTreeWidgetItem* AddItem(FolderNode& node, QTreeWidgetItem* parent);
     void ShowNode(QTreeWidgetItem& item, const FolderNode& node);
     void UpdateFonts();
+    // The node the dragged mails would be dropped on; nullptr for none.
+    void SetDropTarget(QTreeWidgetItem* item);
     void NoteTopItem();
 
     QList<QPixmap> images_;
     std::unordered_map<const FolderNode*, QTreeWidgetItem*> items_;
     std::unordered_map<const QTreeWidgetItem*, FolderNode*> nodes_;
     bool rebuilding_ = false;
+    QTreeWidgetItem* dropTarget_ = nullptr;
 };
 
 } // namespace zora

@@ -4,11 +4,13 @@
 // stored in "Mail.dat" (with a display copy when it needs one) and added to
 // the index. For window tests and benchmarks that read mails back.
 
+#include "core/core_globals.h"
 #include "maillib/message.h"
 #include "store/message_index.h"
 #include "store/stored_message.h"
 #include "transfer/downloaded_record.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -24,7 +26,9 @@ inline std::string WithCrLf(const std::string& text) {
     return out;
 }
 
-inline TMailFile FileMailText(const std::string& text, const std::string& folder) {
+// `adjust` changes the record before it is stored (a test's priority, date, flags).
+inline TMailFile FileMailText(const std::string& text, const std::string& folder,
+                              const std::function<void(TMailFile&)>& adjust = {}) {
     TIdMessage message;
     message.SetAttachmentTempDirectory(UserFolder + "temp");
     std::istringstream in(text);
@@ -35,6 +39,7 @@ inline TMailFile FileMailText(const std::string& text, const std::string& folder
     FillDownloadedRecord(record, message, ReadDownloadedTexts(message), account, "");
     record.Folder = folder;
     ListAttachments(record, message);
+    if (adjust) adjust(record);
     StoreMessage(record, message, text);
     AddMailRecord(record, true);
     return record;

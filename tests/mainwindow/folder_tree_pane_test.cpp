@@ -118,6 +118,55 @@ TEST_F(FolderTreePaneTest, ThreeOfFiveDroppedMailsAreInTheirFolderAfterARestart)
     EXPECT_TRUE(form_->TreeView1->ItemOf(FindFolderNode("Archive\\"))->font(0).bold());
 }
 
+// Drawn bold while mails are dragged over it, a folder with unread mail
+// would not show which node takes the drop.
+TEST_F(FolderTreePaneTest, AFolderIsNotBoldWhileItIsTheDropTarget) {
+    QWidget* viewport = form_->TreeView1->viewport();
+    const auto bold = [&](const std::string& folder) { return ItemOf(folder)->font(0).bold(); };
+    ASSERT_TRUE(bold("Inbox\\"));
+    std::unique_ptr<QMimeData> data(NewMailRowsDrag());
+    const auto moveOver = [&](const std::string& folder) {
+        const QPoint at = form_->TreeView1->visualItemRect(ItemOf(folder)).center();
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+    };
+    QDragEnterEvent enter(form_->TreeView1->visualItemRect(ItemOf("Inbox\\")).center(),
+                          Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &enter);
+    moveOver("Inbox\\");
+    EXPECT_FALSE(bold("Inbox\\"));
+    moveOver("Archive\\"); // on to a folder without unread mail
+    EXPECT_TRUE(bold("Inbox\\"));
+    moveOver("Inbox\\");
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_TRUE(bold("Inbox\\"));
+    // A drop ends it too, also one that moves nothing (onto the open folder).
+    moveOver("Inbox\\");
+    QDropEvent drop(form_->TreeView1->visualItemRect(ItemOf("Inbox\\")).center(), Qt::CopyAction, data.get(),
+                    Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(bold("Inbox\\"));
+}
+
+TEST_F(FolderTreePaneTest, DragEventsOverTheTreeAreCountedUpToForty) {
+    DragOverCount = 0;
+    std::unique_ptr<QMimeData> data(NewMailRowsDrag());
+    const QPoint at = form_->TreeView1->visualItemRect(ItemOf("Inbox\\")).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form_->TreeView1->viewport(), &enter);
+    EXPECT_EQ(DragOverCount, 1);
+    for (int i = 2; i <= 45; ++i) {
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form_->TreeView1->viewport(), &move);
+        EXPECT_EQ(DragOverCount, i <= 40 ? i : i - 41) << i; // the 41st repaints and starts again
+    }
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(form_->TreeView1->viewport(), &leave);
+    EXPECT_EQ(DragOverCount, 5);
+    DragOverCount = 0;
+}
+
 TEST_F(FolderTreePaneTest, ADropMovesOnlyWhatItCanAndNothingOntoTheOpenFolder) {
     Select({0, 1});
     DropOn("Inbox\\"); // the open folder

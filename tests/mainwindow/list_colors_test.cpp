@@ -69,6 +69,27 @@ TEST(ListColors, TheFirstCategoryThatHoldsAndIsNotKeptToIncomingFoldersWins) {
     }
 }
 
+// Age counts whole days between the stored date and now, not calendar days.
+TEST(ListColors, AgeIsCountedInWholeDays) {
+    const double now = 40000 + 1.0 / 1440; // 00:01
+    const struct {
+        const char* what;
+        double date;
+        int font;
+    } cases[] = {
+        {"23:59, six calendar days before", 40000 - 6 + 1439.0 / 1440, 10}, // 5 days and 2 minutes
+        {"00:01, six days before", 40000 - 6 + 1.0 / 1440, 9},
+        {"23:59 yesterday", 40000 - 1.0 / 1440, 10},
+        {"00:01 today", now, 10},
+        {"in the future", now + 3, 10},
+    };
+    for (const auto& c : cases) {
+        MessageRow r = Row(ReadImage, 3, 0);
+        r.Date = c.date;
+        EXPECT_EQ(LookOfRow(r, NumberedCategories(), false, now).Font, c.font) << c.what;
+    }
+}
+
 TEST(ListColors, TheWinnersOwnStylesAndBackgroundAreTaken) {
     Settings s = NumberedCategories();
     s.ListColorHighestPriorityBack = 66;
