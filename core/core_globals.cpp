@@ -29,8 +29,8 @@ StringList PendingListRows;
 StringList FileIconExtensions;
 StringList ReceiptList;
 StringList BlackListSnapshot;
-StringList TrustedAddresses;
-StringList WarnExtensions;
+SharedList TrustedAddresses;
+SharedList WarnExtensions;
 StringList PasswordCache;
 StringList SpamWordList;
 StringList TickerItems;
@@ -57,6 +57,10 @@ namespace {
 
 // A new empty list in place of the old one, which is released.
 void Renew(StringList& list) {
+    list = StringList();
+}
+
+void Renew(SharedList& list) {
     list = StringList();
 }
 

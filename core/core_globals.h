@@ -12,6 +12,7 @@
 // (the store), the contact file (the address book), the Bayes models (the
 // filters), the language and message texts (the language texts).
 
+#include "core/shared_list.h"
 #include "core/string_list.h"
 
 #include <atomic>
@@ -71,8 +72,8 @@ extern StringList PendingListRows;    // message-list rows waiting for the main 
 extern StringList FileIconExtensions; // extensions in the order of the attachment icons
 extern StringList ReceiptList;        // "ReceiptAddr.dat"; ReceiptListLock
 extern StringList BlackListSnapshot;  // the black list as a mail check or filter run started with
-extern StringList TrustedAddresses;   // "MList.dat"
-extern StringList WarnExtensions;     // "Warn.dat": opening these asks first
+extern SharedList TrustedAddresses;   // "MList.dat"
+extern SharedList WarnExtensions;     // "Warn.dat": opening these asks first
 extern StringList PasswordCache;      // passwords kept for the session; PasswordCacheLock
 extern StringList SpamWordList;       // the spam words as a mail check or filter run started with
 extern StringList TickerItems;        // entries of the new-mail ticker; TickerItemsLock

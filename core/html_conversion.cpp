@@ -91,31 +91,6 @@ std::string EntityText(std::string_view name) {
     return {};
 }
 
-// "&", "<", ">" and the double quote as entities; "&" first, so that the
-// entities made for the others are not escaped again.
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case kDq:
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool IsBlankLine(std::string_view line) {
     return IsOnlyChar(line, ' ');
@@ -150,7 +125,7 @@ std::string FontStart(const Settings& s) {
 // form first.
 template <typename Form>
 void AddBrLines(std::vector<std::string>& out, std::string_view text, Form form) {
-    for (const std::string& line : SplitLines(Escape(text)))
+    for (const std::string& line : SplitLines(HtmlEscape(text)))
         out.push_back(IsBlankLine(line) ? std::string("<BR>") : form(line) + "<BR>");
 }
 
@@ -325,7 +300,7 @@ void TextFileToHtmlFile(const std::string& fileName) {
     std::vector<std::string> lines;
     lines.push_back(MetaHead() + (s->EditorDefaultFontName.empty() ? "<BODY>" : StyledBody(*s)));
     for (const std::string& line : loaded.lines) {
-        const std::string escaped = Escape(line);
+        const std::string escaped = HtmlEscape(line);
         lines.push_back(IsBlankLine(escaped) ? "<DIV><FONT size=2><BR></DIV>"
                                              : "<DIV><FONT size=2>" + escaped + "</DIV>");
     }
@@ -383,6 +358,33 @@ std::string DecodeHtmlEntities(std::string_view text) {
             }
         }
         out += text[i];
+    }
+    return out;
+}
+
+
+// "&", "<", ">" and the double quote as entities; "&" first, so that the
+// entities made for the others are not escaped again.
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case kDq:
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
     }
     return out;
 }

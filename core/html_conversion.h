@@ -48,4 +48,7 @@ std::string HtmlToText(std::string_view html);
 // they are, and what one entity decodes to is never decoded again.
 std::string DecodeHtmlEntities(std::string_view text);
 
+// "&", "<", ">" and the double quote as their entities.
+std::string HtmlEscape(std::string_view text);
+
 } // namespace zora

@@ -284,7 +284,7 @@ void CleanContentId(std::string& id) {
 
 bool IsTrustedSender(const TMailFile& record) {
     const std::string address = ExtractAddress(record.From);
-    for (const std::string& trusted : TrustedAddresses) {
+    for (const std::string& trusted : *TrustedAddresses.Snapshot()) {
         if (AsciiEqualIgnoreCase(trusted, address)) return true;
     }
     return false;

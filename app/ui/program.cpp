@@ -1,4 +1,5 @@
 #include "app/ui/program.h"
+#include "app/ui/settings_windows.h"
 
 #include "addressbook/ui/contact_editor.h"
 #include "addressbook/ui/contact_picker.h"
@@ -140,7 +141,9 @@ void Program::CreateWindows() {
     Create(IMContacts);
     Create(emPrw);
     Create(Form2);
+    SetOptionsActions(&ProgramSettings());
     RunStage(&Program::StartupPart1);
+    Form2->FillFontLists();
     Create(Form16);
     Create(Form18);
     Create(Form19);

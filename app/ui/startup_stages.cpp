@@ -7,10 +7,9 @@
 #include "app/ui/program.h"
 #include "app/ui/settings_windows.h"
 #include "calendar/calendar_globals.h"
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
-#include "core/do_not_zip_list.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
 #include "core/list_settings.h"
@@ -118,7 +117,7 @@ void Program::StartupPart2() {
     std::filesystem::create_directories(UserFolder + "Attachments");
 
     ShowStartupStep("Load settings");
-    ProgramSettingsWindows windows;
+    ProgramSettingsWindows& windows = ProgramSettings();
     LoadSettings(UserFolder, ProgramFolder, windows);
     MarkFileLoaded("Setup.ini");
 
@@ -197,12 +196,10 @@ void Program::LoadDatabase() {
 
 void Program::LoadListsAndTemplates() {
     Form28->LoadServerPresetNames();
-    LoadWarnList();
-    LoadDoNotZipList();
+    LoadListSettings();
     Form2->FillLanguageList();
     LoadProxySettings(CurrentProxy);
     PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
-    LoadTrustedAddresses();
     Form2->ShowListSettings();
 }
 

@@ -5,7 +5,7 @@
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_surface.h"
 #include "compose/ui/viewer_window.h"
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "core/core_globals.h"
 #include "core/html_conversion.h"
 #include "core/locks.h"

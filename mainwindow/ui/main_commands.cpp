@@ -1,7 +1,7 @@
 // The main window's commands of its tool strip, menus and tray menu.
 
 #include "compose/ui/open_windows.h"
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"

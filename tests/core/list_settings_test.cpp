@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(ListSettingsTest, MissingWarnListIsWrittenWithTheBuiltInOne) {
-    LoadWarnList();
+    LoadListSetting(ListSetting::Warn);
     ASSERT_TRUE(std::filesystem::exists(profile_.file("Warn.dat")));
     const std::string file = profile_.read("Warn.dat");
     EXPECT_EQ(file.substr(0, 12), ".ade\r\n.adp\r\n");
@@ -43,7 +43,7 @@ TEST_F(ListSettingsTest, MissingWarnListIsWrittenWithTheBuiltInOne) {
 TEST_F(ListSettingsTest, WarnListFileIsReadAsItStands) {
     // An older list with the entry that never matched, in capitals, and one without a dot.
     profile_.write("Warn.dat", ".BAS.\r\ntxt\r\n.Pdf\r\n");
-    LoadWarnList();
+    LoadListSetting(ListSetting::Warn);
     EXPECT_EQ(profile_.read("Warn.dat"), ".BAS.\r\ntxt\r\n.Pdf\r\n"); // not rewritten
     const struct {
         const char* name;
@@ -67,12 +67,12 @@ TEST_F(ListSettingsTest, WarnExtensionIsTheLastOneAfterTrailingDotsAndBlanks) {
 
 TEST_F(ListSettingsTest, TrustedSendersComeFromTheirFileOnly) {
     TrustedAddresses.Add("left@from.before");
-    LoadTrustedAddresses(); // no file: nothing of the previous profile stays
-    EXPECT_TRUE(TrustedAddresses.Empty());
+    LoadListSetting(ListSetting::TrustedAddresses); // no file: nothing of the previous profile stays
+    EXPECT_TRUE((TrustedAddresses.Count() == 0));
     EXPECT_FALSE(IsTrustedSender("left@from.before"));
 
     profile_.write("MList.dat", "news@mailer.example.com\r\nbob@example.test\r\n");
-    LoadTrustedAddresses();
+    LoadListSetting(ListSetting::TrustedAddresses);
     EXPECT_EQ(TrustedAddresses.Count(), 2u);
     EXPECT_TRUE(IsTrustedSender("\"Example News\" <News@Mailer.Example.COM>"));
     EXPECT_TRUE(IsTrustedSender("bob@example.test (Bob)"));

@@ -2,7 +2,7 @@
 #include "compose/ui/editor_surface.h"
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
