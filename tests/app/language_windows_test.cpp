@@ -1,0 +1,165 @@
+// The language texts reaching the windows: every row of the language tables
+// finds its control in the windows that are built, and a language chosen in
+// the options dialog reaches every open window.
+
+#include "app/ui/program.h"
+#include "compose/ui/compose_window.h"
+#include "compose/ui/open_windows.h"
+#include "compose/ui/viewer_window.h"
+#include "core/language_entries.h"
+#include "core/language_texts.h"
+#include "core/ui/answered_modal_windows.h"
+#include "core/ui/language_apply.h"
+#include "core/ui/options_dialog.h"
+#include "core/ui/radio_group.h"
+#include "mainwindow/ui/main_window.h"
+#include "tests/app/program_folder.h"
+
+#include <set>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace zora {
+namespace {
+
+class LanguageWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_RUNTIME_DIR", folder_.Runtime().c_str(), 1);
+        previous_ = SetModalWindows(std::make_unique<AnsweredModalWindows>());
+        folder_.Users({"alice"});
+        folder_.Setup("alice");
+    }
+    void TearDown() override {
+        SetModalWindows(std::move(previous_));
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    int Run(const std::function<void()>& running) {
+        return RunMainRoutine({folder_.Program(), {folder_.Program() + "zora-mail"}, [running] {
+                                   running();
+                                   Form1->close();
+                               }});
+    }
+
+    test::ProgramFolderFixture folder_;
+    std::unique_ptr<ModalWindows> previous_;
+};
+
+std::string Describe(const LanguageAssignment& a) {
+    return std::to_string(a.entry) + " " + a.window + "." + a.control;
+}
+
+// Windows whose controls come with their own work: their rows are checked
+// once they are built under the names of the tables.
+const std::set<std::string> kWindowsStillShells = {
+    "Form1",  "Form4",  "Form5",  "Form7",  "Form10", "Form11", "Form12", "Form13",     "Form15", "Form18",
+    "Form19", "Form20", "Form22", "Form23", "Form24", "Form25", "Form27", "Form29", "IMContacts", "NFForm",
+    "emPrw"};
+
+TEST_F(LanguageWindowsTest, EveryRowFindsItsControlInTheWindowsThatAreBuilt) {
+    std::vector<std::string> missing;
+    EXPECT_EQ(Run([&] {
+                  for (const LanguageAssignment& a : FormAssignments()) {
+                      QWidget* window = FindWindow(a.window);
+                      if (window == nullptr || kWindowsStillShells.count(a.window) > 0) continue;
+                      if (FindAssignmentTarget(*window, a) == nullptr) missing.push_back(Describe(a));
+                  }
+                  for (const ItemAssignment& items : ItemAssignments()) {
+                      QWidget* window = FindWindow(items.window);
+                      if (window == nullptr || kWindowsStillShells.count(items.window) > 0) continue;
+                      if (window->findChild<QWidget*>(QString::fromLatin1(items.control)) == nullptr)
+                          missing.push_back(std::string(items.window) + "." + items.control);
+                  }
+              }),
+              0);
+    std::string all;
+    for (const std::string& m : missing)
+        all += m + "\n";
+    EXPECT_TRUE(missing.empty()) << all;
+}
+
+// A language file over English: lines 1-7 are not read.
+std::string LanguageFile(const std::vector<std::pair<int, std::string>>& entries) {
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+        text += "header\r\n";
+    for (const auto& [entry, value] : entries)
+        text += std::to_string(entry) + ": \"" + value + "\"\r\n";
+    return text;
+}
+
+TEST_F(LanguageWindowsTest, ALanguageChosenInTheOptionsReachesEveryOpenWindow) {
+    folder_.Write("Languages/Deutsch.txt",
+                  LanguageFile({{4, "Betrachter"},
+                                {490, "Neue Mail"},
+                                {13, "Senden"},
+                                {285, "Optionen"},
+                                {322, "Allgemein"},
+                                {544, "Gelesen"},
+                                {546, "Betreff"}}));
+    // A later bad line stops the load: the windows and the chosen language stay.
+    folder_.Write("Languages/Kaputt.txt", LanguageFile({{285, "Kaputt"}}) + "x: \"bad\"\r\n");
+    struct Seen {
+        QString viewerTitles[2], viewerHint, send, options, firstNode, readColumn, subjectColumn;
+        int subjectVisual = -1;
+        std::string language;
+    } german, afterBad, english;
+    EXPECT_EQ(Run([&] {
+                  TZViewer* viewers[2] = {new TZViewer, new TZViewer};
+                  for (TZViewer* v : viewers)
+                      v->show();
+                  TZEditor* editor = OpenNewMailEditor("", "", "", "", "", Form1);
+                  ASSERT_NE(editor, nullptr);
+                  QHeaderView* header = Form1->ListView3->header();
+                  header->moveSection(header->visualIndex(4), 0); // the user puts Subject first
+                  const auto look = [&](Seen& seen) {
+                      for (int i = 0; i < 2; ++i)
+                          seen.viewerTitles[i] = viewers[i]->windowTitle();
+                      seen.viewerHint = viewers[0]->ToolButton2->toolTip();
+                      seen.send = editor->findChild<QAbstractButton*>(QStringLiteral("SpeedButton5"))->text();
+                      seen.options = Form2->windowTitle();
+                      seen.firstNode = Form2->TreeView1->topLevelItem(0)->text(0);
+                      const QAbstractItemModel* model = Form1->ListView3->model();
+                      seen.readColumn = model->headerData(0, Qt::Horizontal).toString();
+                      seen.subjectColumn = model->headerData(4, Qt::Horizontal).toString();
+                      seen.subjectVisual = header->visualIndex(4);
+                      seen.language = CurrentSettings()->LanguageName;
+                  };
+                  Form2->SelectLanguage("Deutsch");
+                  look(german);
+                  Form2->SelectLanguage("Kaputt");
+                  look(afterBad);
+                  Form2->SelectLanguage("English");
+                  look(english);
+                  for (TZViewer* v : viewers)
+                      delete v;
+              }),
+              0);
+    EXPECT_EQ(german.viewerTitles[0], "Betrachter");
+    EXPECT_EQ(german.viewerTitles[1], "Betrachter");
+    EXPECT_EQ(german.viewerHint, "Neue Mail");
+    EXPECT_EQ(german.send, "Senden");
+    EXPECT_EQ(german.options, "Optionen");
+    EXPECT_EQ(german.firstNode, "Allgemein");
+    EXPECT_EQ(german.readColumn, "Gelesen");
+    EXPECT_EQ(german.subjectColumn, "Betreff"); // found by its id, not where it stands
+    EXPECT_EQ(german.subjectVisual, 0);
+    EXPECT_EQ(german.language, "Deutsch");
+    EXPECT_EQ(afterBad.options, "Optionen");
+    EXPECT_EQ(afterBad.language, "Deutsch");
+    EXPECT_EQ(english.viewerTitles[1], "Viewer");
+    EXPECT_EQ(english.send, "Send");
+    EXPECT_EQ(english.options, "Options");
+    EXPECT_EQ(english.firstNode, "General");
+    EXPECT_EQ(english.subjectColumn, "Subject");
+    EXPECT_EQ(english.language, "English");
+}
+
+} // namespace
+} // namespace zora
