@@ -122,6 +122,7 @@ void LoadListSettings() {
 }
 
 void SaveListSetting(ListSetting list, StringList entries) {
+    entries.SetSorted(true); // the list boxes show them sorted
     const std::string bytes = EncodeListFile(list, entries);
     ListOf(list) = std::move(entries);
     SafeSave(UserFolder + ListFileName(list), bytes);

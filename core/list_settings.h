@@ -42,7 +42,7 @@ std::string EncodeListFile(ListSetting list, const StringList& entries);
 void LoadListSetting(ListSetting list);
 void LoadListSettings(); // all five
 
-// Main thread: publishes the list and saves it to its file by a safe save.
+// Main thread: publishes the list, sorted, and saves it to its file by a safe save.
 // Throws FileError (the list stays published).
 void SaveListSetting(ListSetting list, StringList entries);
 
