@@ -88,7 +88,6 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
     BuildGeneralPages();
     BuildMailPages();
-    BuildColorPage();
     BuildStorePages();
     BuildListPages();
     BuildProxyPage();
@@ -185,7 +184,7 @@ void TForm2::RunEnableRules() {
 void TForm2::ShowSettings() {
     showing_ = true;
     for (const Binding& b : bindings_)
-        b.show();
+        if (b.show) b.show();
     showing_ = false;
     RunEnableRules();
 }
