@@ -60,7 +60,8 @@ QLabel* Heading(QBoxLayout* layout, const char* name, const char* text) {
 QLabel* TextLabel(QBoxLayout* layout, const char* name, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text));
     label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
+    // Beside a field a label keeps to one line; a line of its own wraps at the page's width.
+    label->setWordWrap(qobject_cast<QHBoxLayout*>(layout) == nullptr);
     layout->addWidget(label);
     return label;
 }

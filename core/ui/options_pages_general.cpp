@@ -59,15 +59,19 @@ void TForm2::BuildGeneralPages() {
     Disabled(autostart, "Starting with the desktop comes with the shortcut commands.");
     Check(*this, l, "TntCheckBox17", "Check for a new version", &Settings::CheckForNewVersion);
     Heading(l, "TntLabel1", "Set shortcuts to Zora-Mail");
-    QHBoxLayout* r = Row(l);
-    for (const auto& [name, text] : {std::pair{"Button2", "Use Zora-Mail as Default-Mailclient."},
-                                     std::pair{"Button7", "Create a Shortcut on the Desktop"},
-                                     std::pair{"Button8", "Create a Shurtcut in the Startmenu"}})
-        Disabled(Button(r, name, text, {}), "The desktop integration comes with the shortcut commands.");
-    r = Row(l);
-    for (const auto& [name, text] : {std::pair{"Button15", "Register eml"}, std::pair{"TntButton2", "Register vCard"},
-                                     std::pair{"TntButton3", "Register SendTo"}})
-        Disabled(Button(r, name, text, {}), "The desktop integration comes with the shortcut commands.");
+    auto* shortcuts = new QGridLayout;
+    l->addLayout(shortcuts);
+    int cellIndex = 0;
+    for (const auto& [name, text] :
+         {std::pair{"Button2", "Use Zora-Mail as Default-Mailclient."},
+          std::pair{"Button7", "Create a Shortcut on the Desktop"}, std::pair{"Button8", "Create a Shurtcut in the Startmenu"},
+          std::pair{"Button15", "Register eml"}, std::pair{"TntButton2", "Register vCard"},
+          std::pair{"TntButton3", "Register SendTo"}}) {
+        auto* holder = new QHBoxLayout;
+        Disabled(Button(holder, name, text, {}), "The desktop integration comes with the shortcut commands.");
+        shortcuts->addLayout(holder, cellIndex / 2, cellIndex % 2);
+        ++cellIndex;
+    }
     Heading(l, "TntLabel39", "Protect options");
     TntCheckBox14 = Check(*this, l, "TntCheckBox14", "Password protected options:", &Settings::OptionsPasswordEnabled);
     auto* grid = new QGridLayout;
@@ -111,12 +115,12 @@ void TForm2::BuildGeneralPages() {
     Check(*this, l, "TntCheckBox13", "Show (New mails/All mails) next to folder name", &Settings::ShowFolderCounts,
           [] { Actions().RebuildFolderTree(); });
     Heading(l, "TntLabel7", "Font");
-    r = Row(l);
+    QHBoxLayout* r = Row(l);
     TextLabel(r, "TntLabel43", "Font:");
     ComboBox16 = TextChoice(*this, r, "ComboBox16", &Settings::UiFontName, false);
     r->addStretch();
     r = Row(l);
-    TextLabel(r, "TntLabel30", "Text size:");
+    TextLabel(r, "TntLabel50", "Font-Size:");
     Spin(*this, r, "SpinEdit2", &Settings::UiFontSize, 6, 32);
     Button(r, "Button6", "Set", [] { Actions().ApplySettings(*CurrentSettings()); });
     r->addStretch();
@@ -212,12 +216,11 @@ void TForm2::BuildGeneralPages() {
         Change([&](Settings& s) { s.SoundFileName = name.toStdString(); });
         ShowSettings();
     });
-    Heading(l, "TntLabel4", "Newsticker font-size:");
     grid = new QGridLayout;
     l->addLayout(grid);
     const auto cell = [grid](int row, int column, QWidget* w) { grid->addWidget(w, row, column); };
     auto* rowLayout = new QHBoxLayout;
-    TextLabel(rowLayout, "TntLabel50", "Font-Size:");
+    TextLabel(rowLayout, "TntLabel4", "Newsticker font-size:")->setWordWrap(false);
     Spin(*this, rowLayout, "SpinEdit1", &Settings::TickerFontSize, 6, 32);
     TextLabel(rowLayout, "TntLabel29", "Ticker speed:");
     NumberField(*this, rowLayout, "Edit1", &Settings::TickerSpeed);
@@ -229,7 +232,7 @@ void TForm2::BuildGeneralPages() {
     subject->setObjectName(QStringLiteral("TickerPreviewSubject"));
     auto* textHead = new QLabel(QStringLiteral("Text"));
     textHead->setObjectName(QStringLiteral("TickerTextLabel"));
-    auto* back = new QLabel(QStringLiteral("Background:"));
+    auto* back = new QLabel(QStringLiteral("Background Color:"));
     back->setObjectName(QStringLiteral("TntLabel44"));
     cell(0, 1, textHead);
     cell(0, 2, back);

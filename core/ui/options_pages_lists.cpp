@@ -62,7 +62,7 @@ void TForm2::BuildListPages() {
     AddPage("SpamPage", l);
     Heading(l, "TntLabel25", "Spam filter");
     QCheckBox* smart = Check(*this, l, "CheckBox30", "Use Smartscan to detect more spam", &Settings::UseSmartScan);
-    QLineEdit* word = EntryField(l, "Label23", "New word:", "Edit12");
+    QLineEdit* word = EntryField(l, "Label23", "New word", "Edit12");
     QHBoxLayout* r = Row(l);
     QPushButton* addWord = Button(r, "Button11", "Add", {});
     r->addStretch();

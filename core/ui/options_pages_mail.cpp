@@ -64,8 +64,7 @@ void TForm2::BuildMailPages() {
     Heading(l, "TntLabel15", "Confirmations");
     Check(*this, l, "TntCheckBox5", "Ask before deleting mails", &Settings::AskBeforeDeleting);
     Radio(*this, l, "TntRadioGroup2", "Receipt ",
-          {"Prompt to send a confirmation", "Always send a confirmation", "Never send a  confirmation"}, &Settings::ReceiptMode,
-          3);
+          {"Prompt to send a confirmation", "Always send a confirmation", "Never send a  confirmation"}, &Settings::ReceiptMode);
     l->addStretch();
 
     BuildColorPage();
@@ -110,7 +109,7 @@ void TForm2::BuildMailPages() {
         const QSignalBlocker quiet(size);
         size->addItems({"1", "2", "3", "4", "5", "6", "7"});
     }
-    auto* fontLabel = TextLabel(r, "EditorFontLabel", "Font:");
+    auto* fontLabel = TextLabel(r, "TntLabel30", "Font:");
     fontLabel->setWordWrap(false);
     ComboBox3 = TextChoice(*this, r, "ComboBox3", &Settings::EditorDefaultFontName, false);
     r->addStretch();
@@ -202,6 +201,7 @@ void TForm2::BuildColorPage() {
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems({"Design 1", "Design 2", "Desgin 3", "Desgin 4", "Desgin 5"});
+    ComboBox2->setPlaceholderText(QStringLiteral("Design"));
     ComboBox2->setCurrentIndex(-1);
     QHBoxLayout* r = Row(l);
     r->addWidget(ComboBox2);

@@ -75,6 +75,9 @@ void TForm2::BuildStorePages() {
     auto* second = new QLineEdit;
     second->setObjectName(QStringLiteral("TntEdit3"));
     second->setEchoMode(QLineEdit::Password);
+    auto* firstLabel = new QLabel(QStringLiteral("Password:"));
+    firstLabel->setObjectName(QStringLiteral("StorePasswordLabel"));
+    grid->addWidget(firstLabel, 0, 0);
     grid->addWidget(first, 0, 1);
     grid->addWidget(confirmLabel, 1, 0);
     grid->addWidget(second, 1, 1);
