@@ -91,7 +91,6 @@ std::string EntityText(std::string_view name) {
     return {};
 }
 
-
 bool IsBlankLine(std::string_view line) {
     return IsOnlyChar(line, ' ');
 }
@@ -361,7 +360,6 @@ std::string DecodeHtmlEntities(std::string_view text) {
     }
     return out;
 }
-
 
 // "&", "<", ">" and the double quote as entities; "&" first, so that the
 // entities made for the others are not escaped again.

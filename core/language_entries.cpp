@@ -612,20 +612,13 @@ const LanguageAssignment kFormAssignments[] = {
 };
 
 const LanguageAssignment kViewerAssignments[] = {
-    {0, "", "Copy2", T::Caption, -1, F::Ansi},
-    {4, "", "", T::Caption, -1, F::Plain},
-    {6, "", "Label1", T::Caption, -1, F::Plain},
-    {7, "", "Label3", T::Caption, -1, F::Plain},
-    {8, "", "Label5", T::Caption, -1, F::Plain},
-    {9, "", "Label4", T::Caption, -1, F::Plain},
-    {11, "", "Save1", T::Caption, -1, F::Plain},
-    {12, "", "Execute1", T::Caption, -1, F::Plain},
-    {490, "", "ToolButton2", T::Hint, -1, F::Plain},
-    {491, "", "ToolButton3", T::Hint, -1, F::Plain},
-    {492, "", "ToolButton4", T::Hint, -1, F::Plain},
-    {493, "", "ToolButton5", T::Hint, -1, F::Plain},
-    {341, "", "ToolButton9", T::Hint, -1, F::Plain},
-    {338, "", "ToolButton6", T::Hint, -1, F::Plain},
+    {0, "", "Copy2", T::Caption, -1, F::Ansi},        {4, "", "", T::Caption, -1, F::Plain},
+    {6, "", "Label1", T::Caption, -1, F::Plain},      {7, "", "Label3", T::Caption, -1, F::Plain},
+    {8, "", "Label5", T::Caption, -1, F::Plain},      {9, "", "Label4", T::Caption, -1, F::Plain},
+    {11, "", "Save1", T::Caption, -1, F::Plain},      {12, "", "Execute1", T::Caption, -1, F::Plain},
+    {490, "", "ToolButton2", T::Hint, -1, F::Plain},  {491, "", "ToolButton3", T::Hint, -1, F::Plain},
+    {492, "", "ToolButton4", T::Hint, -1, F::Plain},  {493, "", "ToolButton5", T::Hint, -1, F::Plain},
+    {341, "", "ToolButton9", T::Hint, -1, F::Plain},  {338, "", "ToolButton6", T::Hint, -1, F::Plain},
     {342, "", "ToolButton10", T::Hint, -1, F::Plain},
 };
 

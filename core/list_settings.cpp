@@ -46,22 +46,32 @@ std::string Lowered(ListSetting list, std::string_view text) {
 
 const char* ListFileName(ListSetting list) {
     switch (list) {
-    case ListSetting::SpamWords: return "SpamWords.dat";
-    case ListSetting::BlackList: return "SpamList.dat";
-    case ListSetting::TrustedAddresses: return "MList.dat";
-    case ListSetting::DoNotZip: return "DoNotZip.dat";
-    case ListSetting::Warn: return "Warn.dat";
+    case ListSetting::SpamWords:
+        return "SpamWords.dat";
+    case ListSetting::BlackList:
+        return "SpamList.dat";
+    case ListSetting::TrustedAddresses:
+        return "MList.dat";
+    case ListSetting::DoNotZip:
+        return "DoNotZip.dat";
+    case ListSetting::Warn:
+        return "Warn.dat";
     }
     return "";
 }
 
 SharedList& ListOf(ListSetting list) {
     switch (list) {
-    case ListSetting::SpamWords: return SpamWords;
-    case ListSetting::BlackList: return BlackList;
-    case ListSetting::TrustedAddresses: return TrustedAddresses;
-    case ListSetting::DoNotZip: return DoNotZipExtensions;
-    case ListSetting::Warn: break;
+    case ListSetting::SpamWords:
+        return SpamWords;
+    case ListSetting::BlackList:
+        return BlackList;
+    case ListSetting::TrustedAddresses:
+        return TrustedAddresses;
+    case ListSetting::DoNotZip:
+        return DoNotZipExtensions;
+    case ListSetting::Warn:
+        break;
     }
     return WarnExtensions;
 }
@@ -69,16 +79,66 @@ SharedList& ListOf(ListSetting list) {
 StringList BuiltInList(ListSetting list) {
     switch (list) {
     case ListSetting::SpamWords:
-        return Sorted({"antidote", "bank", "blasen", "calis", "carbon", "casino", "cheap", "cheep", "chemist",
-                       "cialis", "company", "corel", "credit", "dollar", "drug", "drugs", "errection", "errection",
-                       "health", "jackpot", "jeckpot", "just cents on the dollar", "logo", "Lowprice",
-                       "mail delivery", "million", "mortage", "muscle", "news", "nigeria", "oem", "\xC3\x96l",
-                       "penis", "pharmac", "pharmacy", "pill", "pills", "postbank", "pussi", "Pussies", "pussy",
-                       "rate", "relax", "rolex", "saving your money", "schwanz", "sex", "ship", "smallcap",
-                       "so hot you'll tell", "sperm", "stock", "success", "tits", "vallium", "valuim", "viagra"});
+        return Sorted({"antidote",
+                       "bank",
+                       "blasen",
+                       "calis",
+                       "carbon",
+                       "casino",
+                       "cheap",
+                       "cheep",
+                       "chemist",
+                       "cialis",
+                       "company",
+                       "corel",
+                       "credit",
+                       "dollar",
+                       "drug",
+                       "drugs",
+                       "errection",
+                       "errection",
+                       "health",
+                       "jackpot",
+                       "jeckpot",
+                       "just cents on the dollar",
+                       "logo",
+                       "Lowprice",
+                       "mail delivery",
+                       "million",
+                       "mortage",
+                       "muscle",
+                       "news",
+                       "nigeria",
+                       "oem",
+                       "\xC3\x96l",
+                       "penis",
+                       "pharmac",
+                       "pharmacy",
+                       "pill",
+                       "pills",
+                       "postbank",
+                       "pussi",
+                       "Pussies",
+                       "pussy",
+                       "rate",
+                       "relax",
+                       "rolex",
+                       "saving your money",
+                       "schwanz",
+                       "sex",
+                       "ship",
+                       "smallcap",
+                       "so hot you'll tell",
+                       "sperm",
+                       "stock",
+                       "success",
+                       "tits",
+                       "vallium",
+                       "valuim",
+                       "viagra"});
     case ListSetting::DoNotZip:
-        return Sorted({".arc", ".arj", ".cab", ".gz", ".jpeg", ".jpg", ".mp3", ".mp4", ".pdf", ".rar", ".tar", ".taz",
-                       ".vfc", ".wma", ".wmv", ".zip"});
+        return Sorted({".arc", ".arj", ".cab", ".gz", ".jpeg", ".jpg", ".mp3", ".mp4", ".pdf", ".rar", ".tar",
+                       ".taz", ".vfc", ".wma", ".wmv", ".zip"});
     case ListSetting::Warn:
         // ".bas" stands where the old list had ".bas.", which no name ever matched.
         return Sorted({".ade", ".adp", ".bas", ".bat", ".chm", ".cmd", ".com", ".cpl", ".crt",
@@ -86,7 +146,8 @@ StringList BuiltInList(ListSetting list) {
                        ".mdb", ".mde", ".msc", ".msi", ".msp", ".mst", ".pcd", ".pif", ".reg",
                        ".scr", ".sct", ".shs", ".url", ".vbe", ".vbs", ".wsc", ".wsf", ".wsh"});
     case ListSetting::BlackList:
-    case ListSetting::TrustedAddresses: break;
+    case ListSetting::TrustedAddresses:
+        break;
     }
     return Sorted({});
 }

@@ -20,18 +20,24 @@ std::string PathOf(TemplateText text) {
 
 const char* TemplateFileName(TemplateText text) {
     switch (text) {
-    case TemplateText::New: return "NewTemplate.dat";
-    case TemplateText::Reply: return "ReplyTemplate.dat";
-    case TemplateText::Forward: return "ForwardTemplate.dat";
-    case TemplateText::Print: return "PrintTemplate.dat";
-    case TemplateText::Confirmation: return "RCTemplate.dat";
+    case TemplateText::New:
+        return "NewTemplate.dat";
+    case TemplateText::Reply:
+        return "ReplyTemplate.dat";
+    case TemplateText::Forward:
+        return "ForwardTemplate.dat";
+    case TemplateText::Print:
+        return "PrintTemplate.dat";
+    case TemplateText::Confirmation:
+        return "RCTemplate.dat";
     }
     return "";
 }
 
 std::vector<std::string> BuiltInTemplateLines(TemplateText text) {
     switch (text) {
-    case TemplateText::New: return {};
+    case TemplateText::New:
+        return {};
     case TemplateText::Reply:
     case TemplateText::Forward: {
         const bool reply = text == TemplateText::Reply;
@@ -49,8 +55,15 @@ std::vector<std::string> BuiltInTemplateLines(TemplateText text) {
                 reply ? "[%QuotedText%]" : "[%Text%]"};
     }
     case TemplateText::Print:
-        return {"From: [%ReplyMail%]", "To: [%ToMail%]", "Date: [%MailDate%]", "Subject: [%Subject%]", kTildes, "", "",
-                "", "[%Text%]"};
+        return {"From: [%ReplyMail%]",
+                "To: [%ToMail%]",
+                "Date: [%MailDate%]",
+                "Subject: [%Subject%]",
+                kTildes,
+                "",
+                "",
+                "",
+                "[%Text%]"};
     case TemplateText::Confirmation:
         return {"[%OwnName%]  ([%OwnMail%]) has read the following eMail.",
                 "",
@@ -78,14 +91,21 @@ void SaveTemplateText(TemplateText text, const std::vector<std::string>& lines) 
 DefaultTemplates RewriteDefaultTemplates(const std::string& pictureFile, const std::string& vCardFile) {
     DefaultTemplates t;
     const auto answer = [](bool reply, bool html) {
-        const std::string subject = reply ? "[%NewSubject{Re: [%Subject%]}%]" : "[%NewSubject{Fw: [%Subject%]}%]";
+        const std::string subject =
+            reply ? "[%NewSubject{Re: [%Subject%]}%]" : "[%NewSubject{Fw: [%Subject%]}%]";
         if (html)
-            return std::vector<std::string>{"[%HTML%]<br>",          "<br>",
-                                            "<br>",                  "<HR tabIndex=-1>",
-                                            "From: [%ReplyMail%]<br>", "To: [%OwnMail%]<br>",
-                                            "Date: [%MailDate%]<br>", "Subject: [%Subject%]<br>",
-                                            "<br>",                  subject + "<br>",
-                                            "<br>",                  "[%QuotedText%]"};
+            return std::vector<std::string>{"[%HTML%]<br>",
+                                            "<br>",
+                                            "<br>",
+                                            "<HR tabIndex=-1>",
+                                            "From: [%ReplyMail%]<br>",
+                                            "To: [%OwnMail%]<br>",
+                                            "Date: [%MailDate%]<br>",
+                                            "Subject: [%Subject%]<br>",
+                                            "<br>",
+                                            subject + "<br>",
+                                            "<br>",
+                                            "[%QuotedText%]"};
         return std::vector<std::string>{"",
                                         "",
                                         "",
@@ -140,7 +160,8 @@ std::string TemplateMacroReference() {
         {"[%Subject%]", "the subject of the mail answered"},
         {"[%Date%]", "today's date"},
         {"[%Time%]", "the time now"},
-        {"[%IfOlder{Days}sorry for the late answer%]", "the text, when the mail answered is older than that many days"},
+        {"[%IfOlder{Days}sorry for the late answer%]",
+         "the text, when the mail answered is older than that many days"},
         {"[%AttachFile{FileName}%]", "attaches the file"},
         {"[%RelatedFile{FileName}%]", "adds the file as a picture of the HTML text"},
         {"[%HTML%]", "the mail is written in HTML"},

@@ -48,8 +48,8 @@ std::vector<std::string> UserTemplateLines(const StringList& list, std::string_v
     std::vector<std::string> lines;
     const long start = RecordStart(list, name);
     if (start < 0) return lines;
-    for (std::size_t k = static_cast<std::size_t>(start) + 2; k < list.Count() && list[k] != kUserTemplateMarker;
-         ++k)
+    for (std::size_t k = static_cast<std::size_t>(start) + 2;
+         k < list.Count() && list[k] != kUserTemplateMarker; ++k)
         lines.push_back(ReadLine(list[k]));
     return lines;
 }

@@ -1,5 +1,4 @@
 #include "app/ui/program.h"
-#include "app/ui/settings_windows.h"
 
 #include "addressbook/ui/contact_editor.h"
 #include "addressbook/ui/contact_picker.h"
@@ -7,6 +6,7 @@
 #include "addressbook/ui/group_editor.h"
 #include "addressbook/ui/im_contacts.h"
 #include "addressbook/ui/mail_groups_window.h"
+#include "app/ui/settings_windows.h"
 #include "calendar/ui/calendar_window.h"
 #include "calendar/ui/due_reminders.h"
 #include "calendar/ui/entry_editor.h"

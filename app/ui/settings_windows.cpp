@@ -16,10 +16,10 @@
 #include "mainwindow/ui/tips_window.h"
 #include "mainwindow/window_files.h"
 #include "platform/ui/url_text_view.h"
-#include "store/ui/folder_tree_view.h"
 #include "store/folder_tree.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
+#include "store/ui/folder_tree_view.h"
 #include "transfer/account_list.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/proxy_snapshot.h"
@@ -113,7 +113,8 @@ void ProgramSettingsWindows::ApplySettings(const Settings& s) {
     if (Form1 == nullptr) return;
     // Loading does not read line 35; the window itself tells.
     if (s.MainWindowMaximized != Form1->isMaximized())
-        ChangeSettings([maximized = Form1->isMaximized()](Settings& next) { next.MainWindowMaximized = maximized; });
+        ChangeSettings(
+            [maximized = Form1->isMaximized()](Settings& next) { next.MainWindowMaximized = maximized; });
     Form1->NewMailsOnTopChanged(s.NewMailsOnTop);
     if (const auto speed = ParseInt(s.TickerSpeed); speed && *speed > 0) Form1->Timer5->setInterval(*speed);
     Form1->Panel9->setVisible(s.DateWindowVisible);
@@ -212,9 +213,18 @@ void ProgramSettingsWindows::RepaintMessageList() {
 std::vector<std::string> ProgramSettingsWindows::ProxyValues() {
     const ProxySettings& p = CurrentProxy;
     const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-    return {p.InHost,  p.InPort,  p.InUser,      p.InPassword,  flag(p.InAuth),
-            p.OutHost, p.OutPort, p.OutUser,     p.OutPassword, flag(p.OutAuth),
-            std::to_string(p.OutSocksVersion),  std::to_string(p.InSocksVersion)};
+    return {p.InHost,
+            p.InPort,
+            p.InUser,
+            p.InPassword,
+            flag(p.InAuth),
+            p.OutHost,
+            p.OutPort,
+            p.OutUser,
+            p.OutPassword,
+            flag(p.OutAuth),
+            std::to_string(p.OutSocksVersion),
+            std::to_string(p.InSocksVersion)};
 }
 
 void ProgramSettingsWindows::SetProxyValues(const std::vector<std::string>& v) {

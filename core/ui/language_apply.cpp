@@ -27,7 +27,8 @@ namespace zora {
 namespace {
 
 QString Entry(int entry) {
-    return entry == kNoEntry ? QString() : QString::fromStdString(LanguageTexts[static_cast<std::size_t>(entry)]);
+    return entry == kNoEntry ? QString()
+                             : QString::fromStdString(LanguageTexts[static_cast<std::size_t>(entry)]);
 }
 
 // The tab widget a page belongs to, or nullptr.
@@ -103,8 +104,10 @@ bool Takes(QObject* target, QWidget& window, const LanguageAssignment& a) {
                qobject_cast<QAbstractButton*>(target) || qobject_cast<QLabel*>(target) ||
                qobject_cast<QGroupBox*>(target) || qobject_cast<QLineEdit*>(target) ||
                (qobject_cast<QWidget*>(target) && TabsOf(qobject_cast<QWidget*>(target)));
-    case TextTarget::Hint: return qobject_cast<QAction*>(target) || qobject_cast<QWidget*>(target);
-    case TextTarget::Text: return qobject_cast<QLineEdit*>(target) != nullptr;
+    case TextTarget::Hint:
+        return qobject_cast<QAction*>(target) || qobject_cast<QWidget*>(target);
+    case TextTarget::Text:
+        return qobject_cast<QLineEdit*>(target) != nullptr;
     case TextTarget::Column:
     case TextTarget::ColumnId: {
         auto* view = qobject_cast<QAbstractItemView*>(target);
@@ -137,7 +140,9 @@ void ApplyItems(const ItemAssignment& items) {
             for (int i = 0; i < texts.size(); ++i)
                 group->SetItemText(items.firstItem + i, texts[i]);
             return;
-        case ItemsForm::Refill: group->SetItems(texts); return;
+        case ItemsForm::Refill:
+            group->SetItems(texts);
+            return;
         case ItemsForm::RefillSelectFirst:
             group->SetItems(texts);
             group->SetItemIndex(0);
@@ -174,10 +179,17 @@ void ApplyTable(QWidget& window, std::span<const LanguageAssignment> table) {
 QString AssignmentText(const LanguageAssignment& a) {
     QString text = Entry(a.entry);
     switch (a.form) {
-    case TextForm::Plain: break;
-    case TextForm::Ansi: text = QString::fromStdString(AnsiToUtf8(Utf8ToAnsi(text.toStdString()))); break;
-    case TextForm::AppendColon: text += QLatin1Char(':'); break;
-    case TextForm::DropLast: text.chop(1); break;
+    case TextForm::Plain:
+        break;
+    case TextForm::Ansi:
+        text = QString::fromStdString(AnsiToUtf8(Utf8ToAnsi(text.toStdString())));
+        break;
+    case TextForm::AppendColon:
+        text += QLatin1Char(':');
+        break;
+    case TextForm::DropLast:
+        text.chop(1);
+        break;
     }
     return text;
 }
@@ -197,11 +209,16 @@ bool ApplyAssignment(QWidget& window, const LanguageAssignment& a) {
     if (target == nullptr) return false;
     const QString text = AssignmentText(a);
     switch (a.target) {
-    case TextTarget::Caption: return SetCaption(target, window, text);
-    case TextTarget::Hint: return SetHint(target, text);
-    case TextTarget::Text: qobject_cast<QLineEdit*>(target)->setText(text); return true;
+    case TextTarget::Caption:
+        return SetCaption(target, window, text);
+    case TextTarget::Hint:
+        return SetHint(target, text);
+    case TextTarget::Text:
+        qobject_cast<QLineEdit*>(target)->setText(text);
+        return true;
     case TextTarget::Column:
-    case TextTarget::ColumnId: return SetColumn(target, a.column, text);
+    case TextTarget::ColumnId:
+        return SetColumn(target, a.column, text);
     }
     return false;
 }

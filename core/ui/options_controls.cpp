@@ -34,10 +34,10 @@ struct NamedColor {
 };
 
 constexpr NamedColor kColors[] = {
-    {"Black", 0x000000}, {"Maroon", 0x800000}, {"Green", 0x008000},   {"Olive", 0x808000},
-    {"Navy", 0x000080},  {"Purple", 0x800080}, {"Teal", 0x008080},    {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},   {"Lime", 0x00FF00},    {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},   {"White", 0xFFFFFF},
+    {"Black", 0x000000},       {"Maroon", 0x800000},   {"Green", 0x008000}, {"Olive", 0x808000},
+    {"Navy", 0x000080},        {"Purple", 0x800080},   {"Teal", 0x008080},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0},      {"Red", 0xFF0000},      {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},        {"Fuchsia", 0xFF00FF},  {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF},
     {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xA6CAF0}, {"Cream", 0xFFFBF0}, {"Rose", 0xFFA4A4},
 };
 
@@ -101,7 +101,8 @@ QLineEdit* NumberField(TForm2& form, QBoxLayout* layout, const char* name, std::
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaximumWidth(90);
-    const QRegularExpression digits(fraction ? QStringLiteral("[0-9]*([.,][0-9]*)?") : QStringLiteral("[0-9]*"));
+    const QRegularExpression digits(fraction ? QStringLiteral("[0-9]*([.,][0-9]*)?")
+                                             : QStringLiteral("[0-9]*"));
     edit->setValidator(new QRegularExpressionValidator(digits, edit));
     layout->addWidget(edit);
     form.Bind(Restoring(field, [edit, field] {
@@ -146,8 +147,8 @@ QSpinBox* Spin(TForm2& form, QBoxLayout* layout, const char* name, int Settings:
     return spin;
 }
 
-RadioGroup* Radio(TForm2& form, QBoxLayout* layout, const char* name, const char* title, const QStringList& items,
-                  int Settings::*field, int columns) {
+RadioGroup* Radio(TForm2& form, QBoxLayout* layout, const char* name, const char* title,
+                  const QStringList& items, int Settings::*field, int columns) {
     auto* group = new RadioGroup(QString::fromUtf8(title), columns);
     group->setObjectName(QString::fromLatin1(name));
     group->SetItems(items);
@@ -175,7 +176,8 @@ QComboBox* ColorBox(TForm2& form, QBoxLayout* layout, const char* name, std::int
         if (index < 0) {
             // A colour of no name (or a system colour) is shown as it is stored.
             const std::int32_t rgb = IsSystemColor(color) ? 0x808080 : RgbOfColor(color);
-            box->addItem(Swatch(rgb), QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper(), color);
+            box->addItem(Swatch(rgb), QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper(),
+                         color);
             index = box->count() - 1;
         }
         box->setCurrentIndex(index);

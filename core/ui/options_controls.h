@@ -39,8 +39,8 @@ QLineEdit* NumberField(TForm2& form, QBoxLayout* layout, const char* name, std::
                        bool fraction = false);
 QLineEdit* TextField(TForm2& form, QBoxLayout* layout, const char* name, std::string Settings::*field);
 QSpinBox* Spin(TForm2& form, QBoxLayout* layout, const char* name, int Settings::*field, int min, int max);
-RadioGroup* Radio(TForm2& form, QBoxLayout* layout, const char* name, const char* title, const QStringList& items,
-                  int Settings::*field, int columns = 1);
+RadioGroup* Radio(TForm2& form, QBoxLayout* layout, const char* name, const char* title,
+                  const QStringList& items, int Settings::*field, int columns = 1);
 // A drop-down list of the standard colours (and the stored one when it is none of them).
 QComboBox* ColorBox(TForm2& form, QBoxLayout* layout, const char* name, std::int32_t Settings::*field);
 QSlider* Track(TForm2& form, QBoxLayout* layout, const char* name, int Settings::*field, int min, int max);

@@ -13,8 +13,8 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QListWidget>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -35,12 +35,13 @@ constexpr int kPageCount = static_cast<int>(std::size(kPageNodeEntries));
 
 // The object names of the pages, in page order.
 constexpr const char* kPageNames[kPageCount] = {
-    "GeneralPage",     "InterfacePage", "DefaultsPage",  "NotificationPage", "CleanUpPage",
-    "SecurityPage",    "LanguagePage",  "CheckingPage",  "ViewingPage",      "ColorsPage",
-    "ComposePage",     "ReplyPage",     "ZipPage",       "AttachmentsPage",  "DatabasePage",
-    "BackupPage",      "EncryptPage",   "SpamPage",      "TrustedPage",      "BlackListPage",
-    "ProxyPage",       "TemplatesPage", "NewMailPage",   "ReplyTextPage",    "ForwardTextPage",
-    "PrintTextPage",   "ConfirmationTextPage", "CommandsPage"};
+    "GeneralPage",     "InterfacePage",   "DefaultsPage",         "NotificationPage",
+    "CleanUpPage",     "SecurityPage",    "LanguagePage",         "CheckingPage",
+    "ViewingPage",     "ColorsPage",      "ComposePage",          "ReplyPage",
+    "ZipPage",         "AttachmentsPage", "DatabasePage",         "BackupPage",
+    "EncryptPage",     "SpamPage",        "TrustedPage",          "BlackListPage",
+    "ProxyPage",       "TemplatesPage",   "NewMailPage",          "ReplyTextPage",
+    "ForwardTextPage", "PrintTextPage",   "ConfirmationTextPage", "CommandsPage"};
 
 class NoActions : public OptionsActions {
 public:
@@ -134,13 +135,15 @@ QWidget* TForm2::AddPage(const char* name, QVBoxLayout*& layout) {
 }
 
 QWidget* TForm2::Page(int index) const {
-    return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(index)]
+                                                                 : nullptr;
 }
 
 int TForm2::PageOfNodeText(const QString& text) {
     int page = -1;
     for (int i = 0; i < kPageCount; ++i)
-        if (QString::fromStdString(LanguageTexts[static_cast<std::size_t>(kPageNodeEntries[i])]) == text) page = i;
+        if (QString::fromStdString(LanguageTexts[static_cast<std::size_t>(kPageNodeEntries[i])]) == text)
+            page = i;
     return page;
 }
 
@@ -148,7 +151,8 @@ void TForm2::RebuildPageTree() {
     const QSignalBlocker quiet(TreeView1);
     TreeView1->clear();
     const auto node = [](int entry) {
-        auto* item = new QTreeWidgetItem({QString::fromStdString(LanguageTexts[static_cast<std::size_t>(entry)])});
+        auto* item =
+            new QTreeWidgetItem({QString::fromStdString(LanguageTexts[static_cast<std::size_t>(entry)])});
         return item;
     };
     for (const OptionsTreeNode& top : OptionsTreeShape()) {
@@ -245,7 +249,8 @@ void TForm2::FillFontLists() {
 void TForm2::FillLanguageList() {
     std::vector<std::string> names = ListFileTitles(ResourceFolder("Languages") + "Languages").Lines();
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+        return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive) <
+               0;
     });
     QStringList items;
     for (const std::string& name : names)

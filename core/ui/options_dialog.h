@@ -82,14 +82,14 @@ public:
     QLineEdit* TntEdit1 = nullptr;     // options password
     QLineEdit* TntEdit2 = nullptr;     // its confirmation
     QCheckBox* TntCheckBox14 = nullptr;
-    QListWidget* ListBox5 = nullptr; // spam words
-    QListWidget* ListBox3 = nullptr; // black list
-    QListWidget* ListBox8 = nullptr; // trusted senders
-    QListWidget* ListBox4 = nullptr; // do not zip
-    QListWidget* ListBox6 = nullptr; // warn when opening
-    QListWidget* ListBox2 = nullptr; // user template names
-    QLineEdit* Edit11 = nullptr;     // user template name
-    QPlainTextEdit* Memo2 = nullptr; // user template text
+    QListWidget* ListBox5 = nullptr;       // spam words
+    QListWidget* ListBox3 = nullptr;       // black list
+    QListWidget* ListBox8 = nullptr;       // trusted senders
+    QListWidget* ListBox4 = nullptr;       // do not zip
+    QListWidget* ListBox6 = nullptr;       // warn when opening
+    QListWidget* ListBox2 = nullptr;       // user template names
+    QLineEdit* Edit11 = nullptr;           // user template name
+    QPlainTextEdit* Memo2 = nullptr;       // user template text
     QPlainTextEdit* TemplateMemos[5] = {}; // Memo6, Memo5, Memo4, TntMemo1, Memo7
 
     // The page of each index, in page-control order.

@@ -92,7 +92,8 @@ QListWidget* ExtensionListBox(TForm2& form, QBoxLayout* layout, const char* name
     QListWidget* box = ListSettingBox(form, layout, name, list);
     ListCommand(box, addName, "Add", [box, list] {
         QString answer;
-        if (!InputQueryBox(QStringLiteral("Extension"), QStringLiteral("Extension:"), QString(), answer)) return;
+        if (!InputQueryBox(QStringLiteral("Extension"), QStringLiteral("Extension:"), QString(), answer))
+            return;
         const std::string entry = ExtensionEntry(Utf8ToAnsi(answer.toStdString()));
         if (entry.empty()) return;
         SaveEditedList(list, WithEntry(list, *ListOf(list).Snapshot(), entry), box);

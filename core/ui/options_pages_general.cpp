@@ -64,16 +64,17 @@ void TForm2::BuildGeneralPages() {
     int cellIndex = 0;
     for (const auto& [name, text] :
          {std::pair{"Button2", "Use Zora-Mail as Default-Mailclient."},
-          std::pair{"Button7", "Create a Shortcut on the Desktop"}, std::pair{"Button8", "Create a Shurtcut in the Startmenu"},
-          std::pair{"Button15", "Register eml"}, std::pair{"TntButton2", "Register vCard"},
-          std::pair{"TntButton3", "Register SendTo"}}) {
+          std::pair{"Button7", "Create a Shortcut on the Desktop"},
+          std::pair{"Button8", "Create a Shurtcut in the Startmenu"}, std::pair{"Button15", "Register eml"},
+          std::pair{"TntButton2", "Register vCard"}, std::pair{"TntButton3", "Register SendTo"}}) {
         auto* holder = new QHBoxLayout;
         Disabled(Button(holder, name, text, {}), "The desktop integration comes with the shortcut commands.");
         shortcuts->addLayout(holder, cellIndex / 2, cellIndex % 2);
         ++cellIndex;
     }
     Heading(l, "TntLabel39", "Protect options");
-    TntCheckBox14 = Check(*this, l, "TntCheckBox14", "Password protected options:", &Settings::OptionsPasswordEnabled);
+    TntCheckBox14 =
+        Check(*this, l, "TntCheckBox14", "Password protected options:", &Settings::OptionsPasswordEnabled);
     auto* grid = new QGridLayout;
     l->addLayout(grid);
     auto* passwordLabel = new QLabel(QStringLiteral("Password:"));
@@ -96,8 +97,9 @@ void TForm2::BuildGeneralPages() {
               TntEdit2->setText(TntEdit1->text());
           },
           [](Settings& s, const Settings& shown) { s.OptionsPassword = shown.OptionsPassword; }});
-    connect(TntEdit1, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Change([&](Settings& s) { s.OptionsPassword = text.toStdString(); }); });
+    connect(TntEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Change([&](Settings& s) { s.OptionsPassword = text.toStdString(); });
+    });
     connect(TntEdit2, &QLineEdit::textEdited, this, [this] { RunEnableRules(); });
     AddEnableRule([this] { TntCheckBox14->setEnabled(TntEdit1->text() == TntEdit2->text()); });
     l->addStretch();
@@ -110,10 +112,10 @@ void TForm2::BuildGeneralPages() {
     Check(*this, l, "CheckBox35", "Display folders with unread emails bold", &Settings::BoldUnreadFolders,
           [] { Actions().RebuildFolderTree(); });
     Check(*this, l, "TntCheckBox3", "Show attachment box in the main window", &Settings::ShowAttachmentBox);
-    Check(*this, l, "CheckBox2", "Show contact/contact+mail-address in main-window", &Settings::ShowContactNames,
-          [] { Actions().RefreshContactList(); });
-    Check(*this, l, "TntCheckBox13", "Show (New mails/All mails) next to folder name", &Settings::ShowFolderCounts,
-          [] { Actions().RebuildFolderTree(); });
+    Check(*this, l, "CheckBox2", "Show contact/contact+mail-address in main-window",
+          &Settings::ShowContactNames, [] { Actions().RefreshContactList(); });
+    Check(*this, l, "TntCheckBox13", "Show (New mails/All mails) next to folder name",
+          &Settings::ShowFolderCounts, [] { Actions().RebuildFolderTree(); });
     Heading(l, "TntLabel7", "Font");
     QHBoxLayout* r = Row(l);
     TextLabel(r, "TntLabel43", "Font:");
@@ -176,7 +178,8 @@ void TForm2::BuildGeneralPages() {
     });
     Check(*this, l, "CheckBox39", "Minimize to tray", &Settings::MinimizeToTray);
     Check(*this, l, "TntCheckBox18", "Close into tray", &Settings::CloseToTray);
-    Check(*this, l, "TntCheckBox24", "Do not use default web browser to open urls (use [%URL%] as parameter):",
+    Check(*this, l, "TntCheckBox24",
+          "Do not use default web browser to open urls (use [%URL%] as parameter):",
           &Settings::UseCustomBrowser);
     grid = new QGridLayout;
     l->addLayout(grid);
@@ -207,7 +210,8 @@ void TForm2::BuildGeneralPages() {
     choose->setText(QStringLiteral("..."));
     r->addWidget(choose);
     connect(choose, &QToolButton::clicked, this, [this] {
-        const auto chosen = Modal().ChooseOpenFile(this, QString(), QStringLiteral("Audio (*.mid *.wav *.mp3)"));
+        const auto chosen =
+            Modal().ChooseOpenFile(this, QString(), QStringLiteral("Audio (*.mid *.wav *.mp3)"));
         if (!chosen) return;
         const QString name = QFileInfo(*chosen).fileName();
         const std::string target = ProgramFolder + name.toStdString();
@@ -238,7 +242,7 @@ void TForm2::BuildGeneralPages() {
     cell(0, 2, back);
     cell(1, 0, from);
     cell(2, 0, subject);
-    auto* c17 = new QHBoxLayout, *c24 = new QHBoxLayout, *c18 = new QHBoxLayout, *c23 = new QHBoxLayout;
+    auto *c17 = new QHBoxLayout, *c24 = new QHBoxLayout, *c18 = new QHBoxLayout, *c23 = new QHBoxLayout;
     ColorBox(*this, c17, "ColorBox17", &Settings::TickerFontColor);
     ColorBox(*this, c24, "ColorBox24", &Settings::TickerBackColor);
     ColorBox(*this, c18, "ColorBox18", &Settings::TickerFontColor2);
@@ -284,9 +288,10 @@ void TForm2::BuildGeneralPages() {
     QCheckBox* activeX = Check(*this, l, "CheckBox17", "Allow Active X", &Settings::AllowActiveX);
     Disabled(scripts, "Scripts in mails never run.");
     Disabled(activeX, "Plug-ins in mails never run.");
-    auto* note = new QLabel(QStringLiteral("Scripts, plug-ins and Java never run in the preview or in a viewer, "
-                                           "whoever sent the mail. Pictures and other content from the Internet "
-                                           "load only for trusted senders, and never in offline mode."));
+    auto* note =
+        new QLabel(QStringLiteral("Scripts, plug-ins and Java never run in the preview or in a viewer, "
+                                  "whoever sent the mail. Pictures and other content from the Internet "
+                                  "load only for trusted senders, and never in offline mode."));
     note->setObjectName(QStringLiteral("SecurityNote"));
     note->setWordWrap(true);
     l->addWidget(note);

@@ -61,19 +61,22 @@ void TForm2::BuildListPages() {
     // 17 Spam protection
     AddPage("SpamPage", l);
     Heading(l, "TntLabel25", "Spam filter");
-    QCheckBox* smart = Check(*this, l, "CheckBox30", "Use Smartscan to detect more spam", &Settings::UseSmartScan);
+    QCheckBox* smart =
+        Check(*this, l, "CheckBox30", "Use Smartscan to detect more spam", &Settings::UseSmartScan);
     QLineEdit* word = EntryField(l, "Label23", "New word", "Edit12");
     QHBoxLayout* r = Row(l);
     QPushButton* addWord = Button(r, "Button11", "Add", {});
     r->addStretch();
     ListBox5 = ListSettingBox(*this, l, "ListBox5", ListSetting::SpamWords);
     ListCommand(ListBox5, "Lschen1", "Delete", [this] {
-        SaveEditedList(ListSetting::SpamWords,
-                       WithoutEntries(*SpamWords.Snapshot(), SelectedEntries(ListBox5, ListSetting::SpamWords)),
-                       ListBox5);
+        SaveEditedList(
+            ListSetting::SpamWords,
+            WithoutEntries(*SpamWords.Snapshot(), SelectedEntries(ListBox5, ListSetting::SpamWords)),
+            ListBox5);
     });
     ListCommand(ListBox5, "Import1", "Import", [this] { Import(*this, ListSetting::SpamWords, ListBox5); });
-    connect(addWord, &QPushButton::clicked, this, [this, word] { AddTyped(ListSetting::SpamWords, word, ListBox5); });
+    connect(addWord, &QPushButton::clicked, this,
+            [this, word] { AddTyped(ListSetting::SpamWords, word, ListBox5); });
     r = Row(l);
     TextLabel(r, "Label71", "Spam-Level:")->setWordWrap(false);
     QSlider* level = Track(*this, r, "TrackBar1", &Settings::SpamLevel, 0, 100);
@@ -83,7 +86,8 @@ void TForm2::BuildListPages() {
     clearWords->setEnabled(false);
     clearWords->setToolTip(QStringLiteral("The Bayes filter's word statistics come with the spam filter."));
     r->addStretch();
-    TextLabel(l, "TntLabel42", "Please look into the help file for more informations how to use the Bayes filter");
+    TextLabel(l, "TntLabel42",
+              "Please look into the help file for more informations how to use the Bayes filter");
     AddEnableRule([this, word, addWord, level] {
         const bool on = CurrentSettings()->UseSmartScan;
         for (QWidget* w : {static_cast<QWidget*>(word), static_cast<QWidget*>(addWord),
@@ -95,9 +99,10 @@ void TForm2::BuildListPages() {
     // 18 Trusted addresses
     AddPage("TrustedPage", l);
     Heading(l, "TntLabel27", "Trusted mail-addresses");
-    TextLabel(l, "Label53",
-              "Allow eMail-addresses to view images and scripts. eMails from this address will not be moved into "
-              "the spam folder.");
+    TextLabel(
+        l, "Label53",
+        "Allow eMail-addresses to view images and scripts. eMails from this address will not be moved into "
+        "the spam folder.");
     QLineEdit* trusted = EntryField(l, "Label18", "Mail-Address", "Edit13");
     r = Row(l);
     QPushButton* addTrusted = Button(r, "Button9", "Add", {});
@@ -109,10 +114,10 @@ void TForm2::BuildListPages() {
           &Settings::TrustContactsAndRecipients);
     ListBox8 = ListSettingBox(*this, l, "ListBox8", ListSetting::TrustedAddresses);
     ListCommand(ListBox8, "Delete2", "Delete", [this] {
-        SaveEditedList(
-            ListSetting::TrustedAddresses,
-            WithoutEntries(*TrustedAddresses.Snapshot(), SelectedEntries(ListBox8, ListSetting::TrustedAddresses)),
-            ListBox8);
+        SaveEditedList(ListSetting::TrustedAddresses,
+                       WithoutEntries(*TrustedAddresses.Snapshot(),
+                                      SelectedEntries(ListBox8, ListSetting::TrustedAddresses)),
+                       ListBox8);
     });
     connect(addTrusted, &QPushButton::clicked, this,
             [this, trusted] { AddTyped(ListSetting::TrustedAddresses, trusted, ListBox8); });
@@ -128,19 +133,21 @@ void TForm2::BuildListPages() {
           &Settings::SpamAllExceptTrusted);
     ListBox3 = ListSettingBox(*this, l, "ListBox3", ListSetting::BlackList);
     ListCommand(ListBox3, "Delete1", "Delete", [this] {
-        SaveEditedList(ListSetting::BlackList,
-                       WithoutEntries(*BlackList.Snapshot(), SelectedEntries(ListBox3, ListSetting::BlackList)),
-                       ListBox3);
+        SaveEditedList(
+            ListSetting::BlackList,
+            WithoutEntries(*BlackList.Snapshot(), SelectedEntries(ListBox3, ListSetting::BlackList)),
+            ListBox3);
     });
     ListCommand(ListBox3, "Import2", "Import", [this] { Import(*this, ListSetting::BlackList, ListBox3); });
-    connect(addBlack, &QPushButton::clicked, this, [this, black] { AddTyped(ListSetting::BlackList, black, ListBox3); });
+    connect(addBlack, &QPushButton::clicked, this,
+            [this, black] { AddTyped(ListSetting::BlackList, black, ListBox3); });
 }
 
 void TForm2::ShowListSettings() {
-    for (const auto& [box, list] : {std::pair{ListBox5, ListSetting::SpamWords},
-                                    std::pair{ListBox3, ListSetting::BlackList},
-                                    std::pair{ListBox8, ListSetting::TrustedAddresses},
-                                    std::pair{ListBox4, ListSetting::DoNotZip}, std::pair{ListBox6, ListSetting::Warn}})
+    for (const auto& [box, list] :
+         {std::pair{ListBox5, ListSetting::SpamWords}, std::pair{ListBox3, ListSetting::BlackList},
+          std::pair{ListBox8, ListSetting::TrustedAddresses}, std::pair{ListBox4, ListSetting::DoNotZip},
+          std::pair{ListBox6, ListSetting::Warn}})
         ShowListIn(box, list);
     ShowTemplates();
 }

@@ -37,7 +37,8 @@ void TForm2::BuildMailPages() {
           "Remove mails from the database after they have been deleted on the imap server",
           &Settings::RemoveMailsDeletedOnImap);
     Heading(l, "TntLabel13", "Dial up/Close internet connection");
-    Check(*this, l, "CheckBox20", "Connect automatically to Internet, when checking mails", &Settings::AutoDial);
+    Check(*this, l, "CheckBox20", "Connect automatically to Internet, when checking mails",
+          &Settings::AutoDial);
     r = Row(l);
     // No dial-up entries exist on this system; the field keeps a name typed or loaded.
     QComboBox* dial = TextChoice(*this, r, "ComboBox6", &Settings::DialConnectionName, true);
@@ -60,11 +61,13 @@ void TForm2::BuildMailPages() {
           &Settings::PlainUnlessTrusted);
     Check(*this, l, "CheckBox1", "Autoview message", &Settings::AutoView);
     Check(*this, l, "TntCheckBox11", "Load first message automatically", &Settings::LoadFirstMessage);
-    Check(*this, l, "TntCheckBox25", "Mark as read only when opened in viewer", &Settings::MarkReadOnlyInViewer);
+    Check(*this, l, "TntCheckBox25", "Mark as read only when opened in viewer",
+          &Settings::MarkReadOnlyInViewer);
     Heading(l, "TntLabel15", "Confirmations");
     Check(*this, l, "TntCheckBox5", "Ask before deleting mails", &Settings::AskBeforeDeleting);
     Radio(*this, l, "TntRadioGroup2", "Receipt ",
-          {"Prompt to send a confirmation", "Always send a confirmation", "Never send a  confirmation"}, &Settings::ReceiptMode);
+          {"Prompt to send a confirmation", "Always send a confirmation", "Never send a  confirmation"},
+          &Settings::ReceiptMode);
     l->addStretch();
 
     BuildColorPage();
@@ -75,15 +78,18 @@ void TForm2::BuildMailPages() {
     Check(*this, l, "CheckBox22", "Add Zora-Mails signature to sended mails.", &Settings::AddSignature);
     Check(*this, l, "TntCheckBox9", "Use background image", &Settings::UseBackgroundImage,
           [this] { ChooseTemplateFile(true); });
-    Check(*this, l, "TntCheckBox10", "Attach vCard", &Settings::AttachVCard, [this] { ChooseTemplateFile(false); });
+    Check(*this, l, "TntCheckBox10", "Attach vCard", &Settings::AttachVCard,
+          [this] { ChooseTemplateFile(false); });
     Check(*this, l, "TntCheckBox16", "Use left to right  in the editor", &Settings::EditorLeftToRight);
     r = Row(l);
-    Check(*this, r, "TntCheckBox23", "Automatic linebreak after x chars (plain only)", &Settings::AutoLineBreak);
+    Check(*this, r, "TntCheckBox23", "Automatic linebreak after x chars (plain only)",
+          &Settings::AutoLineBreak);
     NumberField(*this, r, "Edit2", &Settings::LineBreakColumn);
     r->addStretch();
     Heading(l, "TntLabel16", "Confirmations");
     Check(*this, l, "CheckBox16", "Ask always for a reciept.", &Settings::AlwaysAskReceipt);
-    Check(*this, l, "TntCheckBox2", "Ask before closing an unsaved message.", &Settings::AskBeforeClosingUnsaved);
+    Check(*this, l, "TntCheckBox2", "Ask before closing an unsaved message.",
+          &Settings::AskBeforeClosingUnsaved);
     Check(*this, l, "TntCheckBox12", "Ask before sending mails without subject",
           &Settings::AskBeforeSendingWithoutSubject);
     Heading(l, "TntLabel19", "Address field in the editor");
@@ -98,8 +104,8 @@ void TForm2::BuildMailPages() {
     Heading(l, "TntLabel18", "Text format");
     Radio(*this, l, "TntRadioGroup1", "Format for reply and forward",
           {"Always html", "Always plain", "Depend on the reply mail"}, &Settings::ReplyFormat, 3);
-    Radio(*this, l, "TntRadioGroup3", "Format for new messages", {"Always html", "Always plain"}, &Settings::NewMessageFormat,
-          2);
+    Radio(*this, l, "TntRadioGroup3", "Format for new messages", {"Always html", "Always plain"},
+          &Settings::NewMessageFormat, 2);
     Check(*this, l, "TntCheckBox21", "CC/BCC always visible", &Settings::CcBccAlwaysVisible);
     r = Row(l);
     auto* sizeLabel = TextLabel(r, "ComposeTextSizeLabel", "Text size:");
@@ -158,25 +164,55 @@ void TForm2::BuildColorPage() {
     };
     // Boxes and toggles by category; the toggles' names follow their Setup.ini lines.
     static const Category categories[kListCategoryCount] = {
-        {"TntLabel31", "New message:", "ColorBox1", "ColorBox2",
+        {"TntLabel31",
+         "New message:",
+         "ColorBox1",
+         "ColorBox2",
          {"SpeedButton3", "SpeedButton4", "SpeedButton25", "SpeedButton36"}},
-        {"TntLabel32", "Read message:", "ColorBox3", "ColorBox4",
+        {"TntLabel32",
+         "Read message:",
+         "ColorBox3",
+         "ColorBox4",
          {"SpeedButton5", "SpeedButton6", "SpeedButton26", "SpeedButton37"}},
-        {"TntLabel33", "Answered message:", "ColorBox5", "ColorBox6",
+        {"TntLabel33",
+         "Answered message:",
+         "ColorBox5",
+         "ColorBox6",
          {"SpeedButton7", "SpeedButton8", "SpeedButton27", "SpeedButton38"}},
-        {"TntLabel34", "Older than 5 days:", "ColorBox7", "ColorBox8",
+        {"TntLabel34",
+         "Older than 5 days:",
+         "ColorBox7",
+         "ColorBox8",
          {"SpeedButton9", "SpeedButton10", "SpeedButton28", "SpeedButton39"}},
-        {"TntLabel35", "Older than 15 days:", "ColorBox9", "ColorBox10",
+        {"TntLabel35",
+         "Older than 15 days:",
+         "ColorBox9",
+         "ColorBox10",
          {"SpeedButton11", "SpeedButton12", "SpeedButton29", "SpeedButton40"}},
-        {"TntLabel36", "Older than 30 days:", "ColorBox11", "ColorBox12",
+        {"TntLabel36",
+         "Older than 30 days:",
+         "ColorBox11",
+         "ColorBox12",
          {"SpeedButton13", "SpeedButton14", "SpeedButton30", "SpeedButton41"}},
-        {"TntLabel37", "Highest priority:", "ColorBox13", "ColorBox14",
+        {"TntLabel37",
+         "Highest priority:",
+         "ColorBox13",
+         "ColorBox14",
          {"SpeedButton15", "SpeedButton16", "SpeedButton31", "SpeedButton42"}},
-        {"TntLabel38", "High priority:", "ColorBox15", "ColorBox16",
+        {"TntLabel38",
+         "High priority:",
+         "ColorBox15",
+         "ColorBox16",
          {"SpeedButton17", "SpeedButton18", "SpeedButton32", "SpeedButton43"}},
-        {"TntLabel40", "Low priority:", "ColorBox19", "ColorBox20",
+        {"TntLabel40",
+         "Low priority:",
+         "ColorBox19",
+         "ColorBox20",
          {"SpeedButton21", "SpeedButton22", "SpeedButton34", "SpeedButton45"}},
-        {"TntLabel41", "Lowest priority:", "ColorBox21", "ColorBox22",
+        {"TntLabel41",
+         "Lowest priority:",
+         "ColorBox21",
+         "ColorBox22",
          {"SpeedButton23", "SpeedButton24", "SpeedButton35", "SpeedButton46"}},
     };
     static const char* const toggleTexts[4] = {"B", "U", "S", "4"};
@@ -194,7 +230,8 @@ void TForm2::BuildColorPage() {
         for (QComboBox* box : {font, back})
             connect(box, &QComboBox::activated, this, [] { Actions().RepaintMessageList(); });
         for (int t = 0; t < 4; ++t)
-            StyleToggle(*this, cells, cat.toggles[t], look.style[t])->setText(QString::fromLatin1(toggleTexts[t]));
+            StyleToggle(*this, cells, cat.toggles[t], look.style[t])
+                ->setText(QString::fromLatin1(toggleTexts[t]));
         cells->addStretch();
         grid->addLayout(cells, c, 1);
     }

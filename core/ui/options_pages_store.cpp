@@ -61,7 +61,8 @@ void TForm2::BuildStorePages() {
     // 16 Encrypt
     AddPage("EncryptPage", l);
     Heading(l, "TntLabel24", "Encrypt database and user account");
-    const char* encryptLater = "The store password and the re-keying of the store come with their own commands.";
+    const char* encryptLater =
+        "The store password and the re-keying of the store come with their own commands.";
     auto* password = new QCheckBox(QStringLiteral("Password"));
     password->setObjectName(QStringLiteral("CheckBox11"));
     l->addWidget(password);
@@ -105,9 +106,9 @@ void TForm2::BuildProxyPage() {
     std::vector<QLineEdit*> fields(12, nullptr);
     std::vector<QCheckBox*> switches(12, nullptr);
     std::vector<QComboBox*> versions(12, nullptr);
-    const auto side = [&](int row, int first, const char* title, const char* titleText, const char* versionLabel,
-                          const char* versionBox, int versionValue, const char* auth, const char* userLabel,
-                          const char* passwordLabel) {
+    const auto side = [&](int row, int first, const char* title, const char* titleText,
+                          const char* versionLabel, const char* versionBox, int versionValue,
+                          const char* auth, const char* userLabel, const char* passwordLabel) {
         auto* heading = new QLabel(QString::fromUtf8(titleText));
         heading->setObjectName(QString::fromLatin1(title));
         grid->addWidget(heading, row, 0);
@@ -116,7 +117,8 @@ void TForm2::BuildProxyPage() {
         auto* port = new QLineEdit;
         port->setObjectName(QString::fromLatin1(first == 0 ? "Edit30" : "Edit32"));
         port->setMaximumWidth(70);
-        port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
+        port->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
         grid->addWidget(host, row, 1);
         grid->addWidget(port, row, 2);
         auto* vLabel = new QLabel(QStringLiteral("Version:"));

@@ -65,7 +65,8 @@ void TForm2::BuildTemplatePages() {
     QHBoxLayout* buttons = Row(right);
     Button(buttons, "BitBtn8", "Save", [this] {
         Edit11->setText(QString::fromStdString(UserTemplateName(Edit11->text().toStdString())));
-        if (!SaveUserTemplate(TemplateList, Edit11->text().toStdString(), LinesOf(Memo2->toPlainText()))) return;
+        if (!SaveUserTemplate(TemplateList, Edit11->text().toStdString(), LinesOf(Memo2->toPlainText())))
+            return;
         SaveUserTemplates();
         Edit11->clear();
     });
@@ -163,9 +164,10 @@ void TForm2::ShowUserTemplate() {
 }
 
 std::optional<std::string> TForm2::ChooseSettingFile(bool picture) {
-    const auto chosen = Modal().ChooseOpenFile(
-        this, picture ? QStringLiteral("Background picture") : QStringLiteral("vCard"),
-        picture ? QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp *.png)") : QStringLiteral("vCard (*.vcf)"));
+    const auto chosen =
+        Modal().ChooseOpenFile(this, picture ? QStringLiteral("Background picture") : QStringLiteral("vCard"),
+                               picture ? QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp *.png)")
+                                       : QStringLiteral("vCard (*.vcf)"));
     if (!chosen) return std::nullopt;
     const std::filesystem::path source(chosen->toStdString());
     const std::string name = source.filename().string();
@@ -183,8 +185,9 @@ void TForm2::ChooseTemplateFile(bool picture) {
     });
     ShowSettings();
     const auto s = CurrentSettings();
-    const DefaultTemplates t = RewriteDefaultTemplates(s->UseBackgroundImage ? s->BackgroundImageFile : std::string(),
-                                                       s->AttachVCard ? s->VCardFile : std::string());
+    const DefaultTemplates t =
+        RewriteDefaultTemplates(s->UseBackgroundImage ? s->BackgroundImageFile : std::string(),
+                                s->AttachVCard ? s->VCardFile : std::string());
     // Each memo saves its file as its text changes.
     TemplateMemos[static_cast<int>(TemplateText::New)]->setPlainText(Joined(t.newMail));
     TemplateMemos[static_cast<int>(TemplateText::Reply)]->setPlainText(Joined(t.reply));

@@ -98,7 +98,8 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
     return captions_[section];
 }
 
-bool MessageListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+bool MessageListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                     int role) {
     if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= list_column::Count)
         return false;
     captions_[section] = value.toString();

@@ -20,8 +20,8 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,9 @@ std::string Describe(const LanguageAssignment& a) {
 // Windows whose controls come with their own work: their rows are checked
 // once they are built under the names of the tables.
 const std::set<std::string> kWindowsStillShells = {
-    "Form1",  "Form4",  "Form5",  "Form7",  "Form10", "Form11", "Form12", "Form13",     "Form15", "Form18",
-    "Form19", "Form20", "Form22", "Form23", "Form24", "Form25", "Form27", "Form29", "IMContacts", "NFForm",
-    "emPrw"};
+    "Form1",  "Form4",  "Form5",  "Form7",  "Form10",     "Form11", "Form12",
+    "Form13", "Form15", "Form18", "Form19", "Form20",     "Form22", "Form23",
+    "Form24", "Form25", "Form27", "Form29", "IMContacts", "NFForm", "emPrw"};
 
 TEST_F(LanguageWindowsTest, EveryRowFindsItsControlInTheWindowsThatAreBuilt) {
     std::vector<std::string> missing;
@@ -95,14 +95,13 @@ std::string LanguageFile(const std::vector<std::pair<int, std::string>>& entries
 }
 
 TEST_F(LanguageWindowsTest, ALanguageChosenInTheOptionsReachesEveryOpenWindow) {
-    folder_.Write("Languages/Deutsch.txt",
-                  LanguageFile({{4, "Betrachter"},
-                                {490, "Neue Mail"},
-                                {13, "Senden"},
-                                {285, "Optionen"},
-                                {322, "Allgemein"},
-                                {544, "Gelesen"},
-                                {546, "Betreff"}}));
+    folder_.Write("Languages/Deutsch.txt", LanguageFile({{4, "Betrachter"},
+                                                         {490, "Neue Mail"},
+                                                         {13, "Senden"},
+                                                         {285, "Optionen"},
+                                                         {322, "Allgemein"},
+                                                         {544, "Gelesen"},
+                                                         {546, "Betreff"}}));
     // A later bad line stops the load: the windows and the chosen language stay.
     folder_.Write("Languages/Kaputt.txt", LanguageFile({{285, "Kaputt"}}) + "x: \"bad\"\r\n");
     struct Seen {

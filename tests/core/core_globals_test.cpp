@@ -12,7 +12,9 @@ public:
     AnyList(SharedList* list) : shared_(list) {}
     bool Empty() const { return plain_ != nullptr ? plain_->Empty() : shared_->Count() == 0; }
     std::size_t Count() const { return plain_ != nullptr ? plain_->Count() : shared_->Count(); }
-    void Add(std::string line) const { plain_ != nullptr ? void(plain_->Add(std::move(line))) : shared_->Add(std::move(line)); }
+    void Add(std::string line) const {
+        plain_ != nullptr ? void(plain_->Add(std::move(line))) : shared_->Add(std::move(line));
+    }
     void Clear() const { plain_ != nullptr ? plain_->Clear() : void(*shared_ = StringList()); }
     const AnyList* operator->() const { return this; }
 

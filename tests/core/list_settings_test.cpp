@@ -21,8 +21,8 @@ protected:
     }
     void TearDown() override {
         UserFolder = saved_;
-        for (ListSetting list : {ListSetting::SpamWords, ListSetting::BlackList, ListSetting::TrustedAddresses,
-                                 ListSetting::DoNotZip, ListSetting::Warn})
+        for (ListSetting list : {ListSetting::SpamWords, ListSetting::BlackList,
+                                 ListSetting::TrustedAddresses, ListSetting::DoNotZip, ListSetting::Warn})
             ListOf(list) = StringList();
     }
     test::TempDir profile_;
@@ -88,7 +88,10 @@ TEST_F(ListSettingsTest, EachListIsWrittenInItsEncodingAndReadsBack) {
         const char* file;
         std::string bytes; // of the list {"b", "A"}
     } cases[] = {
-        {ListSetting::SpamWords, "SpamWords.dat", std::string("\xFF\xFE" "A\0\r\0\n\0b\0\r\0\n\0", 14)},
+        {ListSetting::SpamWords, "SpamWords.dat",
+         std::string("\xFF\xFE"
+                     "A\0\r\0\n\0b\0\r\0\n\0",
+                     14)},
         {ListSetting::BlackList, "SpamList.dat", "A\r\nb\r\n"},
         {ListSetting::TrustedAddresses, "MList.dat", "A\r\nb\r\n"},
         {ListSetting::DoNotZip, "DoNotZip.dat", "A\r\nb\r\n"},
@@ -99,15 +102,18 @@ TEST_F(ListSettingsTest, EachListIsWrittenInItsEncodingAndReadsBack) {
         SaveListSetting(c.list, StringList({"b", "A"}));
         EXPECT_EQ(profile_.read(c.file), c.bytes) << c.file;
         LoadListSetting(c.list);
-        const std::vector<std::string> expected =
-            c.list == ListSetting::Warn ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"A", "b"};
+        const std::vector<std::string> expected = c.list == ListSetting::Warn
+                                                      ? std::vector<std::string>{"a", "b"}
+                                                      : std::vector<std::string>{"A", "b"};
         EXPECT_EQ(ListOf(c.list).Snapshot()->Lines(), expected) << c.file;
     }
 }
 
 TEST_F(ListSettingsTest, SpamWordsSavedByAnotherEditorAreRead) {
-    const std::string utf16be("\xFE\xFF\0v\0i\0\xD6\0l\0\r\0\n\0a", 16); // "viÖl", "a" without a last line end
-    const std::string utf8 = "\xEF\xBB\xBF" "viagra\nb\xC3\xBCro\r\n";
+    const std::string utf16be("\xFE\xFF\0v\0i\0\xD6\0l\0\r\0\n\0a",
+                              16); // "viÖl", "a" without a last line end
+    const std::string utf8 = "\xEF\xBB\xBF"
+                             "viagra\nb\xC3\xBCro\r\n";
     EXPECT_EQ(DecodeListFile(ListSetting::SpamWords, utf16be).Lines(),
               (std::vector<std::string>{"a", "vi\xC3\x96l"}));
     EXPECT_EQ(DecodeListFile(ListSetting::SpamWords, utf8).Lines(),
@@ -116,7 +122,9 @@ TEST_F(ListSettingsTest, SpamWordsSavedByAnotherEditorAreRead) {
     profile_.write("SpamWords.dat", utf16be);
     LoadListSetting(ListSetting::SpamWords);
     SaveListSetting(ListSetting::SpamWords, *SpamWords.Snapshot());
-    EXPECT_EQ(profile_.read("SpamWords.dat").substr(0, 4), std::string("\xFF\xFE" "a\0", 4));
+    EXPECT_EQ(profile_.read("SpamWords.dat").substr(0, 4), std::string("\xFF\xFE"
+                                                                       "a\0",
+                                                                       4));
 }
 
 TEST_F(ListSettingsTest, AProfileWithoutItsFilesStartsFromTheBuiltInLists) {
@@ -138,7 +146,8 @@ TEST_F(ListSettingsTest, AProfileWithoutItsFilesStartsFromTheBuiltInLists) {
         const auto list = ListOf(c.list).Snapshot();
         EXPECT_EQ(list->Count(), c.count) << ListFileName(c.list);
         EXPECT_EQ(list->IndexOf("left@over.before"), -1) << ListFileName(c.list);
-        EXPECT_EQ(std::filesystem::exists(profile_.file(ListFileName(c.list))), c.written) << ListFileName(c.list);
+        EXPECT_EQ(std::filesystem::exists(profile_.file(ListFileName(c.list))), c.written)
+            << ListFileName(c.list);
     }
     const auto spam = SpamWords.Snapshot();
     EXPECT_EQ(std::count(spam->begin(), spam->end(), "errection"), 2);
@@ -179,19 +188,24 @@ TEST_F(ListSettingsTest, AnsweredExtensionsGetTheirDotAndStandOnce) {
         EXPECT_EQ(ExtensionEntry(c.answer), c.entry) << c.answer;
     const StringList list({".pdf"});
     EXPECT_EQ(WithEntry(ListSetting::Warn, list, ExtensionEntry("PDF")).Count(), 1u);
-    EXPECT_EQ(WithEntry(ListSetting::Warn, list, ExtensionEntry("")).Count(), 1u); // a cancelled box adds nothing
+    EXPECT_EQ(WithEntry(ListSetting::Warn, list, ExtensionEntry("")).Count(),
+              1u); // a cancelled box adds nothing
     EXPECT_EQ(WithEntry(ListSetting::DoNotZip, list, ExtensionEntry("7z")).Lines(),
               (std::vector<std::string>{".7z", ".pdf"}));
 }
 
 TEST_F(ListSettingsTest, ImportsAppendTheLowerCasedLinesAndDeletingTakesTheSelected) {
-    const std::string utf16("\xFF\xFE" "C\0a\0s\0h\0\r\0\n\0v\0i\0a\0g\0r\0a\0", 26);
+    const std::string utf16("\xFF\xFE"
+                            "C\0a\0s\0h\0\r\0\n\0v\0i\0a\0g\0r\0a\0",
+                            26);
     EXPECT_EQ(WithImported(ListSetting::SpamWords, StringList({"viagra"}), utf16).Lines(),
               (std::vector<std::string>{"cash", "viagra", "viagra"}));
-    EXPECT_EQ(WithImported(ListSetting::BlackList, StringList(), "Spam@Bad.TEST\r\nspam@bad.test\r\n").Lines(),
-              (std::vector<std::string>{"spam@bad.test", "spam@bad.test"}));
+    EXPECT_EQ(
+        WithImported(ListSetting::BlackList, StringList(), "Spam@Bad.TEST\r\nspam@bad.test\r\n").Lines(),
+        (std::vector<std::string>{"spam@bad.test", "spam@bad.test"}));
     // One of two equal words goes when one is selected.
-    EXPECT_EQ(WithoutEntries(StringList({"a", "b", "b"}), {"b"}).Lines(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(WithoutEntries(StringList({"a", "b", "b"}), {"b"}).Lines(),
+              (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(WithoutEntries(StringList({"a", "b"}), {"a", "b", "c"}).Count(), 0u);
 }
 

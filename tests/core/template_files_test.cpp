@@ -60,10 +60,16 @@ TEST_F(TemplateFilesTest, RewriteForAPictureAndAVCard) {
         const char* replyLast;
     } cases[] = {
         {"", "", {""}, 12, "", "[%QuotedText%]"},
-        {"", "me.vcf", {"", "[%AttachFile{[%UserPath%]me.vcf}%]"}, 13, "", "[%AttachFile{[%UserPath%]me.vcf}%]"},
+        {"",
+         "me.vcf",
+         {"", "[%AttachFile{[%UserPath%]me.vcf}%]"},
+         13,
+         "",
+         "[%AttachFile{[%UserPath%]me.vcf}%]"},
         {"Back.jpg",
          "",
-         {"<BODY background=\"[%UserPath%]Back.jpg\"><br>", "[%RelatedFile{[%UserPath%]Back.jpg}%]", "[%HTML%]"},
+         {"<BODY background=\"[%UserPath%]Back.jpg\"><br>", "[%RelatedFile{[%UserPath%]Back.jpg}%]",
+          "[%HTML%]"},
          14,
          "<BODY background=\"[%UserPath%]Back.jpg\"><br>",
          "[%QuotedText%]"},

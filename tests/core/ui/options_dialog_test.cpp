@@ -82,8 +82,8 @@ TEST_F(OptionsDialogTest, EveryPageIsReachableFromTheTree) {
     const struct {
         const char* node;
         const char* page;
-    } spots[] = {{"General", "GeneralPage"},     {"Language", "LanguagePage"}, {"Colors", "ColorsPage"},
-                 {"Proxy", "ProxyPage"},         {"Commands", "CommandsPage"}, {"Black list", "BlackListPage"},
+    } spots[] = {{"General", "GeneralPage"}, {"Language", "LanguagePage"}, {"Colors", "ColorsPage"},
+                 {"Proxy", "ProxyPage"},     {"Commands", "CommandsPage"}, {"Black list", "BlackListPage"},
                  {"Encrypt", "EncryptPage"}};
     for (const auto& s : spots) {
         const int page = TForm2::PageOfNodeText(QString::fromLatin1(s.node));
@@ -95,26 +95,28 @@ TEST_F(OptionsDialogTest, EveryPageIsReachableFromTheTree) {
     std::vector<std::string> texts = LanguageTexts.Texts();
     texts[175] = texts[645]; // "Backup" reads as "Database"
     LanguageTexts.Assign(texts);
-    EXPECT_EQ(form_->Page(TForm2::PageOfNodeText(QString::fromStdString(texts[645])))->objectName().toStdString(), "BackupPage");
+    EXPECT_EQ(
+        form_->Page(TForm2::PageOfNodeText(QString::fromStdString(texts[645])))->objectName().toStdString(),
+        "BackupPage");
 }
 
 TEST_F(OptionsDialogTest, EachKindOfControlReachesTheStoreAndSaveAndCloseWritesIt) {
     form_->show();
-    Control<QCheckBox>("TntCheckBox1")->click();                            // StartMinimized, line 59
-    QTest::keyClicks(Control<QLineEdit>("Edit10"), "x1.5y");                // AutoCheckInterval, line 3
-    QTest::keyClicks(Control<QLineEdit>("TntEdit4"), "7.");                 // TickerHeight, line 149: digits only
-    Control<QSpinBox>("SpinEdit3")->setValue(11);                          // MessageListFontSize, line 151
-    Control<RadioGroup>("TntRadioGroup2")->SetItemIndex(2);                // ReceiptMode, line 70
-    QComboBox* color = Control<QComboBox>("ColorBox17");                   // TickerFontColor, line 142
+    Control<QCheckBox>("TntCheckBox1")->click();             // StartMinimized, line 59
+    QTest::keyClicks(Control<QLineEdit>("Edit10"), "x1.5y"); // AutoCheckInterval, line 3
+    QTest::keyClicks(Control<QLineEdit>("TntEdit4"), "7.");  // TickerHeight, line 149: digits only
+    Control<QSpinBox>("SpinEdit3")->setValue(11);            // MessageListFontSize, line 151
+    Control<RadioGroup>("TntRadioGroup2")->SetItemIndex(2);  // ReceiptMode, line 70
+    QComboBox* color = Control<QComboBox>("ColorBox17");     // TickerFontColor, line 142
     const int red = color->findText(QStringLiteral("Red"));
     color->setCurrentIndex(red);
     emit color->activated(red);
-    Control<QSlider>("TrackBar2")->setValue(80);                           // TickerTransparency, line 146
-    Control<QToolButton>("SpeedButton4")->click();                         // ListStyleNewMessage2, line 98
-    Control<QComboBox>("ComboBox1")->setCurrentIndex(4);                   // ComposeTextSize, line 55
+    Control<QSlider>("TrackBar2")->setValue(80);         // TickerTransparency, line 146
+    Control<QToolButton>("SpeedButton4")->click();       // ListStyleNewMessage2, line 98
+    Control<QComboBox>("ComboBox1")->setCurrentIndex(4); // ComposeTextSize, line 55
     EXPECT_FALSE(Control<QLineEdit>("Edit3")->isEnabled());
-    Control<QCheckBox>("TntCheckBox24")->click();                          // UseCustomBrowser, line 158
-    QTest::keyClicks(Control<QLineEdit>("Edit3"), "/usr/bin/browser");     // CustomBrowserPath, line 159
+    Control<QCheckBox>("TntCheckBox24")->click();                      // UseCustomBrowser, line 158
+    QTest::keyClicks(Control<QLineEdit>("Edit3"), "/usr/bin/browser"); // CustomBrowserPath, line 159
 
     const auto s = CurrentSettings();
     EXPECT_TRUE(s->StartMinimized);
