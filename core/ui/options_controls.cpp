@@ -1,6 +1,7 @@
 #include "core/ui/options_controls.h"
 
 #include "core/number_text.h"
+#include "core/ui/color_swatches.h"
 #include "core/ui/radio_group.h"
 
 #include <QCheckBox>
@@ -26,25 +27,6 @@ QString Q(const std::string& s) {
 template <typename Field>
 TForm2::Binding Restoring(Field field, std::function<void()> show) {
     return {std::move(show), [field](Settings& s, const Settings& shown) { s.*field = shown.*field; }};
-}
-
-struct NamedColor {
-    const char* name;
-    std::int32_t rgb;
-};
-
-constexpr NamedColor kColors[] = {
-    {"Black", 0x000000},       {"Maroon", 0x800000},   {"Green", 0x008000}, {"Olive", 0x808000},
-    {"Navy", 0x000080},        {"Purple", 0x800080},   {"Teal", 0x008080},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0},      {"Red", 0xFF0000},      {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},        {"Fuchsia", 0xFF00FF},  {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF},
-    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xA6CAF0}, {"Cream", 0xFFFBF0}, {"Rose", 0xFFA4A4},
-};
-
-QIcon Swatch(std::int32_t rgb) {
-    QPixmap pixmap(14, 14);
-    pixmap.fill(QColor::fromRgb(static_cast<QRgb>(rgb)));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -166,8 +148,8 @@ RadioGroup* Radio(TForm2& form, QBoxLayout* layout, const char* name, const char
 QComboBox* ColorBox(TForm2& form, QBoxLayout* layout, const char* name, std::int32_t Settings::*field) {
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
-    for (const NamedColor& c : kColors)
-        box->addItem(Swatch(c.rgb), QString::fromLatin1(c.name), ColorFromRgb(c.rgb));
+    for (const NamedColor& c : StandardColors())
+        box->addItem(ColorSwatch(c.rgb), QString::fromLatin1(c.name), ColorFromRgb(c.rgb));
     layout->addWidget(box);
     form.Bind(Restoring(field, [box, field] {
         const QSignalBlocker quiet(box);
@@ -176,7 +158,7 @@ QComboBox* ColorBox(TForm2& form, QBoxLayout* layout, const char* name, std::int
         if (index < 0) {
             // A colour of no name (or a system colour) is shown as it is stored.
             const std::int32_t rgb = IsSystemColor(color) ? 0x808080 : RgbOfColor(color);
-            box->addItem(Swatch(rgb), QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper(),
+            box->addItem(ColorSwatch(rgb), QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper(),
                          color);
             index = box->count() - 1;
         }
