@@ -13,9 +13,10 @@
 
 namespace zora {
 
-SharedList SpamWords;
+// Before the first login the lists hold what a new profile starts with.
+SharedList SpamWords{BuiltInList(ListSetting::SpamWords)};
 SharedList BlackList;
-SharedList DoNotZipExtensions;
+SharedList DoNotZipExtensions{BuiltInList(ListSetting::DoNotZip)};
 
 namespace {
 

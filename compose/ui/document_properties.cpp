@@ -75,8 +75,8 @@ void TForm25::ShowColor(std::int32_t color) {
         // A colour of its own: one entry before "None", replaced by the next.
         if (customIndex_ >= 0) BgColorCombo->removeItem(customIndex_);
         customIndex_ = BgColorCombo->findData(-1);
-        BgColorCombo->insertItem(customIndex_, ColorSwatch(rgb), QColor::fromRgb(static_cast<QRgb>(rgb)).name(),
-                                 rgb);
+        BgColorCombo->insertItem(customIndex_, ColorSwatch(rgb),
+                                 QColor::fromRgb(static_cast<QRgb>(rgb)).name(), rgb);
         index = customIndex_;
     }
     BgColorCombo->setCurrentIndex(index);

@@ -8,6 +8,7 @@
 #include "compose/ui/viewer_window.h"
 #include "core/language_entries.h"
 #include "core/language_texts.h"
+#include "core/string_list.h"
 #include "core/ui/answered_modal_windows.h"
 #include "core/ui/language_apply.h"
 #include "core/ui/options_dialog.h"
@@ -158,6 +159,35 @@ TEST_F(LanguageWindowsTest, ALanguageChosenInTheOptionsReachesEveryOpenWindow) {
     EXPECT_EQ(english.firstNode, "General");
     EXPECT_EQ(english.subjectColumn, "Subject");
     EXPECT_EQ(english.language, "English");
+}
+
+// The dialogs take their saved sizes at login and leave theirs at the end.
+TEST_F(LanguageWindowsTest, DialogsKeepTheirSizesInTheWindowFile) {
+    std::vector<std::string> lines(73, "0");
+    lines[7] = "700", lines[8] = "500";   // the options dialog
+    lines[43] = "420", lines[44] = "310"; // the tips window
+    lines[67] = "";
+    lines[68] = "False";
+    lines[72] = "F";
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    folder_.Write("alice/WindowProperties.dat", text);
+    QSize options, tips;
+    EXPECT_EQ(Run([&] {
+                  options = Form2->size();
+                  tips = FindWindow("Form21")->size();
+                  Form2->resize(720, 510);
+              }),
+              0);
+    EXPECT_EQ(options, QSize(700, 500));
+    EXPECT_EQ(tips, QSize(420, 310));
+    StringList saved;
+    saved.SetText(folder_.Read("alice/WindowProperties.dat"));
+    ASSERT_GT(saved.Count(), 44u);
+    EXPECT_EQ(saved[7], "720");
+    EXPECT_EQ(saved[8], "510");
+    EXPECT_EQ(saved[43], "420");
 }
 
 } // namespace
