@@ -14,12 +14,17 @@
 #include "core/ui/options_dialog.h"
 #include "core/ui/radio_group.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/ticker_window.h"
+#include "platform/ui/url_text_view.h"
+#include "store/ui/folder_tree_view.h"
 #include "tests/app/program_folder.h"
 
 #include <set>
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -159,6 +164,53 @@ TEST_F(LanguageWindowsTest, ALanguageChosenInTheOptionsReachesEveryOpenWindow) {
     EXPECT_EQ(english.firstNode, "General");
     EXPECT_EQ(english.subjectColumn, "Subject");
     EXPECT_EQ(english.language, "English");
+}
+
+// The settings the windows show take effect at login.
+TEST_F(LanguageWindowsTest, TheLoadedSettingsShowInTheWindows) {
+    folder_.Setup("alice", [](Settings& s) {
+        s.DateWindowVisible = true;
+        s.ShowContacts = false;
+        s.TickerTransparency = 100;
+        s.TickerWidth = "320";
+        s.TickerHeight = "60";
+        s.TickerSpeed = "35";
+        s.MessageListFontSize = 14;
+        s.UiFontSize = 11;
+        s.ViewerWordWrap = false;
+    });
+    bool datePanel = false, contacts = true, wraps = true;
+    double opacity = 1;
+    QSize ticker;
+    int speed = 0, listSize = 0, treeSize = 0;
+    EXPECT_EQ(Run([&] {
+                  datePanel = !Form1->Panel9->isHidden();
+                  contacts = !Form1->ListBox1->isHidden();
+                  wraps = Form1->RichEdit1->lineWrapMode() != QTextEdit::NoWrap;
+                  opacity = MInfo->windowOpacity();
+                  ticker = MInfo->size();
+                  speed = Form1->Timer5->interval();
+                  listSize = Form1->ListView3->font().pointSize();
+                  treeSize = Form1->TreeView1->font().pointSize();
+              }),
+              0);
+    EXPECT_TRUE(datePanel);
+    EXPECT_FALSE(contacts);
+    EXPECT_FALSE(wraps);
+    EXPECT_EQ(opacity, 0.0);
+    EXPECT_EQ(ticker, QSize(320, 60));
+    EXPECT_EQ(speed, 35);
+    EXPECT_EQ(listSize, 14);
+    EXPECT_EQ(treeSize, 11);
+}
+
+// The language list sorts without regard to case.
+TEST_F(LanguageWindowsTest, TheLanguageListSortsWithoutRegardToCase) {
+    folder_.Write("Languages/deutsch.txt", LanguageFile({}));
+    folder_.Write("Languages/Zulu.txt", LanguageFile({}));
+    QStringList items;
+    EXPECT_EQ(Run([&] { items = Form2->RadioGroup1->Items(); }), 0);
+    EXPECT_EQ(items, (QStringList{"deutsch", "English", "Zulu"}));
 }
 
 // The dialogs take their saved sizes at login and leave theirs at the end.
