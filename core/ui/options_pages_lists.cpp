@@ -49,7 +49,8 @@ void Import(TForm2& form, ListSetting list, QListWidget* box) {
 void AddAddresses(QListWidget* box, const std::vector<std::string>& addresses) {
     StringList next = *TrustedAddresses.Snapshot();
     for (const std::string& address : addresses)
-        next = WithEntry(ListSetting::TrustedAddresses, next, address);
+        next = WithEntry(ListSetting::TrustedAddresses, next,
+                         TypedEntry(ListSetting::TrustedAddresses, address));
     SaveEditedList(ListSetting::TrustedAddresses, std::move(next), box);
 }
 

@@ -12,12 +12,14 @@
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <set>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -215,6 +217,87 @@ TEST_F(OptionsDialogTest, PresetsAndTheEnablingRules) {
     EXPECT_FALSE(Control<QWidget>("GroupBox1")->isEnabled());
     Control<QCheckBox>("CheckBox33")->click();
     EXPECT_TRUE(Control<QWidget>("GroupBox1")->isEnabled());
+}
+
+// The users and nothing else, for the default-user box.
+class TwoUsers : public OptionsActions {
+public:
+    void ApplySettings(const Settings&) override {}
+    std::vector<std::string> AccountNames() override { return {"Work"}; }
+    std::vector<std::string> UserNames() override { return {"alice", "bob"}; }
+    void SaveMessageIndex() override {}
+    void ResetAddressList() override {}
+    std::vector<std::string> ContactAddresses() override { return {"Carl@Example.TEST", ""}; }
+    std::vector<std::string> SentFolderRecipients() override { return {"dora@example.test"}; }
+    void RebuildTemplateMenus() override { ++menusRebuilt; }
+    void RefreshContactList() override {}
+    void RebuildFolderTree() override {}
+    void RepaintMessageList() override {}
+    std::vector<std::string> ProxyValues() override { return std::vector<std::string>(12); }
+    void SetProxyValues(const std::vector<std::string>&) override {}
+    int menusRebuilt = 0;
+};
+
+TEST_F(OptionsDialogTest, ListsTemplatesAndTheDefaultUserActAtOnce) {
+    TwoUsers actions;
+    SetOptionsActions(&actions);
+    const std::string savedProgram = ProgramFolder;
+    ProgramFolder = UserFolder;
+    form_->show();
+
+    // The default user: Escape does not take back what the box wrote.
+    form_->ShowDefaultUsers();
+    QComboBox* users = form_->ComboBox7;
+    ASSERT_EQ(users->count(), 3);
+    EXPECT_EQ(users->currentIndex(), 0);
+    users->setCurrentIndex(2);
+    emit users->activated(2);
+    EXPECT_EQ(profile_.read("AutoLogin.dat"), "bob");
+    form_->ShowDefaultUsers();
+    EXPECT_EQ(form_->ComboBox7->currentIndex(), 2);
+    users->setCurrentIndex(0);
+    emit users->activated(0);
+    EXPECT_FALSE(std::filesystem::exists(profile_.file("AutoLogin.dat")));
+
+    // The black list: typed in capitals, stored once in lower case; Delete removes the selected.
+    QLineEdit* black = Control<QLineEdit>("Edit14");
+    QPushButton* add = Control<QPushButton>("BitBtn17");
+    for (const char* typed : {"Spam@Bad.TEST", "spam@bad.test", "other@bad.test"}) {
+        black->setText(QString::fromLatin1(typed));
+        add->click();
+    }
+    EXPECT_EQ(profile_.read("SpamList.dat"), "other@bad.test\r\nspam@bad.test\r\n");
+    form_->ListBox3->item(0)->setSelected(true);
+    QTest::keyRelease(form_->ListBox3, Qt::Key_Delete);
+    EXPECT_EQ(profile_.read("SpamList.dat"), "spam@bad.test\r\n");
+    // The trusted list from the contacts and the sent folders.
+    Control<QPushButton>("Button13")->click();
+    Control<QPushButton>("Button14")->click();
+    EXPECT_EQ(profile_.read("MList.dat"), "carl@example.test\r\ndora@example.test\r\n");
+    EXPECT_GE(TrustedAddresses.IndexOf("dora@example.test"), 0);
+
+    // A user template saved under a name of ampersands and letters, then deleted.
+    form_->Edit11->setText(QStringLiteral("Th&anks"));
+    form_->Memo2->setPlainText(QStringLiteral("Thank you"));
+    Control<QPushButton>("BitBtn8")->click();
+    EXPECT_EQ(form_->ListBox2->count(), 1);
+    EXPECT_EQ(form_->ListBox2->item(0)->text().toStdString(), "Thanks");
+    EXPECT_NE(profile_.read("Template.dat").find("Thanks\r\nThank you\r\n"), std::string::npos);
+    form_->ListBox2->setCurrentRow(0);
+    Control<QPushButton>("BitBtn13")->click();
+    EXPECT_EQ(form_->ListBox2->count(), 0);
+    EXPECT_EQ(actions.menusRebuilt, 2);
+
+    // A template memo saves its file with every change.
+    form_->TemplateMemos[1]->setPlainText(QStringLiteral("Re"));
+    EXPECT_EQ(profile_.read("ReplyTemplate.dat"), std::string("\xFF\xFER\0e\0\r\0\n\0", 10));
+
+    QTest::keyRelease(form_->TreeView1, Qt::Key_Escape);
+    EXPECT_EQ(profile_.read("SpamList.dat"), "spam@bad.test\r\n");
+    EXPECT_EQ(profile_.read("ReplyTemplate.dat").size(), 10u);
+    SetOptionsActions(nullptr);
+    ProgramFolder = savedProgram;
+    TemplateList.Clear();
 }
 
 } // namespace
