@@ -6,6 +6,7 @@
 #include "core/core_globals.h"
 #include "core/errors.h"
 #include "core/html_conversion.h"
+#include "core/template_files.h"
 #include "core/text_file.h"
 
 #include <filesystem>
@@ -26,20 +27,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::vector<std::string> DefaultTemplate(AnswerMode mode) {
     if (mode == AnswerMode::New || mode == AnswerMode::SendAgain) return {};
-    const bool reply = mode != AnswerMode::Forward;
-    const std::string tildes = "~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~ ~";
-    return {"",
-            "",
-            tildes,
-            "From: [%ReplyMail%]",
-            "To: [%OwnMail%]",
-            "Date: [%MailTime%], [%MailDate%]",
-            "Subject: [%Subject%]",
-            tildes,
-            reply ? "[%NewSubject{Re: [%Subject%]}%]" : "[%NewSubject{Fw: [%Subject%]}%]",
-            "",
-            "",
-            reply ? "[%QuotedText%]" : "[%Text%]"};
+    return BuiltInTemplateLines(mode == AnswerMode::Forward ? TemplateText::Forward : TemplateText::Reply);
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

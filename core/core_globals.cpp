@@ -30,7 +30,7 @@ StringList FileIconExtensions;
 StringList ReceiptList;
 StringList BlackListSnapshot;
 SharedList TrustedAddresses;
-StringList WarnExtensions;
+SharedList WarnExtensions;
 StringList PasswordCache;
 StringList SpamWordList;
 StringList TickerItems;
@@ -41,8 +41,6 @@ StringList ServerDelList;
 StringList UnreadList;
 StringList TemplateList;
 StringList AddressList;
-StringList BlackList;
-StringList SpamWords;
 
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> ProgramClosing{false};

@@ -73,7 +73,7 @@ extern StringList FileIconExtensions; // extensions in the order of the attachme
 extern StringList ReceiptList;        // "ReceiptAddr.dat"; ReceiptListLock
 extern StringList BlackListSnapshot;  // the black list as a mail check or filter run started with
 extern SharedList TrustedAddresses;   // "MList.dat"
-extern StringList WarnExtensions;     // "Warn.dat": opening these asks first
+extern SharedList WarnExtensions;     // "Warn.dat": opening these asks first
 extern StringList PasswordCache;      // passwords kept for the session; PasswordCacheLock
 extern StringList SpamWordList;       // the spam words as a mail check or filter run started with
 extern StringList TickerItems;        // entries of the new-mail ticker; TickerItemsLock
@@ -85,11 +85,6 @@ extern StringList ServerDelList;   // "ServerDel.dat"; UnreadLock
 extern StringList UnreadList;      // "UnRead.dat"; UnreadLock
 extern StringList TemplateList;    // "Template.dat"
 extern StringList AddressList;     // "Address.dat", sorted; UnreadLock
-// The options' lists as stored; kept across a logout as the options dialog
-// keeps them. Workers see them only through the snapshots a run takes.
-extern StringList BlackList; // "SpamList.dat", sorted
-extern StringList SpamWords; // "SpamWords.dat", sorted
-
 // Flags read by worker threads while the main thread sets them.
 extern std::atomic<bool> StopRequested;
 extern std::atomic<bool> ProgramClosing;

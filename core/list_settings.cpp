@@ -6,94 +6,237 @@
 #include "core/file_helpers.h"
 #include "core/file_names.h"
 #include "core/text_file.h"
+#include "core/unicode_case.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zora {
 
-// ".bas" stands where the old list had ".bas.", which no name ever matched.
-const std::vector<std::string> BuiltInWarnExtensions = {
-    ".ade", ".adp", ".bas", ".bat", ".chm", ".cmd", ".com", ".cpl", ".crt", ".exe", ".hlp", ".hta",
-    ".inf", ".ins", ".isp", ".js",  ".jse", ".lnk", ".mdb", ".mde", ".msc", ".msi", ".msp", ".mst",
-    ".pcd", ".pif", ".reg", ".scr", ".sct", ".shs", ".url", ".vbe", ".vbs", ".wsc", ".wsf", ".wsh"};
-
-// "errection" stands twice as it always did; the sorted list keeps both.
-// clang-format off
-const std::vector<std::string> BuiltInSpamWords = {
-    "antidote", "bank", "blasen", "calis", "carbon", "casino", "cheap", "cheep", "chemist", "cialis",
-    "company", "corel", "credit", "dollar", "drug", "drugs", "errection", "errection", "health", "jackpot",
-    "jeckpot", "just cents on the dollar", "logo", "Lowprice", "mail delivery", "million", "mortage",
-    "muscle", "news", "nigeria", "oem", "\xC3\x96l", "penis", "pharmac", "pharmacy", "pill", "pills",
-    "postbank", "pussi", "Pussies", "pussy", "rate", "relax", "rolex", "saving your money", "schwanz", "sex",
-    "ship", "smallcap", "so hot you'll tell", "sperm", "stock", "success", "tits", "vallium", "valuim",
-    "viagra"};
-// clang-format on
+// Before the first login the lists hold what a new profile starts with.
+SharedList SpamWords{BuiltInList(ListSetting::SpamWords)};
+SharedList BlackList;
+SharedList DoNotZipExtensions{BuiltInList(ListSetting::DoNotZip)};
 
 namespace {
+
+bool IsUnicode(ListSetting list) {
+    return list == ListSetting::SpamWords;
+}
+
+bool IsExtensionList(ListSetting list) {
+    return list == ListSetting::DoNotZip || list == ListSetting::Warn;
+}
+
+StringList Sorted(std::vector<std::string> lines) {
+    StringList list(std::move(lines));
+    list.SetSorted(true); // sorts what it holds
+    return list;
+}
 
 std::string_view WithoutTrailingDotsAndBlanks(std::string_view text) {
     const std::size_t end = text.find_last_not_of(". \t");
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-} // namespace
-
-void LoadWarnList() {
-    const std::string file = UserFolder + "Warn.dat";
-    WarnExtensions = StringList();
-    WarnExtensions.SetSorted(true);
-    if (std::filesystem::exists(file)) {
-        StringList lines;
-        lines.LoadFromFile(file);
-        for (const std::string& line : lines)
-            WarnExtensions.Add(AsciiLowerCase(line));
-        return;
-    }
-    for (const std::string& extension : BuiltInWarnExtensions)
-        WarnExtensions.Add(extension);
-    WarnExtensions.SaveToFile(file);
+std::string Lowered(ListSetting list, std::string_view text) {
+    return IsUnicode(list) ? UnicodeLowerCase(text) : AsciiLowerCase(text);
 }
 
-void LoadTrustedAddresses() {
-    const std::string file = UserFolder + "MList.dat";
-    StringList list;
-    list.SetSorted(true);
-    if (std::filesystem::exists(file)) list.LoadFromFile(file);
-    TrustedAddresses = std::move(list);
+} // namespace
+
+const char* ListFileName(ListSetting list) {
+    switch (list) {
+    case ListSetting::SpamWords:
+        return "SpamWords.dat";
+    case ListSetting::BlackList:
+        return "SpamList.dat";
+    case ListSetting::TrustedAddresses:
+        return "MList.dat";
+    case ListSetting::DoNotZip:
+        return "DoNotZip.dat";
+    case ListSetting::Warn:
+        return "Warn.dat";
+    }
+    return "";
+}
+
+SharedList& ListOf(ListSetting list) {
+    switch (list) {
+    case ListSetting::SpamWords:
+        return SpamWords;
+    case ListSetting::BlackList:
+        return BlackList;
+    case ListSetting::TrustedAddresses:
+        return TrustedAddresses;
+    case ListSetting::DoNotZip:
+        return DoNotZipExtensions;
+    case ListSetting::Warn:
+        break;
+    }
+    return WarnExtensions;
+}
+
+StringList BuiltInList(ListSetting list) {
+    switch (list) {
+    case ListSetting::SpamWords:
+        return Sorted({"antidote",
+                       "bank",
+                       "blasen",
+                       "calis",
+                       "carbon",
+                       "casino",
+                       "cheap",
+                       "cheep",
+                       "chemist",
+                       "cialis",
+                       "company",
+                       "corel",
+                       "credit",
+                       "dollar",
+                       "drug",
+                       "drugs",
+                       "errection",
+                       "errection",
+                       "health",
+                       "jackpot",
+                       "jeckpot",
+                       "just cents on the dollar",
+                       "logo",
+                       "Lowprice",
+                       "mail delivery",
+                       "million",
+                       "mortage",
+                       "muscle",
+                       "news",
+                       "nigeria",
+                       "oem",
+                       "\xC3\x96l",
+                       "penis",
+                       "pharmac",
+                       "pharmacy",
+                       "pill",
+                       "pills",
+                       "postbank",
+                       "pussi",
+                       "Pussies",
+                       "pussy",
+                       "rate",
+                       "relax",
+                       "rolex",
+                       "saving your money",
+                       "schwanz",
+                       "sex",
+                       "ship",
+                       "smallcap",
+                       "so hot you'll tell",
+                       "sperm",
+                       "stock",
+                       "success",
+                       "tits",
+                       "vallium",
+                       "valuim",
+                       "viagra"});
+    case ListSetting::DoNotZip:
+        return Sorted({".arc", ".arj", ".cab", ".gz", ".jpeg", ".jpg", ".mp3", ".mp4", ".pdf", ".rar", ".tar",
+                       ".taz", ".vfc", ".wma", ".wmv", ".zip"});
+    case ListSetting::Warn:
+        // ".bas" stands where the old list had ".bas.", which no name ever matched.
+        return Sorted({".ade", ".adp", ".bas", ".bat", ".chm", ".cmd", ".com", ".cpl", ".crt",
+                       ".exe", ".hlp", ".hta", ".inf", ".ins", ".isp", ".js",  ".jse", ".lnk",
+                       ".mdb", ".mde", ".msc", ".msi", ".msp", ".mst", ".pcd", ".pif", ".reg",
+                       ".scr", ".sct", ".shs", ".url", ".vbe", ".vbs", ".wsc", ".wsf", ".wsh"});
+    case ListSetting::BlackList:
+    case ListSetting::TrustedAddresses:
+        break;
+    }
+    return Sorted({});
+}
+
+StringList DecodeListFile(ListSetting list, std::string_view bytes) {
+    std::vector<std::string> lines = IsUnicode(list) ? DecodeTextFileBytes(bytes).lines : SplitLines(bytes);
+    if (list == ListSetting::Warn)
+        for (std::string& line : lines)
+            line = AsciiLowerCase(line);
+    return Sorted(std::move(lines));
+}
+
+std::string EncodeListFile(ListSetting list, const StringList& entries) {
+    return IsUnicode(list) ? Utf16LeTextBytes(entries.Lines()) : entries.Text();
+}
+
+void LoadListSetting(ListSetting list) {
+    const std::string path = UserFolder + ListFileName(list);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        ListOf(list) = DecodeListFile(list, ReadFileToString(path));
+        return;
+    }
+    // A new profile starts from the built-in list, never from the one of a profile opened before.
+    StringList builtIn = BuiltInList(list);
+    if (IsExtensionList(list)) SafeSave(path, EncodeListFile(list, builtIn));
+    ListOf(list) = std::move(builtIn);
+}
+
+void LoadListSettings() {
+    for (int i = 0; i < kListSettingCount; ++i)
+        LoadListSetting(static_cast<ListSetting>(i));
+}
+
+void SaveListSetting(ListSetting list, StringList entries) {
+    entries.SetSorted(true); // the list boxes show them sorted
+    const std::string bytes = EncodeListFile(list, entries);
+    ListOf(list) = std::move(entries);
+    SafeSave(UserFolder + ListFileName(list), bytes);
+}
+
+std::string TypedEntry(ListSetting list, std::string_view typed) {
+    return Lowered(list, typed);
+}
+
+std::string ExtensionEntry(std::string_view answer) {
+    if (answer.empty()) return {};
+    std::string entry = AsciiLowerCase(answer);
+    if (entry.front() != '.') entry.insert(0, 1, '.');
+    return entry;
+}
+
+StringList WithEntry(ListSetting list, const StringList& entries, const std::string& entry) {
+    StringList next = entries;
+    next.SetSorted(true);
+    if (entry.empty()) return next;
+    if (IsUnicode(list) || std::find(next.begin(), next.end(), entry) == next.end()) next.Add(entry);
+    return next;
+}
+
+StringList WithImported(ListSetting list, const StringList& entries, std::string_view fileBytes) {
+    StringList next = entries;
+    next.SetSorted(true);
+    const std::vector<std::string> lines =
+        IsUnicode(list) ? DecodeTextFileBytes(fileBytes).lines : SplitLines(fileBytes);
+    for (const std::string& line : lines)
+        next.Add(Lowered(list, line));
+    return next;
+}
+
+StringList WithoutEntries(const StringList& entries, const std::vector<std::string>& remove) {
+    StringList next = entries;
+    next.SetSorted(true);
+    for (const std::string& entry : remove)
+        for (std::size_t i = 0; i < next.Count(); ++i)
+            if (next[i] == entry) {
+                next.Delete(i);
+                break;
+            }
+    return next;
 }
 
 bool AddTrustedAddress(std::string_view text) {
-    std::string address = ExtractAddress(text);
+    const std::string address = TypedEntry(ListSetting::TrustedAddresses, ExtractAddress(text));
     if (address.empty() || TrustedAddresses.IndexOf(address) >= 0) return false;
-    StringList next = *TrustedAddresses.Snapshot();
-    next.SetSorted(true);
-    next.Add(std::move(address));
-    const std::string bytes = next.Text();
-    TrustedAddresses = std::move(next);
-    SafeSave(UserFolder + "MList.dat", bytes);
+    SaveListSetting(ListSetting::TrustedAddresses,
+                    WithEntry(ListSetting::TrustedAddresses, *TrustedAddresses.Snapshot(), address));
     return true;
-}
-
-void LoadBlackList() {
-    const std::string file = UserFolder + "SpamList.dat";
-    BlackList = StringList();
-    BlackList.SetSorted(true);
-    if (std::filesystem::exists(file)) BlackList.LoadFromFile(file);
-}
-
-void LoadSpamWords() {
-    const std::string file = UserFolder + "SpamWords.dat";
-    if (!std::filesystem::exists(file)) {
-        if (!SpamWords.Empty()) return;
-        SpamWords.SetSorted(true);
-        for (const std::string& word : BuiltInSpamWords)
-            SpamWords.Add(word);
-        return;
-    }
-    SpamWords = StringList();
-    SpamWords.SetSorted(true);
-    for (std::string& word : LoadTextFile(file).lines)
-        SpamWords.Add(std::move(word));
 }
 
 std::string WarnExtensionOf(std::string_view fileName) {
@@ -103,7 +246,7 @@ std::string WarnExtensionOf(std::string_view fileName) {
 bool WarnsBeforeOpening(std::string_view fileName) {
     const std::string extension = WarnExtensionOf(fileName);
     if (extension.empty()) return false;
-    for (const std::string& entry : WarnExtensions) {
+    for (const std::string& entry : *WarnExtensions.Snapshot()) {
         std::string wanted = AsciiLowerCase(WithoutTrailingDotsAndBlanks(entry));
         if (!wanted.empty() && wanted.front() != '.') wanted.insert(0, 1, '.');
         if (wanted == extension) return true;

@@ -1,12 +1,13 @@
 #pragma once
-// The list settings of the profile that the mail views and the spam tests
-// need: the trusted senders ("MList.dat", TrustedAddresses), the warn list of
-// attachment extensions ("Warn.dat", WarnExtensions), the black list
-// ("SpamList.dat", BlackList) and the spam words ("SpamWords.dat",
-// SpamWords, UTF-16 text). The others are ANSI files, one entry a line. Main
-// thread, at login; workers read the trusted senders through a snapshot
-// (SharedList), which the main thread replaces whole, the warn list without
-// a lock and the spam lists only through the snapshots a run takes.
+// The list settings of a profile, each in a file of its own in the profile
+// folder: the spam words ("SpamWords.dat", UTF-16 LE with the mark FF FE),
+// the black list ("SpamList.dat"), the trusted senders ("MList.dat"), the
+// do-not-zip extensions ("DoNotZip.dat") and the warn extensions
+// ("Warn.dat"), the last four ANSI, one entry a line. The main thread loads
+// them at login and edits them in the options dialog; every edit publishes a
+// new list (workers read it through a snapshot) and saves the file at once.
+
+#include "core/shared_list.h"
 
 #include <string>
 #include <string_view>
@@ -14,35 +15,60 @@
 
 namespace zora {
 
-// The warn list of a profile without "Warn.dat": extensions with their dot.
-extern const std::vector<std::string> BuiltInWarnExtensions;
+enum class ListSetting { SpamWords, BlackList, TrustedAddresses, DoNotZip, Warn };
+constexpr int kListSettingCount = 5;
 
-// UserFolder + "Warn.dat" into WarnExtensions (sorted, lower case); a profile
-// without the file gets the built-in list, which is written as its file.
-// Throws FileError when the file cannot be read or written.
-void LoadWarnList();
+// The spam words (UTF-8), the black list and the do-not-zip extensions.
+extern SharedList SpamWords;
+extern SharedList BlackList;
+extern SharedList DoNotZipExtensions;
 
-// TrustedAddresses emptied, then filled from UserFolder + "MList.dat" when
-// it exists. Throws FileError when it cannot be read.
-void LoadTrustedAddresses();
+const char* ListFileName(ListSetting list);
+// The list the setting is published in (TrustedAddresses and WarnExtensions
+// are the globals of core_globals.h).
+SharedList& ListOf(ListSetting list);
+// What a profile without the file starts with.
+StringList BuiltInList(ListSetting list);
 
-// Main thread: the bare address (ExtractAddress) of the text joins
-// TrustedAddresses unless it is there already, and "MList.dat" is saved.
-// True when it was added. Throws FileError when the file cannot be written
-// (the address stays trusted for the session).
+// The list as its file's bytes give it; entries sorted (letter case aside),
+// the warn list lower-cased. The spam words' file may carry any byte-order mark.
+StringList DecodeListFile(ListSetting list, std::string_view bytes);
+// The file's bytes for the list.
+std::string EncodeListFile(ListSetting list, const StringList& entries);
+
+// Main thread, at login: the list from UserFolder's file, or the built-in one
+// when there is none; the do-not-zip and warn lists are then written as their
+// files. Throws FileError.
+void LoadListSetting(ListSetting list);
+void LoadListSettings(); // all five
+
+// Main thread: publishes the list, sorted, and saves it to its file by a safe save.
+// Throws FileError (the list stays published).
+void SaveListSetting(ListSetting list, StringList entries);
+
+// The entry a typed text gives: spam words in Unicode lower case, addresses
+// in ASCII lower case; empty when nothing is typed.
+std::string TypedEntry(ListSetting list, std::string_view typed);
+// An extension answered in the input box: lower case, with a leading "."; empty
+// when the answer is.
+std::string ExtensionEntry(std::string_view answer);
+
+// The list with a typed or answered entry added: spam words also when they
+// are there already, other entries only when they are not. Unchanged for an
+// empty entry.
+StringList WithEntry(ListSetting list, const StringList& entries, const std::string& entry);
+// The list with the lines of an imported file added without a duplicate
+// check, lower-cased as typed entries are; the spam words read the file as
+// Unicode text (byte-order mark, else ANSI), the black list as ANSI.
+StringList WithImported(ListSetting list, const StringList& entries, std::string_view fileBytes);
+// The list without the entries.
+StringList WithoutEntries(const StringList& entries, const std::vector<std::string>& remove);
+
+// Main thread: the bare address (ExtractAddress) of the text, lower-cased,
+// joins TrustedAddresses unless it is there already, and "MList.dat" is
+// saved. True when it was added. Throws FileError when the file cannot be
+// written (the address stays trusted for the session).
 bool AddTrustedAddress(std::string_view text);
-
-// The spam words of a profile without "SpamWords.dat", as stored.
-extern const std::vector<std::string> BuiltInSpamWords;
-
-// BlackList emptied (sorted), then filled from UserFolder + "SpamList.dat"
-// when it exists. Throws FileError when it cannot be read.
-void LoadBlackList();
-
-// SpamWords from UserFolder + "SpamWords.dat" when it exists (sorted), else
-// left as it is: the built-in words at the first login, the previous
-// profile's after a logout. Throws FileError when it cannot be read.
-void LoadSpamWords();
 
 // The extension that decides whether opening a file asks first: the name's
 // last one with its dot, lower-cased, after the dots and blanks at the end

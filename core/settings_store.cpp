@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -23,6 +24,11 @@ std::optional<int> AutoCheckSecondsFor(std::string_view minutes) {
     const double seconds = std::round(*value * 60);
     if (!(std::fabs(seconds) <= std::numeric_limits<int>::max())) return std::nullopt;
     return static_cast<int>(seconds);
+}
+
+int TickerOpacity(int transparency) {
+    const int t = std::clamp(transparency, 0, 100);
+    return static_cast<int>(std::lround((1.0 - t / 100.0) * 255));
 }
 
 std::shared_ptr<const Settings> CurrentSettings() {

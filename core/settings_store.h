@@ -168,6 +168,10 @@ struct Settings {
 // nothing when the text is not a number.
 std::optional<int> AutoCheckSecondsFor(std::string_view minutes);
 
+// The ticker window's opacity, 0 to 255, for a transparency of 0 to 100:
+// (1 - transparency / 100) x 255, rounded to the nearest whole number.
+int TickerOpacity(int transparency);
+
 // The settings of the open profile, for reading on any thread.
 std::shared_ptr<const Settings> CurrentSettings();
 

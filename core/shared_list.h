@@ -13,6 +13,7 @@ namespace zora {
 class SharedList {
 public:
     SharedList() : list_(std::make_shared<const StringList>()) {}
+    explicit SharedList(StringList list) : list_(std::make_shared<const StringList>(std::move(list))) {}
     SharedList(const SharedList&) = delete;
     SharedList& operator=(const SharedList&) = delete;
 

@@ -82,8 +82,6 @@ void InstallFilterHooks() {
 }
 
 void LoadSpamLists() {
-    LoadBlackList();
-    LoadSpamWords();
     ForgetDailyReplies();
     PublishFilterLists(TakeFilterLists());
 }

@@ -14,9 +14,8 @@ namespace zora {
 // Main thread, once before any check or send: the filing and send hooks.
 void InstallFilterHooks();
 
-// Main thread, at login once "Actions.dat" and "Bayes.dat" are loaded:
-// "SpamList.dat" and "SpamWords.dat" read, the reply memory forgotten and a
-// snapshot published. Throws FileError when a file cannot be read.
+// Main thread, at login once "Actions.dat", "Bayes.dat" and the list
+// settings are loaded: the reply memory forgotten and a snapshot published.
 void LoadSpamLists();
 
 // Main thread: the snapshot that runs starting from now on read (the send

@@ -31,8 +31,8 @@ std::shared_ptr<const FilterLists> TakeFilterLists() {
     auto lists = std::make_shared<FilterLists>();
     lists->Rules = ParseFilterRules(FilterRules);
     lists->TrustedAddresses = AddressesOf(*TrustedAddresses.Snapshot());
-    lists->BlackList = AddressesOf(BlackList);
-    for (const std::string& word : SpamWords)
+    lists->BlackList = AddressesOf(*BlackList.Snapshot());
+    for (const std::string& word : *SpamWords.Snapshot())
         lists->SpamWords.Add(SpamWordForm(word));
     lists->Bayes = BayesModel;
     lists->Templates = TemplateList;

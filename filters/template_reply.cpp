@@ -2,7 +2,7 @@
 
 #include "compose/template_expander.h"
 #include "compose/template_helpers.h"
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "core/address_helpers.h"
 #include "core/ascii.h"
 #include "core/date_format.h"

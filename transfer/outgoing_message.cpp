@@ -6,9 +6,9 @@
 #include "core/core_globals.h"
 #include "core/date_format.h"
 #include "core/day_count.h"
-#include "core/do_not_zip_list.h"
 #include "core/language_texts.h"
 #include "core/line_wrapping.h"
+#include "core/list_settings.h"
 #include "core/settings_store.h"
 #include "core/text_helpers.h"
 #include "maillib/machine_info.h"
@@ -143,7 +143,7 @@ std::string BuildOutgoingMessage(OutgoingMail& mail, const TMailAccount& account
         StringList attachments = AttachmentPaths(mail.AttachmentText);
         RequireReadable(attachments);
         if (mail.ZipAttachments && !attachments.Empty())
-            ZipAttachments(GetAttachmentZipName(), attachments, DoNotZipList());
+            ZipAttachments(GetAttachmentZipName(), attachments, *DoNotZipExtensions.Snapshot());
 
         error = kMailBodyFailure;
         message = BuildMimeBody(mail.TextBody, mail.HtmlBody, mail.CharsetMode, record, mail.IsHtml,

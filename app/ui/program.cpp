@@ -6,6 +6,7 @@
 #include "addressbook/ui/group_editor.h"
 #include "addressbook/ui/im_contacts.h"
 #include "addressbook/ui/mail_groups_window.h"
+#include "app/ui/settings_windows.h"
 #include "calendar/ui/calendar_window.h"
 #include "calendar/ui/due_reminders.h"
 #include "calendar/ui/entry_editor.h"
@@ -144,7 +145,9 @@ void Program::CreateWindows() {
     Create(emPrw);
     Form1->SetServerPreview(emPrw);
     Create(Form2);
+    SetOptionsActions(&ProgramSettings());
     RunStage(&Program::StartupPart1);
+    Form2->FillFontLists();
     Create(Form16);
     Create(Form18);
     Create(Form19);

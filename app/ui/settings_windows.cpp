@@ -1,19 +1,80 @@
 #include "app/ui/settings_windows.h"
 
+#include "addressbook/address_file.h"
+#include "addressbook/contact_file.h"
+#include "compose/ui/open_windows.h"
+#include "compose/ui/viewer_window.h"
+#include "core/address_helpers.h"
 #include "core/core_globals.h"
-#include "core/file_helpers.h"
 #include "core/locks.h"
+#include "core/number_text.h"
 #include "core/ui/modal_windows.h"
-#include "core/ui/options_dialog.h"
+#include "core/user_profiles.h"
+#include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/ticker_window.h"
 #include "mainwindow/ui/tips_window.h"
+#include "mainwindow/window_files.h"
+#include "platform/ui/url_text_view.h"
+#include "store/folder_tree.h"
+#include "store/message_index.h"
+#include "store/store_globals.h"
+#include "store/ui/folder_tree_view.h"
+#include "transfer/account_list.h"
+#include "transfer/incoming_proxy.h"
+#include "transfer/proxy_snapshot.h"
 #include "transfer/ui/account_wizard.h"
 
-#include <filesystem>
+#include <set>
 
 #include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeView>
 
 namespace zora {
+
+namespace {
+
+QColor ColorOf(std::int32_t color) {
+    return IsSystemColor(color) ? QColor(Qt::gray) : QColor::fromRgb(static_cast<QRgb>(RgbOfColor(color)));
+}
+
+void SetPointSize(QWidget* widget, int size) {
+    if (widget == nullptr || size <= 0) return;
+    QFont font = widget->font();
+    font.setPointSize(size);
+    widget->setFont(font);
+}
+
+void ColorLine(QLabel* line, std::int32_t text, std::int32_t back) {
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, ColorOf(text));
+    palette.setColor(QPalette::Window, ColorOf(back));
+    line->setAutoFillBackground(true);
+    line->setPalette(palette);
+}
+
+void ApplyTicker(const Settings& s) {
+    if (MInfo == nullptr) return;
+    const auto height = ParseInt(s.TickerHeight);
+    const auto width = ParseInt(s.TickerWidth);
+    if (height && width && *height > 0 && *width > 0) MInfo->resize(*width, *height);
+    MInfo->Label4->setFixedHeight(std::max(1, MInfo->height() / 2));
+    ColorLine(MInfo->Label4, s.TickerFontColor, s.TickerBackColor);
+    ColorLine(MInfo->Label3, s.TickerFontColor2, s.TickerBackColor2);
+    SetPointSize(MInfo->Label4, s.UiFontSize);
+    SetPointSize(MInfo->Label3, s.UiFontSize);
+    MInfo->setWindowOpacity(TickerOpacity(s.TickerTransparency) / 255.0);
+}
+
+} // namespace
+
+ProgramSettingsWindows& ProgramSettings() {
+    static ProgramSettingsWindows windows;
+    return windows;
+}
 
 bool ProgramSettingsWindows::FontInstalled(const std::string& name) {
     return QFontDatabase::families().contains(QString::fromStdString(name));
@@ -25,16 +86,7 @@ bool ProgramSettingsWindows::OpenSound(const std::string& path) {
 }
 
 std::optional<std::string> ProgramSettingsWindows::ChooseSettingFile(SettingFile file) {
-    const bool picture = file == SettingFile::BackgroundImage;
-    const auto chosen = Modal().ChooseOpenFile(
-        Form2, picture ? QStringLiteral("Background picture") : QStringLiteral("vCard"),
-        picture ? QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp *.png)")
-                : QStringLiteral("vCard (*.vcf)"));
-    if (!chosen) return std::nullopt;
-    const std::filesystem::path source(chosen->toStdString());
-    const std::string name = source.filename().string();
-    if (!CopyFileBlockwise(source.string(), UserFolder + name)) return std::nullopt;
-    return name;
+    return Form2->ChooseSettingFile(file == SettingFile::BackgroundImage);
 }
 
 void ProgramSettingsWindows::ShowTips() {
@@ -54,10 +106,148 @@ void ProgramSettingsWindows::ShowAccountWizardIfNoAccounts() {
     if (none) Form29->show();
 }
 
-// The other windows that take the settings (fonts, ticker, panels, browser
-// options) come with their own parts; the settings are read live meanwhile.
-void ProgramSettingsWindows::ApplySettings(const Settings& settings) {
-    if (Form1 != nullptr) Form1->NewMailsOnTopChanged(settings.NewMailsOnTop);
+// Every setting that the windows show is put into effect here, at login and
+// after each change in the options dialog; other settings are read where
+// they are used.
+void ProgramSettingsWindows::ApplySettings(const Settings& s) {
+    if (Form1 == nullptr) return;
+    // Loading does not read line 35; the window itself tells.
+    if (s.MainWindowMaximized != Form1->isMaximized())
+        ChangeSettings(
+            [maximized = Form1->isMaximized()](Settings& next) { next.MainWindowMaximized = maximized; });
+    Form1->NewMailsOnTopChanged(s.NewMailsOnTop);
+    if (const auto speed = ParseInt(s.TickerSpeed); speed && *speed > 0) Form1->Timer5->setInterval(*speed);
+    Form1->Panel9->setVisible(s.DateWindowVisible);
+    Form1->ShowContactList();
+    for (QWidget* w : {static_cast<QWidget*>(Form1->RichEdit1), static_cast<QWidget*>(Form1->TreeView1),
+                       static_cast<QWidget*>(Form1->ListBox1)})
+        SetPointSize(w, s.UiFontSize);
+    for (const QPointer<TZViewer>& viewer : ViewerWindows)
+        if (viewer) SetPointSize(viewer->RichEdit1, s.UiFontSize);
+    SetPointSize(Form1->ListView3, s.MessageListFontSize);
+    Form1->RichEdit1->setLineWrapMode(s.ViewerWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    if (!s.UiFontName.empty() && s.UiFontName != ApplicationFontName) Form1->SetApplicationFont(s.UiFontName);
+    ApplyTicker(s);
+}
+
+std::vector<std::string> ProgramSettingsWindows::AccountNames() {
+    StringList names;
+    FillAccountNames(names);
+    return names.Lines();
+}
+
+std::vector<std::string> ProgramSettingsWindows::UserNames() {
+    try {
+        return LoadUserList(ProgramFolder).Lines();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void ProgramSettingsWindows::SaveMessageIndex() {
+    try {
+        SafeSaveMailHead();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ProgramSettingsWindows::ResetAddressList() {
+    {
+        LockGuard guard(UnreadLock);
+        AddressList.Clear();
+    }
+    ChangeSettings([](Settings& s) { s.AddressListReset = true; });
+    try {
+        SaveAddressList();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+std::vector<std::string> ProgramSettingsWindows::ContactAddresses() {
+    std::vector<std::string> addresses;
+    try {
+        for (const ContactRecord& contact : ContactFile.ReadAll())
+            if (const std::string& mail = contact[ContactField::Mail]; !mail.empty())
+                addresses.push_back(ExtractAddress(mail));
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+    return addresses;
+}
+
+std::vector<std::string> ProgramSettingsWindows::SentFolderRecipients() {
+    std::vector<std::string> addresses;
+    LockGuard guard(MailHeadLock);
+    for (std::size_t first : MailHeadList.Records()) {
+        TMailFile record;
+        try {
+            ReadMailHeadBrief(record, first);
+        } catch (const std::exception&) {
+            continue; // a damaged record names no recipient
+        }
+        if (!IsAccountSentFolder(record.Folder)) continue;
+        if (std::string address = ExtractAddress(record.ToAddress); !address.empty())
+            addresses.push_back(std::move(address));
+    }
+    return addresses;
+}
+
+void ProgramSettingsWindows::RebuildTemplateMenus() {
+    Form1->RebuildTemplateMenus();
+}
+
+void ProgramSettingsWindows::RefreshContactList() {
+    Form1->ShowContactList();
+}
+
+void ProgramSettingsWindows::RebuildFolderTree() {
+    zora::RebuildFolderTree();
+}
+
+void ProgramSettingsWindows::RepaintMessageList() {
+    Form1->ListView3->viewport()->update();
+}
+
+std::vector<std::string> ProgramSettingsWindows::ProxyValues() {
+    const ProxySettings& p = CurrentProxy;
+    const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+    return {p.InHost,
+            p.InPort,
+            p.InUser,
+            p.InPassword,
+            flag(p.InAuth),
+            p.OutHost,
+            p.OutPort,
+            p.OutUser,
+            p.OutPassword,
+            flag(p.OutAuth),
+            std::to_string(p.OutSocksVersion),
+            std::to_string(p.InSocksVersion)};
+}
+
+void ProgramSettingsWindows::SetProxyValues(const std::vector<std::string>& v) {
+    if (v.size() < 12) return;
+    ProxySettings& p = CurrentProxy;
+    p.InHost = v[0];
+    p.InPort = v[1];
+    p.InUser = v[2];
+    p.InPassword = v[3];
+    p.InAuth = v[4] == "true";
+    p.OutHost = v[5];
+    p.OutPort = v[6];
+    p.OutUser = v[7];
+    p.OutPassword = v[8];
+    p.OutAuth = v[9] == "true";
+    p.OutSocksVersion = ParseInt(v[10]).value_or(0);
+    p.InSocksVersion = ParseInt(v[11]).value_or(0);
+    PublishProxies(IncomingSocks(p), OutgoingSocks(p));
+    try {
+        SaveProxySettings(p);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 } // namespace zora

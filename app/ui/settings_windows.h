@@ -1,11 +1,13 @@
 #pragma once
-// What loading the settings asks of the windows.
+// What loading the settings and the options dialog ask of the windows and
+// of the other subsystems.
 
 #include "core/setup_ini.h"
+#include "core/ui/options_dialog.h"
 
 namespace zora {
 
-class ProgramSettingsWindows : public SettingsWindows {
+class ProgramSettingsWindows : public SettingsWindows, public OptionsActions {
 public:
     bool FontInstalled(const std::string& name) override;
     bool OpenSound(const std::string& path) override;
@@ -14,6 +16,22 @@ public:
     void ShowFirstStartOptions() override;
     void ShowAccountWizardIfNoAccounts() override;
     void ApplySettings(const Settings& settings) override;
+
+    std::vector<std::string> AccountNames() override;
+    std::vector<std::string> UserNames() override;
+    void SaveMessageIndex() override;
+    void ResetAddressList() override;
+    std::vector<std::string> ContactAddresses() override;
+    std::vector<std::string> SentFolderRecipients() override;
+    void RebuildTemplateMenus() override;
+    void RefreshContactList() override;
+    void RebuildFolderTree() override;
+    void RepaintMessageList() override;
+    std::vector<std::string> ProxyValues() override;
+    void SetProxyValues(const std::vector<std::string>& values) override;
 };
+
+// The one the program runs with.
+ProgramSettingsWindows& ProgramSettings();
 
 } // namespace zora

@@ -11,10 +11,8 @@
 #include "calendar/calendar_entries.h"
 #include "calendar/calendar_globals.h"
 #include "calendar/reminders.h"
-#include "compose/user_templates.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
-#include "core/do_not_zip_list.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
 #include "core/list_settings.h"
@@ -25,6 +23,7 @@
 #include "core/ui/modal_windows.h"
 #include "core/ui/options_dialog.h"
 #include "core/ui/splash_window.h"
+#include "core/user_templates.h"
 #include "core/version_check.h"
 #include "feeds/ui/nf_form.h"
 #include "filters/bayes_model.h"
@@ -133,7 +132,7 @@ void Program::StartupPart2() {
     std::filesystem::create_directories(UserFolder + "Attachments");
 
     ShowStartupStep("Load settings");
-    ProgramSettingsWindows windows;
+    ProgramSettingsWindows& windows = ProgramSettings();
     LoadSettings(UserFolder, ProgramFolder, windows);
     MarkFileLoaded("Setup.ini");
 
@@ -229,12 +228,10 @@ void Program::LoadDatabase() {
 
 void Program::LoadListsAndTemplates() {
     Form28->LoadServerPresetNames();
-    LoadWarnList();
-    LoadDoNotZipList();
+    LoadListSettings();
     Form2->FillLanguageList();
     LoadProxySettings(CurrentProxy);
     PublishProxies(IncomingSocks(CurrentProxy), OutgoingSocks(CurrentProxy));
-    LoadTrustedAddresses();
     LoadSpamLists();
     Form15->LoadFilterRules();
     Form2->ShowListSettings();

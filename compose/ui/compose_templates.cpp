@@ -4,9 +4,9 @@
 #include "compose/template_expander.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_surface.h"
-#include "compose/user_templates.h"
 #include "core/core_globals.h"
 #include "core/html_conversion.h"
+#include "core/user_templates.h"
 #include "transfer/account_list.h"
 
 #include <filesystem>

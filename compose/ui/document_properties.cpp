@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 #include "core/settings_store.h"
+#include "core/ui/color_swatches.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/settings_saving.h"
@@ -20,30 +21,6 @@ namespace zora {
 
 TForm25* Form25 = nullptr;
 
-namespace {
-
-struct NamedColor {
-    const char* name;
-    std::int32_t rgb;
-};
-
-// The standard colours, then the extended ones.
-constexpr NamedColor kColors[] = {
-    {"Black", 0x000000},       {"Maroon", 0x800000},   {"Green", 0x008000}, {"Olive", 0x808000},
-    {"Navy", 0x000080},        {"Purple", 0x800080},   {"Teal", 0x008080},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0},      {"Red", 0xFF0000},      {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},        {"Fuchsia", 0xFF00FF},  {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF},
-    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xA6CAF0}, {"Cream", 0xFFFBF0}, {"Medium Gray", 0xA0A0A4},
-};
-
-QIcon Swatch(std::int32_t rgb) {
-    QPixmap swatch(16, 12);
-    swatch.fill(QColor::fromRgb(static_cast<QRgb>(rgb)));
-    return QIcon(swatch);
-}
-
-} // namespace
-
 TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral("Document properties"));
@@ -60,8 +37,8 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     grid->addLayout(picture, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Background Color"), this), 1, 0);
     BgColorCombo = Named(new QComboBox(this), "BgColorCombo");
-    for (const NamedColor& c : kColors)
-        BgColorCombo->addItem(Swatch(c.rgb), QString::fromLatin1(c.name), c.rgb);
+    for (const NamedColor& c : StandardColors())
+        BgColorCombo->addItem(ColorSwatch(c.rgb), QString::fromLatin1(c.name), c.rgb);
     BgColorCombo->addItem(QStringLiteral("None"), -1);
     BgColorCombo->addItem(QStringLiteral("Custom..."), -2);
     grid->addWidget(BgColorCombo, 1, 1);
@@ -98,8 +75,8 @@ void TForm25::ShowColor(std::int32_t color) {
         // A colour of its own: one entry before "None", replaced by the next.
         if (customIndex_ >= 0) BgColorCombo->removeItem(customIndex_);
         customIndex_ = BgColorCombo->findData(-1);
-        BgColorCombo->insertItem(customIndex_, Swatch(rgb), QColor::fromRgb(static_cast<QRgb>(rgb)).name(),
-                                 rgb);
+        BgColorCombo->insertItem(customIndex_, ColorSwatch(rgb),
+                                 QColor::fromRgb(static_cast<QRgb>(rgb)).name(), rgb);
         index = customIndex_;
     }
     BgColorCombo->setCurrentIndex(index);

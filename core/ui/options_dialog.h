@@ -1,19 +1,68 @@
 #pragma once
-// The options dialog. So far it holds the page tree, the page control with
-// the Language, Security, Attachments and Trusted addresses pages and the
-// "Save and Close" button; its other pages come with the options themselves.
+// The options dialog TForm2: the page tree on the left, 28 pages on the
+// right, "Save and Close" below. Its controls show the settings store and
+// change it at once; "Save and Close" writes Setup.ini, Escape puts back
+// what the controls changed since the dialog was shown. The list settings,
+// the template files, "AutoLogin.dat" and the language take effect at once.
+// The pages are built in options_pages_*.cpp, by the part of the options
+// they hold.
+
+#include "core/settings_store.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace zora {
 
 class RadioGroup;
+
+// What the dialog's commands need of the rest of the program; the program
+// installs it (app/ui/settings_windows.cpp), tests their own.
+class OptionsActions {
+public:
+    virtual ~OptionsActions() = default;
+    // Puts the settings into effect in the windows (fonts, ticker, timers,
+    // panels, sort direction, browser options).
+    virtual void ApplySettings(const Settings& settings) = 0;
+    // The names of the accounts and of the users, for the two default boxes.
+    virtual std::vector<std::string> AccountNames() = 0;
+    virtual std::vector<std::string> UserNames() = 0;
+    virtual void SaveMessageIndex() = 0;
+    virtual void ResetAddressList() = 0;
+    // The addresses of the contacts, and the recipients of the mails in the
+    // accounts' sent folders.
+    virtual std::vector<std::string> ContactAddresses() = 0;
+    virtual std::vector<std::string> SentFolderRecipients() = 0;
+    virtual void RebuildTemplateMenus() = 0;
+    virtual void RefreshContactList() = 0;
+    virtual void RebuildFolderTree() = 0;
+    virtual void RepaintMessageList() = 0;
+    // The twelve proxy values (hosts, ports, users, passwords, the two
+    // "True"/"False" switches and the SOCKS versions, in "proxy.ini" order);
+    // setting them saves "proxy.ini".
+    virtual std::vector<std::string> ProxyValues() = 0;
+    virtual void SetProxyValues(const std::vector<std::string>& values) = 0;
+};
+
+// The commands fall back to doing nothing until the program installs its own.
+void SetOptionsActions(OptionsActions* actions);
+OptionsActions& Actions();
 
 class TForm2 : public QDialog {
     Q_OBJECT
@@ -21,32 +70,106 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
 
     QTreeWidget* TreeView1;       // the page tree
-    QStackedWidget* PageControl1; // the pages, tabs hidden
+    QStackedWidget* PageControl1; // the 28 pages, tabs hidden
     QWidget* LanguagePage;
-    RadioGroup* RadioGroup1; // one item per language file
-    QWidget* SecurityPage;
-    QWidget* AttachmentsPage;
-    QListWidget* ListBox6; // the warn list (WarnExtensions)
-    QWidget* TrustedPage;
-    QListWidget* ListBox8; // the trusted senders (TrustedAddresses)
-    QPushButton* BitBtn22; // "Save and Close"
-    // "Default Mailaccount:", refilled with the account names; none until its page is built.
-    QComboBox* ComboBox5 = nullptr;
+    RadioGroup* RadioGroup1 = nullptr; // one item per language file
+    QPushButton* BitBtn22;             // "Save and Close"
+    QComboBox* ComboBox5 = nullptr;    // "Default Mailaccount:"
+    QComboBox* ComboBox7 = nullptr;    // "Default User:"
+    QComboBox* ComboBox16 = nullptr;   // UiFontName
+    QComboBox* ComboBox3 = nullptr;    // EditorDefaultFontName
+    QComboBox* ComboBox2 = nullptr;    // colour presets
+    QLineEdit* TntEdit1 = nullptr;     // options password
+    QLineEdit* TntEdit2 = nullptr;     // its confirmation
+    QCheckBox* TntCheckBox14 = nullptr;
+    QListWidget* ListBox5 = nullptr;       // spam words
+    QListWidget* ListBox3 = nullptr;       // black list
+    QListWidget* ListBox8 = nullptr;       // trusted senders
+    QListWidget* ListBox4 = nullptr;       // do not zip
+    QListWidget* ListBox6 = nullptr;       // warn when opening
+    QListWidget* ListBox2 = nullptr;       // user template names
+    QLineEdit* Edit11 = nullptr;           // user template name
+    QPlainTextEdit* Memo2 = nullptr;       // user template text
+    QPlainTextEdit* TemplateMemos[5] = {}; // Memo6, Memo5, Memo4, TntMemo1, Memo7
 
+    // The page of each index, in page-control order.
+    QWidget* Page(int index) const;
+    // The page a tree node's text leads to, -1 for none: of two node entries
+    // with the same text the later page wins.
+    static int PageOfNodeText(const QString& text);
+    // The tree in its shape of nine top nodes, texts from the language.
+    void RebuildPageTree();
+    // Selects the node and shows its page, as a click does.
+    void TreeView1Click(QTreeWidgetItem* item);
+
+    // The controls show the store; nothing is acted on.
+    void ShowSettings();
     // The language list: the names of the files of "Languages/" (in the
-    // folder ResourceFolder gives) without extension, sorted.
+    // folder ResourceFolder gives) without extension, sorted without regard to case.
     void FillLanguageList();
     // Selects the item of the language name, or "English" when there is none;
     // a different item loads and applies that language.
     void SelectLanguage(const std::string& name);
     // The first start: modal on the Language page, the page tree hidden.
     void ShowFirstStart();
-    // ListBox6 and ListBox8 show the lists loaded at login.
+    // The list settings and the template texts as loaded at login.
     void ShowListSettings();
+    // FillFontLists: the screen's fonts, each once, sorted.
+    void FillFontLists();
+    // The default-user box: entry 326 first, then the users; the one
+    // "AutoLogin.dat" names is selected, else the first item.
+    void ShowDefaultUsers();
+    static constexpr std::size_t kNoDefaultUserEntry = 326;
+
+    void BitBtn22Click();
+    // Asks for the background picture or the vCard file and copies it into
+    // the profile folder; its file name, or nothing when cancelled.
+    std::optional<std::string> ChooseSettingFile(bool picture);
+
+    // Used by the page builders: a control bound to a setting. `restore`
+    // puts the setting back from the values the dialog was shown with.
+    struct Binding {
+        std::function<void()> show;
+        std::function<void(Settings&, const Settings&)> restore;
+    };
+    void Bind(Binding binding) { bindings_.push_back(std::move(binding)); }
+    // A setting changed in a control: stored, then put into effect.
+    void Change(const std::function<void(Settings&)>& change);
+    // Rules that enable controls from the settings, run after every change.
+    void AddEnableRule(std::function<void()> rule) { enableRules_.push_back(std::move(rule)); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* AddPage(const char* name, QVBoxLayout*& layout);
+    void BuildGeneralPages();
+    void BuildMailPages();
+    void BuildColorPage();
+    void BuildStorePages();
+    void BuildListPages();
+    void BuildTemplatePages();
+    void BuildProxyPage();
+    void RunEnableRules();
     void RadioGroup1Click(int index);
-    void BitBtn22Click();
+    void ShowTemplates();
+    void ShowUserTemplateNames();
+    void ShowUserTemplate();
+    void DeleteSelectedTemplate();
+    void SaveUserTemplates();
+    // UseBackgroundImage or AttachVCard clicked: the file asked for when the
+    // box became checked (cancelling clears it again), then the new-mail,
+    // reply and forward templates rewritten.
+    void ChooseTemplateFile(bool picture);
+
+    std::vector<QWidget*> pages_;
+    std::vector<Binding> bindings_;
+    std::vector<std::function<void()>> enableRules_;
+    Settings shownWith_;
+    bool showing_ = false;
 };
 
 extern TForm2* Form2;

@@ -28,6 +28,12 @@ void RadioGroup::SetItems(const QStringList& items) {
     }
 }
 
+void RadioGroup::SetItemText(int index, const QString& text) {
+    if (index < 0 || index >= items_.size()) return;
+    items_[index] = text;
+    buttons_->button(index)->setText(text);
+}
+
 void RadioGroup::SetItemIndex(int index) {
     if (index < -1 || index >= items_.size()) index = -1;
     if (index >= 0) buttons_->button(index)->setChecked(true);

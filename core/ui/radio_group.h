@@ -18,6 +18,8 @@ public:
     // Replaces the items; none is selected afterwards.
     void SetItems(const QStringList& items);
     QStringList Items() const { return items_; }
+    // Replaces the text of one item; the selection stays.
+    void SetItemText(int index, const QString& text);
     // -1 when none is selected.
     int ItemIndex() const { return index_; }
     void SetItemIndex(int index);

@@ -1,6 +1,6 @@
 #include "filters/ui/filter_rule_editor.h"
 
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
 #include "core/errors.h"

@@ -6,6 +6,7 @@
 #include "core/ui/main_input_box.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
+#include "core/ui/options_dialog.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/main_window.h"
 #include "transfer/check_run.h"
@@ -35,6 +36,8 @@ void ShowInFront(QWidget* window) {
 
 void TForm1::BuildAccountCommands() {
     Options1 = Named(menuBar()->addMenu(QStringLiteral("&Options")), "Options1");
+    Options5 = Named(Options1->addAction(QStringLiteral("Options")), "Options5");
+    connect(Options5, &QAction::triggered, this, &TForm1::Options5Click);
     Accounts1 = Named(Options1->addAction(QStringLiteral("Accounts")), "Accounts1");
     Newaccount1 = Named(Options1->addAction(QStringLiteral("New account")), "Newaccount1");
     connect(Accounts1, &QAction::triggered, this, &TForm1::Accounts1Click);
@@ -73,6 +76,12 @@ bool TForm1::PasswordGatePassed() {
     box.TntEdit1->clear();
     box.TntEdit1->setEchoMode(QLineEdit::Normal);
     return !box.InputCancelled && typed == settings->OptionsPassword;
+}
+
+void TForm1::Options5Click() {
+    if (!PasswordGatePassed() || Form2 == nullptr) return;
+    Form2->ShowDefaultUsers();
+    ShowInFront(Form2);
 }
 
 void TForm1::Accounts1Click() {

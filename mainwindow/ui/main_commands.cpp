@@ -1,13 +1,13 @@
 // The main window's commands of its tool strip, menus and tray menu.
 
 #include "compose/ui/open_windows.h"
-#include "compose/user_templates.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/settings_store.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/settings_saving.h"
+#include "core/user_templates.h"
 #include "feeds/ui/nf_form.h"
 #include "mainwindow/ui/check_run_controls.h"
 #include "mainwindow/ui/main_window.h"

@@ -355,6 +355,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized() != CurrentSettings()->MainWindowMaximized)
+        ChangeSettings([maximized = isMaximized()](Settings& s) { s.MainWindowMaximized = maximized; });
     // Without a tray a hidden window could not be brought back.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && CurrentSettings()->MinimizeToTray &&
         TrayAvailable())

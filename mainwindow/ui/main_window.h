@@ -192,6 +192,7 @@ public:
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
     QAction* Log1;           // "Log": shows the log window
     QMenu* Options1;
+    QAction* Options5;    // "Options": the options dialog, behind the options password
     QAction* Accounts1;   // "Accounts": the accounts dialog, behind the options password
     QAction* Newaccount1; // "New account": the account wizard, behind the options password
     // Per-account menus whose commands come with the searches and the
@@ -416,6 +417,7 @@ public:
     // without a word), or when there is none.
     bool PasswordGatePassed();
     // The accounts dialog, its folder boxes filled, not modal.
+    void Options5Click();
     void Accounts1Click();
     // The account wizard, not modal.
     void Newaccount1Click();

@@ -14,9 +14,6 @@
 namespace zora {
 
 namespace {
-const char* const Captions[list_column::Count] = {
-    "Read", "Priority", "Attachment", "From", "Subject", "Date", "To", "Folder", "ID", "Delete from Server"};
-
 int ImageOf(const MessageRow& r, int column) {
     switch (column) {
     case list_column::Read:
@@ -98,7 +95,16 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= list_column::Count)
         return {};
-    return QString::fromLatin1(Captions[section]);
+    return captions_[section];
+}
+
+bool MessageListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                     int role) {
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= list_column::Count)
+        return false;
+    captions_[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void MessageListModel::SetImages(QList<QPixmap> images) {

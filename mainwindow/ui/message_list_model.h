@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 
 namespace zora {
 
@@ -26,6 +27,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The language sets the captions, by column id.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
     // Rows are dragged onto the folder tree; the drop moves the selected mails.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
@@ -52,6 +55,8 @@ public:
 private:
     std::vector<MessageRow> rows_;
     QList<QPixmap> images_;
+    QStringList captions_ = {"Read", "Priority", "Attachment", "From", "Subject",
+                             "Date", "To",       "Folder",     "ID",   "Delete from Server"};
 };
 
 } // namespace zora

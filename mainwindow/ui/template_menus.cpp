@@ -4,8 +4,8 @@
 #include "compose/ui/compose_templates.h"
 #include "compose/ui/compose_window.h"
 #include "compose/ui/open_windows.h"
-#include "compose/user_templates.h"
 #include "core/core_globals.h"
+#include "core/user_templates.h"
 #include "mainwindow/ui/main_window.h"
 
 #include <QAction>

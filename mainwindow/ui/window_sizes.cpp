@@ -6,6 +6,7 @@
 #include "compose/ui/viewer_window.h"
 #include "core/settings_store.h"
 #include "mainwindow/list_expansion.h"
+#include "core/ui/language_apply.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "store/ui/folder_tree_view.h"
@@ -16,6 +17,23 @@
 #include <QTimer>
 
 namespace zora {
+
+namespace {
+
+// The windows whose size a pair of lines holds: width at the line, height after it.
+struct SizedWindow {
+    std::size_t line;
+    const char* window;
+};
+constexpr SizedWindow kSizedWindows[] = {
+    {5, "NFForm"},  {7, "Form2"},   {11, "Form4"},  {13, "Form5"},  {15, "Form6"},  {17, "Form7"},
+    {19, "Form8"},  {21, "Form9"},  {23, "Form10"}, {25, "Form11"}, {27, "Form12"}, {29, "Form13"},
+    {31, "Form14"}, {33, "Form15"}, {35, "Form17"}, {37, "Form18"}, {39, "Form19"}, {41, "Form20"},
+    {43, "Form21"}, {45, "Form22"}, {47, "Form23"}, {49, "Form24"}, {51, "Form25"}, {53, "Form27"},
+    {55, "Form28"}, {57, "Form29"}, {59, "Form30"}, {61, "emPrw"},
+};
+
+} // namespace
 
 void TForm1::LoadWindowSizes() {
     ApplyWindowProperties(CurrentWindowProperties, LoadWindowProperties(CurrentWindowProperties));
@@ -80,6 +98,9 @@ void TForm1::ApplyWindowProperties(const WindowProperties& p, std::size_t lines)
         SortColumn = p.SortColumn;
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     const auto sized = [&](std::size_t line) { return p.Sizes[line] > 0 && p.Sizes[line + 1] > 0; };
+    for (const SizedWindow& w : kSizedWindows)
+        if (QWidget* window = FindWindow(w.window); window != nullptr && sized(w.line))
+            window->resize(p.Sizes[w.line], p.Sizes[w.line + 1]);
     if (sized(L::ViewerSize) && ZViewer != nullptr)
         ZViewer->resize(p.Sizes[L::ViewerSize], p.Sizes[L::ViewerSize + 1]);
     if (sized(L::EditorSize)) {
@@ -130,6 +151,8 @@ void TForm1::StoreWindowProperties(WindowProperties& p) const {
         p.Sizes[line] = size.width();
         p.Sizes[line + 1] = size.height();
     };
+    for (const SizedWindow& w : kSizedWindows)
+        keep(w.line, FindWindow(w.window));
     keep(L::ViewerSize, SizeSource(ViewerWindows, ZViewer));
     keep(L::EditorSize, SizeSource(EditorWindows, ZEditor));
     p.Sizes[L::ListPanelHeight] = Panel10->height();

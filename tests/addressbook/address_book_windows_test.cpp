@@ -50,7 +50,7 @@ protected:
         LoadEnglishTexts(test::ProgramDir());
         ChangeSettings([](Settings& s) { s = Settings{}; });
         OpenContactFile();
-        LoadTrustedAddresses();
+        LoadListSetting(ListSetting::TrustedAddresses);
         auto answers = std::make_unique<AnsweredModalWindows>();
         answers_ = answers.get();
         previous_ = SetModalWindows(std::move(answers));

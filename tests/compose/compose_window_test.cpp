@@ -329,7 +329,7 @@ TEST_F(ComposeWindowTest, ThreeFilesFromAFileManagerAreAttached) {
 }
 
 TEST_F(ComposeWindowTest, AttachmentsOpenInTheDesktopsProgramAfterTheWarnListsQuestion) {
-    LoadWarnList();
+    LoadListSetting(ListSetting::Warn);
     dir_.write("setup.exe", "MZ");
     dir_.write("notes.txt", "notes");
     editor_->AddAttachments({QString::fromStdString(dir_.file("setup.exe")),

@@ -1,5 +1,5 @@
 #include "compose/template_helpers.h"
-#include "compose/user_templates.h"
+#include "core/user_templates.h"
 #include "maillib/message.h"
 
 #include <gtest/gtest.h>

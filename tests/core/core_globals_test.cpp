@@ -5,9 +5,27 @@
 namespace zora {
 namespace {
 
+// A plain list or one that workers read through snapshots.
+class AnyList {
+public:
+    AnyList(StringList* list) : plain_(list) {}
+    AnyList(SharedList* list) : shared_(list) {}
+    bool Empty() const { return plain_ != nullptr ? plain_->Empty() : shared_->Count() == 0; }
+    std::size_t Count() const { return plain_ != nullptr ? plain_->Count() : shared_->Count(); }
+    void Add(std::string line) const {
+        plain_ != nullptr ? void(plain_->Add(std::move(line))) : shared_->Add(std::move(line));
+    }
+    void Clear() const { plain_ != nullptr ? plain_->Clear() : void(*shared_ = StringList()); }
+    const AnyList* operator->() const { return this; }
+
+private:
+    StringList* plain_ = nullptr;
+    SharedList* shared_ = nullptr;
+};
+
 struct Named {
     const char* name;
-    StringList* list;
+    AnyList list;
 };
 
 // The lists CreateGlobalLists makes new, and whether FreeGlobalLists releases them.

@@ -65,6 +65,9 @@ TEST(LanguageTexts, ShippedEnglishCoversEveryEntryTheProgramReads) {
     EXPECT_EQ(LanguageTexts[504], "&Schlie\xC3\x9F"
                                   "en");      // UTF-8 with its mark
     EXPECT_FALSE(LanguageTexts[761].empty()); // the question boxes' title
+    // Every entry has its text, also those nothing reads, so a translator sees each one.
+    for (std::size_t entry = 0; entry <= 808; ++entry)
+        EXPECT_FALSE(LanguageTexts[entry].empty()) << entry;
 }
 
 TEST(LanguageTexts, BuiltInTablesAreTheProgramsOwnTexts) {

@@ -89,7 +89,7 @@ TEST(IsSpamByWords, AttachmentNamesCountAfterTheBlocksWereTaken) {
 }
 
 TEST(IsSpamByWords, BuiltInWordsWithCapitalsAndBlanksMatchTheText) {
-    FilterLists lists = Lists(BuiltInSpamWords);
+    FilterLists lists = Lists(BuiltInList(ListSetting::SpamWords).Lines());
     lists.SpamLevel = 100;
     for (const char* text : {"our lowprice offer", "billiges öl hier", "just cents on the dollar",
                              "it is so hot you'll tell", "LOWPRICE"}) {

@@ -28,7 +28,7 @@ protected:
         SendTest::SetUp();
         AddAccount("Work", "work@zora.test");
         LoadAddressList();
-        LoadTrustedAddresses();
+        LoadListSetting(ListSetting::TrustedAddresses);
     }
     void TearDown() override {
         TrustedAddresses = StringList();

@@ -47,7 +47,7 @@ protected:
         SetMainThread();
         account_ = AddAccount("Work", "work@zora.test");
         LoadAddressList();
-        LoadTrustedAddresses();
+        LoadListSetting(ListSetting::TrustedAddresses);
         SetSendLogHandler([this](const std::string& line) { log_.push_back(line); });
     }
     void TearDown() override {

@@ -1,34 +1,9 @@
-#include "core/core_globals.h"
-#include "core/do_not_zip_list.h"
 #include "core/latin9.h"
-#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace zora {
 namespace {
-
-TEST(DoNotZipList, AMissingFileIsWrittenWithTheListAndAPresentOneIsLoaded) {
-    test::TempDir profile;
-    const std::string saved = UserFolder;
-    UserFolder = profile.path() + "/";
-    LoadDoNotZipList();
-    const std::string builtIn =
-        ".arc\r\n.arj\r\n.cab\r\n.gz\r\n.jpeg\r\n.jpg\r\n.mp3\r\n.mp4\r\n.pdf\r\n.rar\r\n"
-        ".tar\r\n.taz\r\n.vfc\r\n.wma\r\n.wmv\r\n.zip\r\n";
-    EXPECT_EQ(profile.read("DoNotZip.dat"), builtIn);
-    EXPECT_EQ(DoNotZipList().Text(), builtIn);
-
-    profile.write("DoNotZip.dat", ".zip\r\n.7z\r\n");
-    LoadDoNotZipList();
-    EXPECT_EQ(DoNotZipList().Lines(), (std::vector<std::string>{".7z", ".zip"}));
-    // The next profile without a file keeps what the list holds, as the options dialog does.
-    test::TempDir other;
-    UserFolder = other.path() + "/";
-    LoadDoNotZipList();
-    EXPECT_EQ(other.read("DoNotZip.dat"), ".7z\r\n.zip\r\n");
-    UserFolder = saved;
-}
 
 TEST(Utf8ToLatin9, TheEightLettersOfLatin9AndNothingBeyond) {
     EXPECT_EQ(Utf8ToLatin9("Preis: 5 € Œuvre Šťž"), std::nullopt); // ť is not in Latin-9
