@@ -3,6 +3,7 @@
 #include "core/address_helpers.h"
 #include "core/ascii.h"
 #include "core/core_globals.h"
+#include "core/list_settings.h"
 #include "core/settings_store.h"
 #include "core/unicode.h"
 #include "core/unicode_case.h"

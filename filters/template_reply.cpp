@@ -2,12 +2,12 @@
 
 #include "compose/template_expander.h"
 #include "compose/template_helpers.h"
-#include "core/user_templates.h"
 #include "core/address_helpers.h"
 #include "core/ascii.h"
 #include "core/date_format.h"
 #include "core/day_count.h"
 #include "core/main_thread_queue.h"
+#include "core/user_templates.h"
 #include "core/worker_thread.h"
 #include "filters/filter_lists.h"
 #include "maillib/mail_text.h"

@@ -10,6 +10,7 @@
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/temp_files.h"
+#include "core/ui/language_apply.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/screen_fit.h"
 #include "core/user_templates.h"
@@ -205,11 +206,6 @@ void FillEditorAccountCombo(std::size_t editorIndex) {
     box.clear();
     for (const std::string& name : names)
         box.addItem(QString::fromStdString(name));
-}
-
-void ApplyLanguageToViewers() {
-    for (const QPointer<TZViewer>& viewer : ViewerWindows)
-        if (!viewer.isNull()) viewer->ApplyLanguage();
 }
 
 TZViewer* TakeViewerSlot(QWidget* owner) {

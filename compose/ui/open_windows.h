@@ -59,10 +59,6 @@ TZEditor* OpenNewMailEditor(const std::string& accountName, const std::string& t
 // account names, sorted; nothing for a free slot.
 void FillEditorAccountCombo(std::size_t editorIndex);
 
-// The language texts into every viewer window there is (a slot whose window
-// is gone is passed over).
-void ApplyLanguageToViewers();
-
 // The first hidden viewer, reused as it is, or a new one owned by `owner`.
 TZViewer* TakeViewerSlot(QWidget* owner);
 

@@ -38,11 +38,6 @@ ViewerHooks ViewerMainWindowHooks;
 
 namespace {
 
-// Language entries of the window's captions and hints.
-constexpr int kFromEntry = 6, kToEntry = 7, kSubjectEntry = 8, kCcEntry = 9, kSaveEntry = 11, kOpenEntry = 12;
-constexpr int kNewMailEntry = 334, kReplyEntry = 335, kForwardEntry = 336, kDeleteEntry = 337,
-              kReplyAllEntry = 338, kSendAgainEntry = 341, kPrintEntry = 342;
-
 QToolButton* Button(QToolBar* bar, const char* name, const QString& hint) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
@@ -73,8 +68,9 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(header);
-    const auto row = [&](int r, const QString& caption, const char* name) {
+    const auto row = [&](int r, const QString& caption, const char* captionName, const char* name) {
         captions_[r] = new QLabel(caption, header);
+        captions_[r]->setObjectName(QString::fromLatin1(captionName));
         grid->addWidget(captions_[r], r, 0);
         auto* value = new QLabel(header);
         value->setObjectName(QString::fromLatin1(name));
@@ -83,10 +79,10 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
         grid->addWidget(value, r, 1);
         return value;
     };
-    Label2 = row(0, QStringLiteral("From:"), "Label2");
-    Label6 = row(1, QStringLiteral("To:"), "Label6");
-    TntLabel1 = row(2, QStringLiteral("Cc:"), "TntLabel1");
-    Label8 = row(3, QStringLiteral("Subject:"), "Label8");
+    Label2 = row(0, QStringLiteral("From:"), "Label1", "Label2");
+    Label6 = row(1, QStringLiteral("To:"), "Label3", "Label6");
+    TntLabel1 = row(2, QStringLiteral("Cc:"), "Label4", "TntLabel1");
+    Label8 = row(3, QStringLiteral("Subject:"), "Label5", "Label8");
     grid->setColumnStretch(1, 1);
     layout->addWidget(header);
 
@@ -130,23 +126,6 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(EmbeddedWB1, &MailBrowser::LinkClicked, this, &TZViewer::OpenLink);
     connect(RichEdit1, &UrlTextView::UrlClicked, this, &TZViewer::OpenLink);
-}
-
-void TZViewer::ApplyLanguage() {
-    const auto text = [](int entry) { return QString::fromStdString(LanguageTexts[entry]); };
-    const int captionEntries[4] = {kFromEntry, kToEntry, kCcEntry, kSubjectEntry};
-    for (int i = 0; i < 4; ++i)
-        captions_[i]->setText(text(captionEntries[i]));
-    const std::pair<QToolButton*, int> hints[] = {
-        {ToolButton2, kNewMailEntry}, {ToolButton3, kReplyEntry},     {ToolButton6, kReplyAllEntry},
-        {ToolButton4, kForwardEntry}, {ToolButton9, kSendAgainEntry}, {ToolButton5, kDeleteEntry},
-        {ToolButton10, kPrintEntry}};
-    for (const auto& [button, entry] : hints) {
-        button->setText(text(entry));
-        button->setToolTip(text(entry));
-    }
-    Save1->setText(text(kSaveEntry));
-    Execute1->setText(text(kOpenEntry));
 }
 
 void TZViewer::ShowViewedMail(bool asPage, bool remoteAllowed) {

@@ -54,7 +54,6 @@ public:
     QAction *Save1, *Execute1;
 
     // Captions and hints from the language texts.
-    void ApplyLanguage();
 
     // Fills the header and the attachment list from ViewedMail and shows
     // ViewFile: as a page in the browser (remote content only when

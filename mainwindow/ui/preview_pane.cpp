@@ -12,6 +12,7 @@
 #include "core/settings_store.h"
 #include "core/temp_files.h"
 #include "core/text_file.h"
+#include "core/ui/language_apply.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/settings_saving.h"

@@ -8,8 +8,8 @@
 #include "core/text_file.h"
 #include "tests/support/temp_dir.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 

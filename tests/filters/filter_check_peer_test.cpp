@@ -3,6 +3,7 @@
 // move mirrored on the server, and black-listed and spam mail in the spam
 // folder.
 #include "core/core_globals.h"
+#include "core/list_settings.h"
 #include "core/settings_store.h"
 #include "filters/bayes_model.h"
 #include "filters/filter_hooks.h"

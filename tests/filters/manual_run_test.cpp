@@ -2,6 +2,7 @@
 // and "Ham", and the spam button, on a profile of real corpus mails.
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
+#include "core/list_settings.h"
 #include "core/settings_store.h"
 #include "filters/bayes_model.h"
 #include "filters/filter_hooks.h"

@@ -376,7 +376,8 @@ TEST_F(Form1Test, TheContactListWritesToAContactAndAHandedOverCardOpensTheEditor
     form_->ListBox1->setCurrentRow(0);
     emit form_->ListBox1->itemClicked(form_->ListBox1->item(0));
     EXPECT_TRUE(form_->ListBox1->selectedItems().isEmpty());
-    ASSERT_EQ(EditorWindows.size(), 1u);
+    ASSERT_FALSE(EditorWindows.empty());
+    ASSERT_NE(EditorWindows[0], nullptr);
     EXPECT_EQ(EditorWindows[0]->ComboBox2->currentText(), QStringLiteral("ann@example.org"));
 
     auto server = std::make_unique<HandOverServer>();

@@ -8,6 +8,7 @@
 #include "core/day_count.h"
 #include "core/language_texts.h"
 #include "core/message_tables.h"
+#include "core/ui/language_apply.h"
 #include "mainwindow/ui/folder_chooser.h"
 #include "platform/ui/mail_browser.h"
 #include "tests/mainwindow/stored_mail_window_fixture.h"
@@ -300,15 +301,15 @@ TEST_F(ViewerWindowTest, SlotArraysGrowByTwoAndReuseClosedWindowsAndKeysReachOnl
     delete opened[2].data();
     std::vector<std::string> texts = LanguageTexts.Texts();
     const std::vector<std::string> english = texts;
-    texts[335] = "Antworten";
+    texts[491] = "Antworten";
     LanguageTexts.Assign(texts);
     ApplyLanguageToViewers();
     EXPECT_TRUE(ViewerWindows[2].isNull());
-    EXPECT_EQ(opened[0]->ToolButton3->text(), QStringLiteral("Antworten"));
+    EXPECT_EQ(opened[0]->ToolButton3->toolTip(), QStringLiteral("Antworten"));
     EXPECT_EQ(again->ToolButton3->toolTip(), QStringLiteral("Antworten"));
     LanguageTexts.Assign(english);
     ApplyLanguageToViewers();
-    EXPECT_EQ(opened[0]->ToolButton3->text(), QStringLiteral("Reply"));
+    EXPECT_EQ(opened[0]->ToolButton3->toolTip(), QString::fromStdString(english[491]));
 
     // Compose windows alike, each reused slot with a new window.
     std::vector<QPointer<TZEditor>> editors;
