@@ -49,10 +49,6 @@ bool IsBounceSender(const std::string& address) {
     return local == "mailer-daemon" || local == "postmaster";
 }
 
-long Today() {
-    return static_cast<long>(NowDayCount());
-}
-
 // The date, the time and seven random numbers, as a sent copy's id.
 std::string SentCopyId() {
     thread_local std::mt19937 rng(std::random_device{}());
