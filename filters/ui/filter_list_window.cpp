@@ -1,13 +1,12 @@
 #include "filters/ui/filter_list_window.h"
 
-#include "core/ascii.h"
 #include "core/errors.h"
+#include "core/ui/header_sorting.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
 #include "filters/rule_editing.h"
 #include "filters/ui/filter_rule_editor.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include <QHBoxLayout>
@@ -70,12 +69,12 @@ TForm15::TForm15(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ListView1);
     layout->addLayout(buttons);
     resize(860, 400);
+    // A refill keeps the rules' file order; only a header click sorts.
+    Sorting = new HeaderSorting(ListView1);
 
     connect(ListView1, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { Open1Click(); });
-    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { ListView1ColumnClick(column); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
@@ -83,7 +82,7 @@ TForm15::TForm15(QWidget* parent) : QDialog(parent) {
 void TForm15::LoadFilterRules() {
     ListView1->clear();
     for (const RuleRow& row : FilterRuleRows()) {
-        auto* item = new QTreeWidgetItem(ListView1);
+        auto* item = new SortedRow(ListView1);
         const std::string* texts[] = {&row.Nr,    &row.Kind,   &row.Account,  &row.Condition,
                                       &row.Value, &row.Action, &row.Parameter};
         for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
@@ -146,20 +145,7 @@ void TForm15::BitBtn2Click() {
 }
 
 void TForm15::ListView1ColumnClick(int column) {
-    if (column == sortColumn_)
-        ascending_ = !ascending_;
-    else
-        sortColumn_ = column;
-    std::vector<QTreeWidgetItem*> items;
-    while (ListView1->topLevelItemCount() > 0)
-        items.push_back(ListView1->takeTopLevelItem(0));
-    std::stable_sort(items.begin(), items.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const std::string x = AsciiLowerCase(a->text(sortColumn_).toStdString());
-        const std::string y = AsciiLowerCase(b->text(sortColumn_).toStdString());
-        return ascending_ ? x < y : y < x;
-    });
-    for (QTreeWidgetItem* item : items)
-        ListView1->addTopLevelItem(item);
+    Sorting->ColumnClick(column);
 }
 
 void TForm15::keyPressEvent(QKeyEvent* event) {

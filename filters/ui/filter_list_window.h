@@ -11,6 +11,8 @@ class QTreeWidget;
 
 namespace zora {
 
+class HeaderSorting;
+
 class TForm15 : public QDialog {
 public:
     explicit TForm15(QWidget* parent = nullptr);
@@ -30,6 +32,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    HeaderSorting* Sorting = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,9 +44,6 @@ private:
     // Runs a change of the rules and refills, telling of a failed save.
     template <typename Change>
     void ChangeRules(Change change);
-
-    int sortColumn_ = 0;
-    bool ascending_ = true;
 };
 
 extern TForm15* Form15;
