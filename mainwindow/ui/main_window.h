@@ -192,6 +192,25 @@ public:
     QAction* Newaccount1; // "New account": the account wizard, behind the options password
     // Per-account menus whose commands come with the searches and the
     // upload; filled already, placed with their commands.
+    QAction* Print1;
+    QMenu* ExporteMails1;
+    QAction* eml1;
+    QAction* Importeml1;
+    QAction* ViewSource1;
+    QMenu* Help1;
+    QAction* Stats1;
+    QAction* MakeaDonation1;
+    QAction* About1;
+    // Prints the mail of the one selected row through the print template
+    // ("MailP.html", printed once the preview has loaded it).
+    void Print1Click();
+    // The selected rows' stored mails as message files.
+    void eml1Click();
+    // Message files filed into a folder that is asked for.
+    void Importeml1Click();
+    // The preview's mail as it is stored, in the source window.
+    void ViewSource1Click();
+    void Stats1Click();
     QMenu* SearchMailsfrom1;
     QMenu* SearcheMailsrecievedfrom1;
     QMenu* Uploadonimapserver1;
@@ -430,6 +449,8 @@ private:
     void BuildAccountCommands();
     // The address book's menus and the contact list below the folder tree.
     void BuildContactCommands();
+    // File > Print, Export and Import of mails, View > source, the Help menu.
+    void BuildFileAndHelpCommands();
     void Addtocontacts1Click();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
