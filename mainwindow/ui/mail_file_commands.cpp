@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/language_texts.h"
 #include "core/locks.h"
+#include "core/settings_store.h"
 #include "core/string_list.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"

@@ -47,6 +47,7 @@ namespace zora {
 class CalendarHost;
 class FolderTreeView;
 class MailBrowser;
+class TMInfo;
 class UrlTextView;
 struct FolderNode;
 
@@ -385,6 +386,10 @@ public:
     // unless it is to stay visible.
     void ShowNewMailTicker();
     void HideNewMailTicker();
+    // The ticker's click, its 3 s reappearance and its menu served by this window.
+    void ServeTicker(TMInfo& ticker);
+    // A click on the ticker: hidden, or with TickerAlwaysVisible emptied.
+    void TickerClicked();
     // One marquee step every ninth tick of 20 ms.
     void Timer5Timer();
     void Timer7Timer();

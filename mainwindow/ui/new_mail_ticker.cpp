@@ -68,6 +68,29 @@ void TForm1::HideNewMailTicker() {
     if (settings->SoundLoaded) MediaPlayer1.Stop();
 }
 
+void TForm1::ServeTicker(TMInfo& ticker) {
+    ticker.Clicked = [this] { TickerClicked(); };
+    ticker.Timer1Tick = [this] {
+        if (CurrentSettings()->TickerAlwaysVisible && MInfo != nullptr && !MInfo->isVisible())
+            ShowNewMailTicker();
+    };
+    ticker.SetMenu(PopupMenu4);
+}
+
+void TForm1::TickerClicked() {
+    if (!CurrentSettings()->TickerAlwaysVisible) {
+        HideNewMailTicker();
+        return;
+    }
+    {
+        LockGuard guard(TickerItemsLock);
+        TickerItems.Clear();
+    }
+    if (MInfo == nullptr) return;
+    MInfo->Label4->clear();
+    MInfo->Label3->clear();
+}
+
 void TForm1::Timer5Timer() {
     if (++TickerTick <= kMarqueeTicks) return;
     TickerTick = 0;
