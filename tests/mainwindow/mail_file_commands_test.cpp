@@ -229,5 +229,13 @@ TEST_F(MailFileCommandsTest, TrayDoubleClickRestoresAHiddenWindow) {
     EXPECT_TRUE(form_->isVisible());
 }
 
+TEST_F(MailFileCommandsTest, AHandOverWithoutAnArgumentListIsRefused) {
+    form_->hide();
+    form_->WMCopyData(std::string(64 * 1024, 'x')); // no "|": nothing to act on
+    EXPECT_FALSE(form_->isVisible());
+    form_->WMCopyData("prog|");
+    EXPECT_TRUE(form_->isVisible());
+}
+
 } // namespace
 } // namespace zora
