@@ -5,6 +5,7 @@
 #include "core/ascii.h"
 #include "core/date_format.h"
 #include "core/day_count.h"
+#include "core/errors.h"
 #include "core/locks.h"
 #include "core/text_helpers.h"
 #include "maillib/mail_files.h"
@@ -65,7 +66,11 @@ void ImportEmlFile(const std::string& path, const std::string& folder) {
             record.Attachments.push_back(attachment.FileName);
     }
     record.AttachmentCount = static_cast<std::int64_t>(record.Attachments.size());
-    CollectAddress(ExtractAddress(record.From));
+    try {
+        CollectAddress(ExtractAddress(record.From));
+    } catch (const FileError&) {
+        // the address list not saved now is saved with the next address; the mail is filed all the same
+    }
     StoreMessageRecord(record, message);
     LockGuard lock(MailHeadLock);
     AddMailRecord(record, true);

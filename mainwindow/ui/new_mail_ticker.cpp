@@ -51,6 +51,10 @@ void TForm1::ShowNewMailTicker() {
     TickerCharPos = 1;
     Timer5->start();
     ShowMarqueeStep(); // the lines have their text before the window appears
+    // the sender line takes the upper half, both lines 5 pixels in from the left
+    MInfo->Label4->setFixedHeight(qRound(MInfo->height() / 2.0));
+    for (QLabel* label : {MInfo->Label4, MInfo->Label3})
+        label->setContentsMargins(5, 0, 5, 0);
     MInfo->show();
     Timer7->setInterval(CloseMilliseconds(settings->TickerCloseSeconds));
     if (settings->TickerAutoClose)
