@@ -115,11 +115,17 @@ std::string TemplatePage(const TTemplate& tmpl, bool rightToLeft) {
 }
 
 std::string QuoteIntoPage(std::string_view page, std::string_view content, bool contentIsHtml) {
-    const std::string mail = NeutralizeQuoteMacros(content);
-    const std::string html = contentIsHtml ? mail : TextToHtmlFragment(mail, false);
+    return FillQuoteMacros(page, NeutralizeQuoteMacros(content), contentIsHtml, ">>");
+}
+
+std::string FillQuoteMacros(std::string_view page, std::string_view mail, bool contentIsHtml,
+                            std::string_view mark) {
+    const std::string html = contentIsHtml ? std::string(mail) : TextToHtmlFragment(mail, false);
     auto quoted = [&] {
-        return contentIsHtml ? InsertIntoHtmlBody(mail, ">>", false)
-                             : InsertIntoHtmlBody(TextToHtmlFragment(">>" + mail, false), ">>", false);
+        return contentIsHtml
+                   ? InsertIntoHtmlBody(mail, mark, false)
+                   : InsertIntoHtmlBody(TextToHtmlFragment(std::string(mark) + std::string(mail), false),
+                                        mark, false);
     };
     auto prefixed = [&](std::string_view prefix) {
         return contentIsHtml ? InsertIntoHtmlBody(mail, prefix, true)

@@ -38,6 +38,13 @@ std::string TemplatePage(const TTemplate& tmpl, bool rightToLeft);
 // neutralised first.
 std::string QuoteIntoPage(std::string_view page, std::string_view content, bool contentIsHtml);
 
+// The same for a page whose content may keep its own quote macros: one pass
+// over the page, the HTML content's quote mark put after its line-starting
+// tags, the plain content's (escaped) in front of every line. Plain content
+// is always HTML-escaped, also behind "[%QuotedText{prefix}%]".
+std::string FillQuoteMacros(std::string_view page, std::string_view content, bool contentIsHtml,
+                            std::string_view mark);
+
 // Whether the new window edits HTML: the option ReplyFormat (0 always HTML,
 // 1 always plain, 2 as the stored mail) or for New NewMessageFormat (0 HTML,
 // 1 plain); a template with "[%HTML%]" makes it HTML in every mode.

@@ -2,6 +2,7 @@
 // The transfer's dot-stuffing: a line that begins with "." gets one more. A
 // line starts after every LF, so a bare LF starts one as it does for the reader.
 
+#include <string>
 #include <string_view>
 
 namespace zora {
@@ -25,5 +26,23 @@ public:
 private:
     bool atLineStart_ = true;
 };
+
+// The text as it was before stuffing: a line that begins with ".." loses its
+// first "."; a last line of "." alone (the transfer's end line) goes.
+inline std::string DotUnstuffed(std::string_view text) {
+    if (text.ends_with("\r\n.\r\n"))
+        text.remove_suffix(3);
+    else if (text.ends_with("\n.\n"))
+        text.remove_suffix(2);
+    std::string out;
+    out.reserve(text.size());
+    bool lineStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dropped = lineStart && text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.';
+        lineStart = text[i] == '\n';
+        if (!dropped) out += text[i];
+    }
+    return out;
+}
 
 } // namespace zora

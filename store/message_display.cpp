@@ -343,6 +343,8 @@ bool WriteDisplayFiles(const DisplayFiles& files, const TMailFile& record, bool 
     return false;
 }
 
+} // namespace
+
 // The file read whole, each line beginning with "." given one more, as the
 // reader expects of a stored or transferred message.
 std::string ReadEmlFile(const std::string& path) {
@@ -365,8 +367,6 @@ void FillEmlRecord(TMailFile& record, const TIdMessage& message) {
     for (std::size_t k = 1; k < message.Recipients.Count(); ++k)
         record.Cc += AsciiLowerCase(message.Recipients[k].Address) + "; ";
 }
-
-} // namespace
 
 bool BuildDisplayHtml(std::istream& stream, TMailFile& record, bool& hasText, StringList& paths,
                       StringList& names, StringList& cids, std::string& html, std::string& text,

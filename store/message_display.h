@@ -21,6 +21,7 @@
 namespace zora {
 
 class AttachmentSaveReport;
+class TIdMessage;
 
 // How a cid: link names the extracted file, by where the HTML is read from.
 enum class CidLinkMode {
@@ -79,5 +80,12 @@ std::string GetStoredMessageText(const TMailFile& record);
 // file cannot be written.
 bool ShowEmlFile(TMailFile& record, const std::string& outName, const std::string& emlPath,
                  AttachmentSaveReport& report);
+
+// A message file read whole, each line beginning with "." given one more, as
+// the reader expects of a stored message. Throws EIdMessageCannotLoad.
+std::string ReadEmlFile(const std::string& path);
+// The sender, subject, Cc and first recipient of a message file's record,
+// from its headers.
+void FillEmlRecord(TMailFile& record, const TIdMessage& message);
 
 } // namespace zora

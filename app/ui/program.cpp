@@ -154,6 +154,7 @@ void Program::CreateWindows() {
     Create(Form27);
     Create(Form23);
     Create(MInfo);
+    Form1->ServeTicker(*MInfo);
 
     if (LoginPassword == ExitMarker) return;
     Create(Form14);

@@ -62,7 +62,6 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     ToolButton9 = Button(bar, "ToolButton9", QStringLiteral("Send again"));
     ToolButton5 = Button(bar, "ToolButton5", QStringLiteral("Delete"));
     ToolButton10 = Button(bar, "ToolButton10", QStringLiteral("Print"));
-    ToolButton10->setEnabled(false); // printing comes with the print command
     layout->addWidget(bar);
 
     auto* header = new QWidget(this);
@@ -119,6 +118,9 @@ TZViewer::TZViewer(QWidget* parent) : QWidget(parent) {
     connect(ToolButton9, &QToolButton::clicked, this,
             [this] { Answer(static_cast<int>(AnswerMode::SendAgain)); });
     connect(ToolButton5, &QToolButton::clicked, this, &TZViewer::ToolButton5Click);
+    connect(ToolButton10, &QToolButton::clicked, this, [] {
+        if (ViewerMainWindowHooks.Print) ViewerMainWindowHooks.Print();
+    });
     connect(Save1, &QAction::triggered, this, &TZViewer::Save1Click);
     connect(Execute1, &QAction::triggered, this, &TZViewer::Execute1Click);
     connect(ListView1, &QListWidget::itemDoubleClicked, this, &TZViewer::Execute1Click);

@@ -32,6 +32,8 @@ struct ViewerHooks {
     std::function<std::string(QWidget* owner)> ChooseFolder;
     // A mail left this folder (moved or removed): the message list follows.
     std::function<void(const std::string& folder)> MailLeftFolder;
+    // The print command: the mail shown in the main window's preview.
+    std::function<void()> Print;
 };
 extern ViewerHooks ViewerMainWindowHooks;
 

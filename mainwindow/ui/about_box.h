@@ -1,6 +1,7 @@
 #pragma once
-// The about box. Creating it at start-up runs the second start-up stage.
-// So far a shell with its title and "OK".
+// The about box: the product name and version, the credits scrolling in a
+// text panel, the maker's web address. Creating it at start-up runs the
+// second start-up stage.
 
 #include <QDialog>
 
@@ -9,13 +10,20 @@ class QPushButton;
 
 namespace zora {
 
+class TTextPanel;
+
 class TInfoForm : public QDialog {
     Q_OBJECT
 public:
     explicit TInfoForm(QWidget* parent = nullptr);
 
-    QLabel* Label5;       // the product name and version
-    QPushButton* BitBtn1; // "OK"
+    QLabel* Label5;         // the product name and version
+    TTextPanel* TextPanel1; // the credits
+    QLabel* Label2;         // the maker's web address: a click opens it
+    QPushButton* BitBtn1;   // "OK"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern TInfoForm* InfoForm;

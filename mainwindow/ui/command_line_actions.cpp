@@ -26,6 +26,10 @@ void LogArguments(const char* source, const std::vector<std::string>& arguments)
         qCInfo(lcHandOver).noquote() << "argument" << Quoted(argument);
 }
 
+void RefuseHandOver(const std::string& text) {
+    qCWarning(lcHandOver).noquote() << "hand-over refused: no argument list in" << text.size() << "bytes";
+}
+
 void CommandLineActions::OpenMailViewer(const std::string& file) {
     qCInfo(lcHandOver).noquote() << "open viewer" << Quoted(file);
     zora::OpenMailViewer(file, Form1); // says so when it cannot

@@ -17,5 +17,7 @@ public:
 
 // Logs the arguments of a hand-over or of the own start, one line each.
 void LogArguments(const char* source, const std::vector<std::string>& arguments);
+// A hand-over text that holds no argument list is logged and not acted on.
+void RefuseHandOver(const std::string& text);
 
 } // namespace zora

@@ -93,9 +93,14 @@ void TForm8::Newfolder1Click() {
     Modal().Exec(*Form30);
     if (Form30->InputCancelled) return;
     const QString name = Form30->TntEdit1->text().trimmed();
-    // Parents inside the folder may be named ("a/b"); nothing may lead out of it.
-    const QString target = QDir::cleanPath(parentPath + QLatin1Char('/') + name);
-    if (name.isEmpty() || !target.startsWith(QDir::cleanPath(parentPath) + QLatin1Char('/'))) return;
+    if (name.isEmpty()) return;
+    // The new folder goes right inside the selected one, never elsewhere.
+    if (name.contains(QLatin1Char('/')) || name.contains(QStringLiteral(".."))) {
+        Modal().Message(this, windowTitle(), QStringLiteral("A folder name may not contain \"/\" or \"..\"."),
+                        MessageKind::Error);
+        return;
+    }
+    const QString target = parentPath + QLatin1Char('/') + name;
     if (QDir().mkpath(target)) SetPath(target);
 }
 

@@ -194,6 +194,7 @@ void TForm1::BuildMenus() {
     NewsFeeds1 = Named(PIM1->addAction(QStringLiteral("News Feeds")), "NewsFeeds1");
     connect(NewsFeeds1, &QAction::triggered, this, &TForm1::News1Click);
     BuildDesignMenu();
+    BuildFileAndHelpCommands();
 
     PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
     Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");

@@ -203,9 +203,13 @@ void TForm1::ServeWaitingHandOvers() {
 }
 
 void TForm1::WMCopyData(const std::string& text) {
+    const std::vector<std::string> arguments = SplitHandOverText(text);
+    if (arguments.empty()) { // not a list of arguments each ended by "|"
+        RefuseHandOver(text);
+        return;
+    }
     // A later start brings back a window that is in the tray or minimized.
     if (isHidden() || isMinimized()) Show1Click();
-    const std::vector<std::string> arguments = SplitHandOverText(text);
     LogArguments("hand-over:", arguments);
     CommandLineActions actions;
     HandleParameters(arguments, actions);

@@ -49,6 +49,7 @@ namespace zora {
 class CalendarHost;
 class FolderTreeView;
 class MailBrowser;
+class TMInfo;
 class UrlTextView;
 struct FolderNode;
 
@@ -197,6 +198,25 @@ public:
     QAction* Newaccount1; // "New account": the account wizard, behind the options password
     // Per-account menus whose commands come with the searches and the
     // upload; filled already, placed with their commands.
+    QAction* Print1;
+    QMenu* ExporteMails1;
+    QAction* eml1;
+    QAction* Importeml1;
+    QAction* ViewSource1;
+    QMenu* Help1;
+    QAction* Stats1;
+    QAction* MakeaDonation1;
+    QAction* About1;
+    // Prints the mail of the one selected row through the print template
+    // ("MailP.html", printed once the preview has loaded it).
+    void Print1Click();
+    // The selected rows' stored mails as message files.
+    void eml1Click();
+    // Message files filed into a folder that is asked for.
+    void Importeml1Click();
+    // The preview's mail as it is stored, in the source window.
+    void ViewSource1Click();
+    void Stats1Click();
     QMenu* SearchMailsfrom1;
     QMenu* SearcheMailsrecievedfrom1;
     QMenu* Uploadonimapserver1;
@@ -371,6 +391,10 @@ public:
     // unless it is to stay visible.
     void ShowNewMailTicker();
     void HideNewMailTicker();
+    // The ticker's click, its 3 s reappearance and its menu served by this window.
+    void ServeTicker(TMInfo& ticker);
+    // A click on the ticker: hidden, or with TickerAlwaysVisible emptied.
+    void TickerClicked();
     // One marquee step every ninth tick of 20 ms.
     void Timer5Timer();
     void Timer7Timer();
@@ -454,6 +478,8 @@ private:
     void BuildAccountCommands();
     // The address book's menus and the contact list below the folder tree.
     void BuildContactCommands();
+    // File > Print, Export and Import of mails, View > source, the Help menu.
+    void BuildFileAndHelpCommands();
     void Addtocontacts1Click();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();

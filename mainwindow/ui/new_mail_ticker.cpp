@@ -51,6 +51,10 @@ void TForm1::ShowNewMailTicker() {
     TickerCharPos = 1;
     Timer5->start();
     ShowMarqueeStep(); // the lines have their text before the window appears
+    // the sender line takes the upper half, both lines 5 pixels in from the left
+    MInfo->Label4->setFixedHeight(qRound(MInfo->height() / 2.0));
+    for (QLabel* label : {MInfo->Label4, MInfo->Label3})
+        label->setContentsMargins(5, 0, 5, 0);
     MInfo->show();
     Timer7->setInterval(CloseMilliseconds(settings->TickerCloseSeconds));
     if (settings->TickerAutoClose)
@@ -66,6 +70,29 @@ void TForm1::HideNewMailTicker() {
     TickerEntryIndex = 0;
     if (MInfo != nullptr) MInfo->close();
     if (settings->SoundLoaded) MediaPlayer1.Stop();
+}
+
+void TForm1::ServeTicker(TMInfo& ticker) {
+    ticker.Clicked = [this] { TickerClicked(); };
+    ticker.Timer1Tick = [this] {
+        if (CurrentSettings()->TickerAlwaysVisible && MInfo != nullptr && !MInfo->isVisible())
+            ShowNewMailTicker();
+    };
+    ticker.SetMenu(PopupMenu4);
+}
+
+void TForm1::TickerClicked() {
+    if (!CurrentSettings()->TickerAlwaysVisible) {
+        HideNewMailTicker();
+        return;
+    }
+    {
+        LockGuard guard(TickerItemsLock);
+        TickerItems.Clear();
+    }
+    if (MInfo == nullptr) return;
+    MInfo->Label4->clear();
+    MInfo->Label3->clear();
 }
 
 void TForm1::Timer5Timer() {

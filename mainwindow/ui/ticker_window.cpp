@@ -2,12 +2,16 @@
 
 #include "core/core_globals.h"
 #include "core/locks.h"
-#include "core/ui/screen_fit.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zora {
@@ -25,10 +29,16 @@ QLabel* Line(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setStyleSheet(QStringLiteral("background: navy; color: white;"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents); // the window takes the clicks and drags
     return label;
 }
 
 } // namespace
+
+QPoint KeptInWorkArea(QPoint position, QSize size, const QRect& area) {
+    return {std::min(position.x(), area.right() + 1 - size.width()),
+            std::min(position.y(), area.bottom() + 1 - size.height())};
+}
 
 TMInfo::TMInfo(QWidget* parent)
     : QWidget(parent,
@@ -47,10 +57,39 @@ TMInfo::TMInfo(QWidget* parent)
     layout->addWidget(Label3, 1);
     const QRect area = WorkArea();
     move(area.right() + 1 - width(), area.bottom() + 1 - height());
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(3000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (Timer1Tick) Timer1Tick();
+    });
+    Timer1->start();
 }
 
 void TMInfo::KeepInWorkArea() {
-    KeepInsideScreen(*this);
+    move(KeptInWorkArea(pos(), size(), WorkArea()));
+}
+
+void TMInfo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (menu_ != nullptr) menu_->popup(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    DragOffset = event->position().toPoint();
+    MoveCount = 0;
+    Dragging = true;
+}
+
+void TMInfo::mouseMoveEvent(QMouseEvent* event) {
+    if (!Dragging) return;
+    ++MoveCount;
+    if (event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+        move(event->globalPosition().toPoint() - DragOffset);
+}
+
+void TMInfo::mouseReleaseEvent(QMouseEvent* event) {
+    Dragging = false;
+    if (MoveCount < kTickerClickMoves && event->button() == Qt::LeftButton && Clicked) Clicked();
 }
 
 void TMInfo::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@ void ServeViewers(TForm1& form) {
         const std::string shown = CurrentSettings()->CurrentFolder;
         if (folder == shown) form.FillMessageList(shown, "", false);
     };
+    ViewerMainWindowHooks.Print = [&form] { form.Print1Click(); };
 }
 
 void StopServingViewers(const TForm1& form) {

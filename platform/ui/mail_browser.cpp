@@ -158,6 +158,9 @@ MailBrowser::MailBrowser(QWidget* parent)
     connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
         if (auto done = std::exchange(printDone_, {})) done(ok);
     });
+    connect(page_, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) {
+        if (auto done = std::exchange(printDone_, {})) done(ok);
+    });
     // A download the page starts (a link to a file) is never taken.
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -226,6 +229,12 @@ void MailBrowser::PrintDocument(QPrinter& printer, std::function<void(bool)> don
         return;
     }
     printDone_ = std::move(done);
+    // A PDF file is written by the page itself, so that its text stays text
+    // (the printer path paints the pages as pictures).
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        page_->printToPdf(printer.outputFileName(), printer.pageLayout(), printer.pageRanges());
+        return;
+    }
     print(&printer);
 }
 

@@ -3,6 +3,7 @@
 
 #include "tests/app/program_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QProcess>
@@ -118,6 +119,58 @@ TEST_F(ProgramProcessTest, ALaterStartHandsItsArgumentsToTheRunningOneAndEnds) {
     EXPECT_EQ(std::vector<std::string>(at + 7, handed.end()),
               (std::vector<std::string>{"new mail with attachments [" + pdf.toStdString() + "; ]",
                                         "new mail for [mailto:ann@example.com?subject=Hi there a b ]"}));
+}
+
+// A mailto link opened by the desktop (xdg-open and the handler's desktop
+// file) and a later start with a mail file both reach the running window.
+TEST_F(ProgramProcessTest, AnXdgOpenedMailtoLinkAndAMailFileReachTheRunningWindow) {
+    folder_.Users({"bob"});
+    folder_.Setup("bob");
+    folder_.Write("note.eml", "From: a@example.com\r\nSubject: Note\r\n\r\nHi\r\n");
+    const std::string done = folder_.Dir().file("done");
+    auto first = Start("main waitfor " + done + "; close\n");
+    WaitForFile("ZHandle.dat");
+
+    const fs::path data = folder_.Dir().file("xdg-data"), config = folder_.Dir().file("xdg-config");
+    fs::create_directories(data / "applications");
+    fs::create_directories(config);
+    folder_.Dir().write("handler-script", "");
+    folder_.Dir().write("xdg-data/applications/zora-mail.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Zora-Mail\nExec=env ZORA_PROGRAM_FOLDER=" +
+                            folder_.Program() + " XDG_RUNTIME_DIR=" + folder_.Runtime() +
+                            " ZORA_MODAL_SCRIPT=" + folder_.Dir().file("handler-script") +
+                            " QT_QPA_PLATFORM=offscreen " + ZORA_EXECUTABLE +
+                            " %u\nMimeType=x-scheme-handler/mailto;\n");
+    folder_.Dir().write("xdg-config/mimeapps.list",
+                        "[Default Applications]\nx-scheme-handler/mailto=zora-mail.desktop\n");
+    QProcess xdg;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER"})
+        env.remove(QString::fromLatin1(name));
+    // xdg-open asks the scheme handlers only in a session with a display;
+    // the handler itself runs offscreen and never opens it.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":83"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.string()));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(data.string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QString::fromStdString(config.string()));
+    xdg.setProcessEnvironment(env);
+    const QString link = QStringLiteral("mailto:ann@example.com?subject=x%26y&body=z");
+    xdg.start(QStringLiteral("xdg-open"), {link});
+    ASSERT_TRUE(xdg.waitForFinished(kStartMs));
+    EXPECT_EQ(xdg.exitCode(), 0) << xdg.readAllStandardError().toStdString();
+
+    const QString eml = QString::fromStdString(folder_.Program() + "note.eml");
+    auto second = Start("", {eml});
+    Finish(*second);
+    folder_.Dir().write("done", "");
+    const auto handed = Only(Finish(*first), "zora.handover: ");
+    EXPECT_NE(std::find(handed.begin(), handed.end(), "new mail for [" + link.toStdString() + "]"),
+              handed.end())
+        << ::testing::PrintToString(handed);
+    EXPECT_NE(std::find(handed.begin(), handed.end(), "open viewer [" + eml.toStdString() + "]"),
+              handed.end())
+        << ::testing::PrintToString(handed);
 }
 
 // A later start while the first one still waits in its login window is kept

@@ -80,11 +80,8 @@ TEST_F(FolderChooserTest, NewFolderIsMadeInsideTheSelectedFolderOnly) {
         const char* typed;
         const char* made; // relative to the selected folder; empty: nothing made
     } cases[] = {
-        {"Invoices", "Invoices"},
-        {"2026/March", "2026/March"},
-        {"../escaped", ""},
-        {"a/../../up", ""},
-        {"", ""},
+        {"Invoices", "Invoices"}, {"2026/March", ""}, // refused with a message, as the two below
+        {"../escaped", ""},       {"a/../../up", ""}, {"", ""},
     };
     for (const auto& c : cases) {
         chooser_.SetPath(QString::fromStdString(folder_.path()));
@@ -93,7 +90,14 @@ TEST_F(FolderChooserTest, NewFolderIsMadeInsideTheSelectedFolderOnly) {
             input.TntEdit1->setText(typed);
             input.TntBitBtn1->click(); // OK
         });
+        const bool refused = QString::fromLatin1(c.typed).contains(QLatin1Char('/'));
+        if (refused) Answers().AnswerMessage();
         chooser_.Newfolder1Click();
+        EXPECT_EQ(Answers().Waiting(), 0u) << c.typed;
+        if (refused) {
+            EXPECT_EQ(Answers().Requests().back().kind, ModalRequest::Kind::Message) << c.typed;
+            EXPECT_FALSE(std::filesystem::exists(folder_.file("2026"))) << c.typed;
+        }
         if (*c.made != '\0') {
             EXPECT_TRUE(std::filesystem::is_directory(folder_.file(c.made))) << c.typed;
             EXPECT_EQ(chooser_.Path(), QString::fromStdString(folder_.file(c.made))) << c.typed;

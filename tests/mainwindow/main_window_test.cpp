@@ -19,6 +19,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -376,8 +377,11 @@ TEST_F(Form1Test, TheContactListWritesToAContactAndAHandedOverCardOpensTheEditor
     form_->ListBox1->setCurrentRow(0);
     emit form_->ListBox1->itemClicked(form_->ListBox1->item(0));
     EXPECT_TRUE(form_->ListBox1->selectedItems().isEmpty());
-    ASSERT_FALSE(EditorWindows.empty());
-    ASSERT_NE(EditorWindows[0], nullptr);
+    // one compose window, in the first slot (a spare slot follows the ones in use)
+    ASSERT_EQ(
+        std::count_if(EditorWindows.begin(), EditorWindows.end(), [](const auto& e) { return !e.isNull(); }),
+        1);
+    ASSERT_FALSE(EditorWindows[0].isNull());
     EXPECT_EQ(EditorWindows[0]->ComboBox2->currentText(), QStringLiteral("ann@example.org"));
 
     auto server = std::make_unique<HandOverServer>();
