@@ -103,7 +103,8 @@ std::string IconOf(const std::string& program) {
 bool RegisterEntry(const std::string& entryName, const std::string& program, bool mailto,
                    const std::string& mimeType) {
     const std::string folder = GetSpecialFolderPath(SpecialFolder::Applications);
-    if (folder.empty() || !WriteEntry(folder + entryName, DesktopEntryText(program, "Zora-Mail", mailto), 0644))
+    if (folder.empty() ||
+        !WriteEntry(folder + entryName, DesktopEntryText(program, "Zora-Mail", mailto), 0644))
         return false;
     if (RunProgram({"xdg-mime", "default", entryName, mimeType}) != 0) return false;
     RunProgram({"update-desktop-database", folder}); // the menu's cache, where the desktop keeps one
@@ -115,9 +116,15 @@ bool RegisterEntry(const std::string& entryName, const std::string& program, boo
 std::string GetSpecialFolderPath(SpecialFolder folder) {
     std::string path;
     switch (folder) {
-    case SpecialFolder::Applications: path = BaseFolder("XDG_DATA_HOME", ".local/share") + "/applications"; break;
-    case SpecialFolder::Desktop: path = DesktopFolder(); break;
-    case SpecialFolder::Autostart: path = BaseFolder("XDG_CONFIG_HOME", ".config") + "/autostart"; break;
+    case SpecialFolder::Applications:
+        path = BaseFolder("XDG_DATA_HOME", ".local/share") + "/applications";
+        break;
+    case SpecialFolder::Desktop:
+        path = DesktopFolder();
+        break;
+    case SpecialFolder::Autostart:
+        path = BaseFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
+        break;
     }
     if (path.empty() || path.front() != '/') return {};
     std::error_code ec;
@@ -128,21 +135,25 @@ std::string GetSpecialFolderPath(SpecialFolder folder) {
 }
 
 std::string DesktopExecArgument(std::string_view argument) {
-    std::string quoted = "\"";
+    // Reserved characters make quotes necessary; a plain path goes bare, as
+    // the simplest readers of Exec lines (xdg-open without a desktop) need.
+    constexpr std::string_view reserved = " \"'\\><~|&;$*?#()`";
+    const bool quote = argument.empty() || argument.find_first_of(reserved) != std::string_view::npos;
+    std::string out = quote ? "\"" : "";
     for (const char c : argument) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x20 || b == 0x7F) return {};
         // Inside quotes " ` $ \ take a backslash; the string rules then double every backslash.
         if (c == '"' || c == '`' || c == '$') {
-            quoted += "\\\\";
+            out += "\\\\";
         } else if (c == '\\') {
-            quoted += "\\\\\\";
+            out += "\\\\\\";
         } else if (c == '%') {
-            quoted += '%';
+            out += '%';
         }
-        quoted += c;
+        out += c;
     }
-    return quoted + "\"";
+    return quote ? out + "\"" : out;
 }
 
 std::string DesktopEntryText(const std::string& program, const std::string& description, bool mailto) {
@@ -151,24 +162,27 @@ std::string DesktopEntryText(const std::string& program, const std::string& desc
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Zora-Mail\n";
-    text += "Comment=" + description + "\n";
+    if (description != "Zora-Mail") text += "Comment=" + description + "\n";
     text += "Exec=" + exec + (mailto ? " /m %u\n" : " %F\n");
-    if (const std::string icon = IconOf(program); !icon.empty() && DesktopExecArgument(icon) == '"' + icon + '"')
+    if (const std::string icon = IconOf(program); !icon.empty() && icon.find('\\') == std::string::npos)
         text += "Icon=" + icon + "\n";
     text += "Terminal=false\n"
             "Categories=Network;Email;\n";
-    text += mailto ? "MimeType=x-scheme-handler/mailto;\nNoDisplay=true\n" : "MimeType=message/rfc822;text/vcard;\n";
+    text += mailto ? "MimeType=x-scheme-handler/mailto;\nNoDisplay=true\n"
+                   : "MimeType=message/rfc822;text/vcard;\n";
     return text;
 }
 
-bool CreateShellLink(const std::string& program, const std::string& linkFile, const std::string& description) {
+bool CreateShellLink(const std::string& program, const std::string& linkFile,
+                     const std::string& description) {
     return WriteEntry(linkFile, DesktopEntryText(program, description, false), 0755);
 }
 
 bool SetAutostart(bool on, const std::string& program) {
     const std::string folder = GetSpecialFolderPath(SpecialFolder::Autostart);
     if (folder.empty()) return false;
-    if (on) return WriteEntry(folder + kDesktopEntryName, DesktopEntryText(program, "Zora-Mail", false), 0644);
+    if (on)
+        return WriteEntry(folder + kDesktopEntryName, DesktopEntryText(program, "Zora-Mail", false), 0644);
     std::error_code ec;
     fs::remove(folder + kDesktopEntryName, ec);
     return !ec;

@@ -22,8 +22,9 @@ namespace {
 std::vector<RekeyedFile> FilesBeside(const std::string& newKey, const std::string& verifier) {
     std::vector<RekeyedFile> files;
     if (const std::string contacts = UserFolder + "Contact.dat"; std::filesystem::exists(contacts))
-        files.push_back({"Contact.dat", RekeyContactRecords(ReadFileToString(contacts), ContactKeyFor(LoginPassword),
-                                                            ContactKeyFor(newKey))});
+        files.push_back(
+            {"Contact.dat", RekeyContactRecords(ReadFileToString(contacts), ContactKeyFor(LoginPassword),
+                                                ContactKeyFor(newKey))});
     Settings next = *CurrentSettings();
     next.UserPasswordLine = verifier;
     files.push_back({"Setup.ini", StringList(EncodeSetupLines(next)).Text()});

@@ -94,14 +94,15 @@ struct CopyPlace {
 std::int64_t Number(const std::vector<std::string>& lines, std::size_t at, std::size_t record) {
     std::int64_t value = 0;
     if (!TryParseIndexNumber(lines[at], value))
-        throw StoreError("The message index is damaged at line " + std::to_string(at + 1) + " (record at line " +
-                         std::to_string(record + 1) + "): repair the store before changing the password");
+        throw StoreError("The message index is damaged at line " + std::to_string(at + 1) +
+                         " (record at line " + std::to_string(record + 1) +
+                         "): repair the store before changing the password");
     return value;
 }
 
 // Copies one stored copy into the new file under the new key; returns its new start.
-std::int64_t CopyRekeyed(const OldBodyFile& old, NewBodyWriter& out, const CopyPlace& copy, std::size_t record,
-                         const BlockKey& oldKey, const BlockKey& newKey) {
+std::int64_t CopyRekeyed(const OldBodyFile& old, NewBodyWriter& out, const CopyPlace& copy,
+                         std::size_t record, const BlockKey& oldKey, const BlockKey& newKey) {
     const std::int64_t end = StoredCopyEnd(copy.Start, copy.FullBlocks, copy.LastLen);
     if (end < 0 || end > old.Size())
         throw StoreError("The mail of the record at line " + std::to_string(record + 1) +
@@ -134,14 +135,16 @@ void RemoveLeftovers(const std::string& folder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.ends_with(kRekeySuffix) || name.find(std::string(kRekeySuffix) + ".new-") != std::string::npos ||
+        if (name.ends_with(kRekeySuffix) ||
+            name.find(std::string(kRekeySuffix) + ".new-") != std::string::npos ||
             name.starts_with(std::string(kRekeyMarkName) + ".new-"))
             std::filesystem::remove(entry.path(), ec);
     }
 }
 
 void Rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) throw FileError(FileErrorText("Cannot rename file", from, errno));
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw FileError(FileErrorText("Cannot rename file", from, errno));
 }
 
 } // namespace
@@ -163,8 +166,8 @@ void WriteRekeyedStore(const std::string& folder, std::string_view oldKey, std::
         NewBodyWriter out(sink);
         for (std::size_t r = 0; r < lines.size();) {
             if (lines.size() - r < L::FixedLines)
-                throw StoreError("The message index ends in a record cut short at line " + std::to_string(r + 1) +
-                                 ": repair the store before changing the password");
+                throw StoreError("The message index ends in a record cut short at line " +
+                                 std::to_string(r + 1) + ": repair the store before changing the password");
             const std::int64_t names = Number(lines, r + L::AttachmentCount, r);
             if (names < 0 || static_cast<std::uint64_t>(names) > lines.size() - r - L::FixedLines)
                 throw StoreError("The message index is damaged at line " +
@@ -172,7 +175,8 @@ void WriteRekeyedStore(const std::string& folder, std::string_view oldKey, std::
                                  ": repair the store before changing the password");
             const CopyPlace full{Number(lines, r + L::StartPos, r), Number(lines, r + L::FullBlocks, r),
                                  Number(lines, r + L::LastBlockLen, r)};
-            const CopyPlace view{Number(lines, r + L::ViewStartPos, r), Number(lines, r + L::ViewFullBlocks, r),
+            const CopyPlace view{Number(lines, r + L::ViewStartPos, r),
+                                 Number(lines, r + L::ViewFullBlocks, r),
                                  Number(lines, r + L::ViewLastBlockLen, r)};
             const bool tombstone = lines[r + L::Deleted] == "1";
             const bool noText = full.Start == 0 && full.FullBlocks == 0 && full.LastLen == 0 &&
@@ -184,8 +188,9 @@ void WriteRekeyedStore(const std::string& folder, std::string_view oldKey, std::
                 newFull.Start = CopyRekeyed(old, out, full, r, oldBlockKey, newBlockKey);
                 endPos = out.Position();
                 newView = view;
-                newView.Start = view.Start == full.Start ? newFull.Start
-                                                         : CopyRekeyed(old, out, view, r, oldBlockKey, newBlockKey);
+                newView.Start = view.Start == full.Start
+                                    ? newFull.Start
+                                    : CopyRekeyed(old, out, view, r, oldBlockKey, newBlockKey);
             }
             lines[r + L::EndPos] = FormatIndexNumber(endPos);
             lines[r + L::StartPos] = FormatIndexNumber(newFull.Start);

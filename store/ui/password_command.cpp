@@ -13,12 +13,18 @@ void SetPasswordCommand(QWidget* owner, bool passwordBoxChecked, const QString& 
         Modal().Message(owner, QString::fromStdString(InfoCaption), QString::fromStdString(MessageTexts[34]),
                         MessageKind::Information);
         break;
-    case PasswordOutcome::Set: ShowMessage(QStringLiteral("Encypted")); break;
-    case PasswordOutcome::Removed: ShowMessage(QStringLiteral("Decypted")); break;
-    case PasswordOutcome::Unchanged: break;
+    case PasswordOutcome::Set:
+        ShowMessage(QStringLiteral("Encypted"));
+        break;
+    case PasswordOutcome::Removed:
+        ShowMessage(QStringLiteral("Decypted"));
+        break;
+    case PasswordOutcome::Unchanged:
+        break;
     case PasswordOutcome::Failed:
-        ShowErrorMessage(QStringLiteral("The password was not changed; the old one still opens the profile.\n") +
-                         QString::fromStdString(change.Error));
+        ShowErrorMessage(
+            QStringLiteral("The password was not changed; the old one still opens the profile.\n") +
+            QString::fromStdString(change.Error));
         break;
     }
 }

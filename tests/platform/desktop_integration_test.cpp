@@ -27,12 +27,14 @@ namespace fs = std::filesystem;
 
 TEST(DesktopExecArgument, QuotesAndEscapesAsTheRulesRequire) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"/usr/bin/zora-mail", "\"/usr/bin/zora-mail\""},
+        {"/usr/bin/zora-mail", "/usr/bin/zora-mail"},
         {"/opt/Zora Mail/zora-mail", "\"/opt/Zora Mail/zora-mail\""},
         {"/a\"b", "\"/a\\\\\"b\""},
         {"/a$b`c", "\"/a\\\\$b\\\\`c\""},
         {"/a\\b", "\"/a\\\\\\\\b\""},
-        {"/50%/x", "\"/50%%/x\""},
+        {"/50%/x", "/50%%/x"},
+        {"/a b%", "\"/a b%%\""},
+        {"", "\"\""},
         {"/tab\there", ""},
         {"/line\nbreak", ""},
     };
@@ -41,7 +43,7 @@ TEST(DesktopExecArgument, QuotesAndEscapesAsTheRulesRequire) {
 }
 
 // Output and exit code of a program run by argument list.
-std::pair<int, std::string> Run(const std::vector<std::string>& arguments) {
+std::pair<int, std::string> RunCommand(const std::vector<std::string>& arguments) {
     std::string command;
     for (const std::string& a : arguments) {
         std::string quoted = "'";
@@ -79,15 +81,17 @@ protected:
     std::string program_ = home_.path() + "/Zora Mail $HOME/zora-mail";
     std::string record_ = home_.path() + "/arguments.txt";
 
-    void SetUp() override {
-        fs::create_directories(fs::path(program_).parent_path());
-        std::ofstream(program_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_
-                                << ".part'\nmv '" << record_ << ".part' '" << record_ << "'\n";
-        ::chmod(program_.c_str(), 0755);
+    void SetUp() override { WriteRecorder(program_); }
+
+    void WriteRecorder(const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_
+                            << ".part'\nmv '" << record_ << ".part' '" << record_ << "'\n";
+        ::chmod(path.c_str(), 0755);
     }
 
     static std::string DefaultFor(const std::string& type) {
-        const auto [code, out] = Run({"xdg-mime", "query", "default", type});
+        const auto [code, out] = RunCommand({"xdg-mime", "query", "default", type});
         return code == 0 ? out.substr(0, out.find('\n')) : "<failed: " + out + ">";
     }
 };
@@ -109,7 +113,7 @@ TEST_F(DesktopTest, EntriesAreValidAndTheUsersDefaults) {
     EXPECT_EQ(autostart, home_.path() + "/config/autostart/");
     for (const std::string& entry : {applications + kDesktopEntryName, applications + kMailtoEntryName,
                                      desktop + kDesktopEntryName, autostart + kDesktopEntryName}) {
-        const auto [code, out] = Run({"desktop-file-validate", entry});
+        const auto [code, out] = RunCommand({"desktop-file-validate", entry});
         EXPECT_EQ(code, 0) << entry << ":\n" << out;
         EXPECT_EQ(out, "") << entry;
     }
@@ -138,9 +142,14 @@ TEST_F(DesktopTest, AutostartComesAndGoesWithoutComplaint) {
 }
 
 TEST_F(DesktopTest, XdgOpenHandsAMailtoLinkOverWhole) {
-    ASSERT_TRUE(RegisterMailtoHandler(program_));
+    // xdg-open without a desktop reads Exec lines word by word and knows no
+    // quotes: the program's path is a plain one here.
+    const std::string plain = home_.path() + "/bin/zora-mail";
+    WriteRecorder(plain);
+    ASSERT_TRUE(RegisterMailtoHandler(plain));
+    const test::ScopedEnv someDisplay("DISPLAY", ":99"); // it looks for handlers only "with a display"
     const std::string link = "mailto:a@example.org?subject=x%26y&body=z";
-    const auto [code, out] = Run({"xdg-open", link});
+    const auto [code, out] = RunCommand({"xdg-open", link});
     ASSERT_EQ(code, 0) << out;
     for (int i = 0; i < 100 && !fs::exists(record_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
                                                      ContactKeyFor(oldKey), ContactKeyFor(newKey));
     std::printf("go\n");
     std::fflush(stdout);
-    RekeyStoreFiles(folder, oldKey, newKey, verifier, {{"Contact.dat", contacts}, {"Setup.ini", setup.Text()}});
+    RekeyStoreFiles(folder, oldKey, newKey, verifier,
+                    {{"Contact.dat", contacts}, {"Setup.ini", setup.Text()}});
     return 0;
 }

@@ -40,8 +40,12 @@ namespace {
 constexpr int kMails = 40;
 constexpr const char* kUtf8Password = "p\xC3\xA4sswort \xE2\x82\xAC";
 
-bool HasDisplayCopy(int n) { return n % 3 == 1; }
-bool IsTombstone(int n) { return n % 7 == 5; }
+bool HasDisplayCopy(int n) {
+    return n % 3 == 1;
+}
+bool IsTombstone(int n) {
+    return n % 7 == 5;
+}
 
 ContactRecord SampleContact(int n) {
     ContactRecord c;
@@ -117,7 +121,8 @@ protected:
             const int n = std::stoi(m.Id);
             if (m.Deleted) continue;
             EXPECT_EQ(ReadFromMailStore(m), test::CrashMailText(n)) << "mail " << n;
-            EXPECT_EQ(ReadDisplayCopy(m), HasDisplayCopy(n) ? test::CrashDisplayText(n) : test::CrashMailText(n))
+            EXPECT_EQ(ReadDisplayCopy(m),
+                      HasDisplayCopy(n) ? test::CrashDisplayText(n) : test::CrashMailText(n))
                 << "mail " << n;
         }
         EXPECT_EQ(records, expected_);
@@ -127,7 +132,8 @@ protected:
         const std::string stored = ReadFileToString(profile_.file("Contact.dat"));
         ASSERT_EQ(stored.size(), 5 * kContactRecordSize);
         for (int n = 0; n < 5; ++n)
-            EXPECT_EQ(DecodeContactRecord(std::string_view(stored).substr(n * kContactRecordSize), ContactKeyFor(key)),
+            EXPECT_EQ(DecodeContactRecord(std::string_view(stored).substr(n * kContactRecordSize),
+                                          ContactKeyFor(key)),
                       SampleContact(n))
                 << "contact " << n;
         for (const auto& entry : std::filesystem::directory_iterator(profile_.path()))
@@ -224,10 +230,12 @@ TEST_F(RekeyTest, AFullDiskChangesNothing) {
     EXPECT_NE(change.Error.find("Mail.dat"), std::string::npos) << change.Error;
     EXPECT_EQ(LoginPassword, "old");
     EXPECT_EQ(PasswordLine(), verifier);
-    EXPECT_EQ(MailHeadList.Records().size(), static_cast<std::size_t>(kMails)) << "the session lost its index";
+    EXPECT_EQ(MailHeadList.Records().size(), static_cast<std::size_t>(kMails))
+        << "the session lost its index";
     TMailFile first;
     ReadMailHeadRecord(first, MailHeadList.FirstRecord());
-    EXPECT_EQ(ReadFromMailStore(first), test::CrashMailText(std::stoi(first.Id))) << "the session lost its body file";
+    EXPECT_EQ(ReadFromMailStore(first), test::CrashMailText(std::stoi(first.Id)))
+        << "the session lost its body file";
     ClearMailHeadList();
     MailFileStream.Close();
     ExpectProfileReadsUnder("old");
@@ -261,8 +269,8 @@ pid_t StartWriter(const std::string& folder, const std::string& oldKey, const st
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<char*> argv{const_cast<char*>(REKEY_CRASH_WRITER), const_cast<char*>(folder.c_str()),
-                            const_cast<char*>(oldKey.c_str()), const_cast<char*>(newKey.c_str()),
-                            const_cast<char*>(verifier.c_str()), nullptr};
+                            const_cast<char*>(oldKey.c_str()),     const_cast<char*>(newKey.c_str()),
+                            const_cast<char*>(verifier.c_str()),   nullptr};
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, REKEY_CRASH_WRITER, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
