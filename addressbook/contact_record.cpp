@@ -44,7 +44,8 @@ std::string RekeyContactRecords(std::string_view stored, std::string_view fromKe
     std::string out;
     out.reserve(stored.size() + kContactRecordSize);
     for (std::size_t at = 0; at < stored.size(); at += kContactRecordSize)
-        out += EncodeContactRecord(DecodeContactRecord(stored.substr(at, kContactRecordSize), fromKey), toKey);
+        out +=
+            EncodeContactRecord(DecodeContactRecord(stored.substr(at, kContactRecordSize), fromKey), toKey);
     return out;
 }
 

@@ -68,7 +68,6 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     }
 }
 
-
 // The new content of a file, written beside it; it replaces the file only on
 // Commit, and is removed when the object goes without a commit.
 class PendingReplacement {
