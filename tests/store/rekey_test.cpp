@@ -14,25 +14,24 @@
 #include "core/user_profiles.h"
 #include "store/body_store.h"
 #include "store/message_index.h"
+#include "store/profile_loading.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "store/store_password.h"
 #include "store/store_rekeying.h"
 #include "tests/store/crash_mail.h"
+#include "tests/store/spawned_writer.h"
 #include "tests/store/store_fixture.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-extern char** environ;
 
 namespace zora {
 namespace {
@@ -259,35 +258,55 @@ TEST_F(RekeyTest, ADamagedIndexIsRefusedWhole) {
         EXPECT_EQ(entry.path().filename().string().find(".rekey"), std::string::npos) << entry.path();
 }
 
+class SilentLoadUi : public LoadDatabaseUi {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void Terminate() override {}
+    std::vector<std::string> messages;
+};
+
+TEST_F(RekeyTest, TheLoginFinishesACommittedChangeAndDropsAnUncommittedOne) {
+    BuildProfile("", "");
+    const std::string verifier = MakePasswordVerifier("k");
+    // Everything written beside and the mark saved, no file renamed yet: the
+    // state a crash right after the commit leaves.
+    WriteRekeyedStore(UserFolder, "", "k", profile_.file("MailHead.dat.rekey"),
+                      profile_.file("Mail.dat.rekey"));
+    WriteStringToFile(RekeyContactRecords(ReadFileToString(profile_.file("Contact.dat")), ContactKeyFor(""),
+                                          ContactKeyFor("k")),
+                      profile_.file("Contact.dat.rekey"));
+    StringList setup;
+    setup.LoadFromFile(profile_.file("Setup.ini"));
+    setup[25] = verifier;
+    setup.SaveToFile(profile_.file("Setup.ini.rekey"));
+    WriteStringToFile("zora-rekey 1\r\n" + verifier +
+                          "\r\nMailHead.dat\r\nMail.dat\r\nContact.dat\r\nSetup.ini\r\n",
+                      profile_.file(kRekeyMarkName));
+    TypedPassword = "k";
+    SilentLoadUi ui;
+    LoadDatabase({}, ui);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{});
+    EXPECT_EQ(LoginPassword, "k");
+    EXPECT_EQ(MailHeadList.Records().size(), static_cast<std::size_t>(kMails));
+    ClearMailHeadList();
+    MailFileStream.Close();
+    ExpectProfileReadsUnder("k");
+
+    // Without the mark the new files are half made: they go, the old ones stay.
+    WriteStringToFile("half", profile_.file("Mail.dat.rekey"));
+    WriteStringToFile("half", profile_.file("Contact.dat.rekey.new-Ab12Cd"));
+    TypedPassword = "k";
+    LoadDatabase({}, ui);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{});
+    ClearMailHeadList();
+    MailFileStream.Close();
+    ExpectProfileReadsUnder("k");
+}
+
 // Starts the writer and returns once it is about to re-key.
 pid_t StartWriter(const std::string& folder, const std::string& oldKey, const std::string& newKey,
                   const std::string& verifier) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv{const_cast<char*>(REKEY_CRASH_WRITER), const_cast<char*>(folder.c_str()),
-                            const_cast<char*>(oldKey.c_str()),     const_cast<char*>(newKey.c_str()),
-                            const_cast<char*>(verifier.c_str()),   nullptr};
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, REKEY_CRASH_WRITER, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start the re-keying writer");
-    }
-    char c = 0;
-    const ssize_t got = ::read(out[0], &c, 1);
-    ::close(out[0]);
-    if (got != 1) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        throw std::runtime_error("the re-keying writer did not start");
-    }
-    return pid;
+    return test::StartSpawnedWriter(REKEY_CRASH_WRITER, {folder, oldKey, newKey, verifier});
 }
 
 TEST_F(RekeyTest, AKillAtAnyMomentLeavesTheOldOrTheNewKeyEverywhere) {
