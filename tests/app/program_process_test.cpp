@@ -214,7 +214,7 @@ TEST_F(ProgramProcessTest, AMailtoLinkOpenedOnTheDesktopReachesTheRunningProgram
     EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().toStdString();
     folder_.Dir().write("done", "");
     const auto handed = Only(Finish(*first), "zora.handover: ");
-    EXPECT_NE(std::find(handed.begin(), handed.end(), "new mail for [/m " + link.toStdString() + "]"),
+    EXPECT_NE(std::find(handed.begin(), handed.end(), "new mail for [" + link.toStdString() + "]"),
               handed.end())
         << ::testing::PrintToString(handed);
 }
