@@ -226,8 +226,12 @@ void WriteRekeyedStore(const std::string& folder, std::string_view oldKey, std::
 
 void RekeyStoreFiles(const std::string& folder, std::string_view oldKey, std::string_view newKey,
                      const std::string& verifier, const std::vector<RekeyedFile>& others) {
-    // What an earlier broken attempt left must not be taken for this one's.
-    FinishStoreRekeying(folder);
+    // A committed change not yet in place would make oldKey the wrong key:
+    // only the login may finish it. What an uncommitted attempt left goes.
+    if (std::filesystem::exists(folder + kRekeyMarkName))
+        throw StoreError(
+            "An earlier password change is not completed yet; it is completed at the next login");
+    RemoveLeftovers(folder);
     std::vector<std::string> names{"MailHead.dat", "Mail.dat"};
     try {
         WriteRekeyedStore(folder, oldKey, newKey, folder + names[0] + kRekeySuffix,

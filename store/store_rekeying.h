@@ -42,7 +42,8 @@ void WriteRekeyedStore(const std::string& folder, std::string_view oldKey, std::
 // other files: `verifier` is line 25 of the new "Setup.ini" among them.
 // Throws before the commit mark is saved with the old files untouched and
 // nothing left beside them; a failure after it (a rename refused) throws
-// too, and the next FinishStoreRekeying completes the change.
+// too, and the next FinishStoreRekeying completes the change. Refuses, with
+// StoreError, while the mark of an earlier change is still there.
 void RekeyStoreFiles(const std::string& folder, std::string_view oldKey, std::string_view newKey,
                      const std::string& verifier, const std::vector<RekeyedFile>& others);
 

@@ -282,6 +282,9 @@ TEST_F(RekeyTest, TheLoginFinishesACommittedChangeAndDropsAnUncommittedOne) {
     WriteStringToFile("zora-rekey 1\r\n" + verifier +
                           "\r\nMailHead.dat\r\nMail.dat\r\nContact.dat\r\nSetup.ini\r\n",
                       profile_.file(kRekeyMarkName));
+    // Only the login finishes it: a new change now would take the wrong old key.
+    EXPECT_THROW(RekeyStoreFiles(UserFolder, "", "x", "v", {}), StoreError);
+    EXPECT_TRUE(std::filesystem::exists(profile_.file("Mail.dat.rekey")));
     TypedPassword = "k";
     SilentLoadUi ui;
     LoadDatabase({}, ui);
