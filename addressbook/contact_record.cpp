@@ -33,7 +33,20 @@ const ContactFieldLayout& LayoutOf(ContactField field) {
 }
 
 std::string ContactKey() {
-    return LoginPassword.empty() ? ScramblerKeys().ContactKey : LoginPassword;
+    return ContactKeyFor(LoginPassword);
+}
+
+std::string ContactKeyFor(std::string_view password) {
+    return password.empty() ? ScramblerKeys().ContactKey : std::string(password);
+}
+
+std::string RekeyContactRecords(std::string_view stored, std::string_view fromKey, std::string_view toKey) {
+    std::string out;
+    out.reserve(stored.size() + kContactRecordSize);
+    for (std::size_t at = 0; at < stored.size(); at += kContactRecordSize)
+        out +=
+            EncodeContactRecord(DecodeContactRecord(stored.substr(at, kContactRecordSize), fromKey), toKey);
+    return out;
 }
 
 std::string EncodeContactRecord(const ContactRecord& record, std::string_view key) {

@@ -58,6 +58,8 @@ struct ContactRecord {
 // The key of the contact fields: LoginPassword when the profile has one,
 // else the built-in contact key (ScramblerKeys().ContactKey).
 std::string ContactKey();
+// The contact key of a profile whose password is `password`.
+std::string ContactKeyFor(std::string_view password);
 
 // The record as stored, its fields scrambled with the key: exactly
 // kContactRecordSize bytes. A field longer than its capacity is cut.
@@ -65,6 +67,11 @@ std::string EncodeContactRecord(const ContactRecord& record, std::string_view ke
 // The plain record of stored bytes (shorter input read as if padded with
 // zeros); a length byte beyond its field's capacity reads as the capacity.
 ContactRecord DecodeContactRecord(std::string_view stored, std::string_view key);
+
+// The records of a contact file's bytes, each unscrambled with fromKey and
+// scrambled with toKey in one pass; a last record cut short comes back
+// whole, padded with zeros.
+std::string RekeyContactRecords(std::string_view stored, std::string_view fromKey, std::string_view toKey);
 
 // What storing a text in a field changed, for the caller to tell the user.
 struct FieldChange {

@@ -1,38 +1,11 @@
 #include "compose/mailto.h"
 
 #include "core/ascii.h"
+#include "core/url_escapes.h"
 
 #include <array>
 
 namespace zora {
-
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%xx" escapes decoded; a "%" without two hexadecimal digits stays.
-std::string DecodeEscapes(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-} // namespace
 
 void ParseMailtoArgument(std::string_view arg, TMailHead& head) {
     const std::string lower = AsciiLowerCase(arg);
@@ -47,7 +20,7 @@ void ParseMailtoArgument(std::string_view arg, TMailHead& head) {
     const std::string_view rest = arg.substr(start);
     std::size_t end = rest.find('?');
     if (end == std::string_view::npos) end = rest.find('&');
-    head.Address = DecodeEscapes(rest.substr(0, end));
+    head.Address = DecodeUrlEscapes(rest.substr(0, end));
     if (end == std::string_view::npos) return;
     std::string_view fields = rest.substr(end + 1);
     while (!fields.empty()) {
@@ -58,9 +31,9 @@ void ParseMailtoArgument(std::string_view arg, TMailHead& head) {
         if (eq == std::string_view::npos) continue;
         const std::string key = AsciiLowerCase(field.substr(0, eq));
         if (key == "subject")
-            head.Subject = DecodeEscapes(field.substr(eq + 1));
+            head.Subject = DecodeUrlEscapes(field.substr(eq + 1));
         else if (key == "body")
-            head.Body = DecodeEscapes(field.substr(eq + 1));
+            head.Body = DecodeUrlEscapes(field.substr(eq + 1));
     }
 }
 

@@ -68,15 +68,6 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     }
 }
 
-void SyncFolderOf(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = std::filesystem::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return; // the rename has happened; a folder we cannot open cannot be synced either
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The new content of a file, written beside it; it replaces the file only on
 // Commit, and is removed when the object goes without a commit.
 class PendingReplacement {
@@ -182,6 +173,15 @@ bool CopyFileBlockwise(const std::string& source, const std::string& target) {
     } catch (const FileError&) {
         return false;
     }
+}
+
+void SyncFolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return; // the rename has happened; a folder we cannot open cannot be synced either
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace zora

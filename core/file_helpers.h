@@ -30,6 +30,10 @@ void SafeSave(const std::string& path, const std::function<void(const PieceSink&
 // and a crash loses nothing that matters.
 void ReplaceScratchFile(const std::string& path, std::string_view bytes);
 
+// Flushes the folder holding the path, so that renames and removals in it
+// are on the disk. A folder that cannot be opened is left as it is.
+void SyncFolderOf(const std::string& path);
+
 // A memory stream holding the bytes of the text, read and write positions at 0.
 std::stringstream StringToStream(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "maillib/mail_text.h"
 
 #include "core/ascii.h"
+#include "core/url_escapes.h"
 
 namespace zora {
 
@@ -67,17 +68,7 @@ std::string PercentDecoded(std::string_view text, bool first) {
         const std::size_t second = quote == std::string_view::npos ? quote : text.find('\'', quote + 1);
         if (second != std::string_view::npos) text.remove_prefix(second + 1);
     }
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
-            HexDigitValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return DecodeUrlEscapes(text);
 }
 
 constexpr int kMaxParameterPieces = 100;

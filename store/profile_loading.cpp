@@ -11,6 +11,7 @@
 #include "store/store_damage.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
+#include "store/store_rekeying.h"
 #include "store/unread_list.h"
 
 #include <filesystem>
@@ -80,7 +81,9 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
 
     const char* step = "";
     try {
-        RunSteps({{"FolderSettings.dat", LoadFolderSettingsFile},
+        // A password change cut short by a crash is completed or undone first.
+        RunSteps({{kRekeyMarkName, [] { FinishStoreRekeying(UserFolder); }},
+                  {"FolderSettings.dat", LoadFolderSettingsFile},
                   {"MailAccount.dat", loaders.MailAccounts},
                   {"Actions.dat", loaders.Actions},
                   {"Calendar.dat", loaders.Calendar},

@@ -36,7 +36,8 @@ public:
     virtual void Terminate() = 0;
 };
 
-// Main thread, no worker running. The password typed at login
+// Main thread, no worker running. First a password change that a crash cut
+// short is completed or undone (store/store_rekeying.h). The password typed at login
 // (TypedPassword) is checked against the verifier in line 25 of "Setup.ini".
 // A wrong password shows "Wrong password",
 // puts ExitMarker into LoginPassword, asks the application to end and loads

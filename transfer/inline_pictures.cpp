@@ -3,8 +3,8 @@
 #include "core/ascii.h"
 #include "core/html_conversion.h"
 #include "core/text_helpers.h"
+#include "core/url_escapes.h"
 
-#include <cctype>
 #include <optional>
 #include <unordered_map>
 
@@ -12,37 +12,8 @@ namespace zora {
 
 namespace {
 
-bool HasScheme(std::string_view text) {
-    const std::size_t colon = text.find("://");
-    if (colon == std::string_view::npos || colon < 2) return false;
-    for (std::size_t i = 0; i < colon; ++i)
-        if (!std::isalpha(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
-// A local path as a file URL, as a browser writes it into a page: "/" as
-// separator, blanks, controls, quotes and bytes above 127 escaped.
-std::string CanonicalFileUrl(std::string_view path) {
-    if (HasScheme(path)) return std::string(path);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = path.starts_with("/") || path.starts_with("\\") ? "file://" : "file:///";
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            url += '/';
-        } else if (b <= 0x20 || b >= 0x7F || c == '"' || c == '<' || c == '>') {
-            url += '%';
-            url += kHex[b >> 4];
-            url += kHex[b & 15];
-        } else {
-            url += c;
-        }
-    }
-    return url;
-}
-
 std::string CanonicalForm(const std::string& entry) {
-    std::string c = AsciiLowerCase(CanonicalFileUrl(entry));
+    std::string c = AsciiLowerCase(CanonicalizeUrl(entry));
     if (c.starts_with("file://")) c.erase(0, 7);
     if (c.starts_with("/")) c.erase(0, 1);
     return c;

@@ -1,7 +1,9 @@
 // The real program, started as a process on a program folder of the test's
 // own with answers for its windows, as a run without a person does.
 
+#include "platform/desktop_integration.h"
 #include "tests/app/program_folder.h"
+#include "tests/support/scoped_env.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -225,6 +227,49 @@ TEST_F(ProgramProcessTest, AProgramFolderWithoutLanguagesTakesThemFromBesideTheP
     const auto lines = Finish(*Start("main close\n"));
     EXPECT_TRUE(Only(lines, "zora.modal: ").empty()) << ::testing::PrintToString(lines);
     EXPECT_EQ(Only(lines, "zora.startup: "), test::kStartupSteps);
+}
+
+// The program registered as the user's mailto handler under a HOME of the
+// test's own: a link that xdg-open hands to it reaches the running program
+// whole, blanks and escapes included, and opens a new mail there.
+TEST_F(ProgramProcessTest, AMailtoLinkOpenedOnTheDesktopReachesTheRunningProgram) {
+    const std::string home = folder_.Dir().file("home");
+    const test::ScopedEnv homeEnv("HOME", home.c_str());
+    const test::ScopedEnv config("XDG_CONFIG_HOME", (home + "/config").c_str());
+    const test::ScopedEnv data("XDG_DATA_HOME", (home + "/data").c_str());
+    const test::ScopedEnv dataDirs("XDG_DATA_DIRS", (home + "/system").c_str());
+    const test::ScopedEnv configDirs("XDG_CONFIG_DIRS", (home + "/system-config").c_str());
+    const test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    const test::ScopedEnv session("DESKTOP_SESSION", nullptr);
+    const test::ScopedEnv kde("KDE_FULL_SESSION", nullptr);
+    const test::ScopedEnv gnome("GNOME_DESKTOP_SESSION_ID", nullptr);
+    const test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const test::ScopedEnv display("DISPLAY", ":99"); // xdg-open looks for handlers only with a display
+    ASSERT_TRUE(RegisterMailtoHandler(ZORA_EXECUTABLE));
+
+    folder_.Users({"bob"});
+    folder_.Setup("bob");
+    const std::string done = folder_.Dir().file("done");
+    auto first = Start("main waitfor " + done + "; close\n");
+    WaitForFile("ZHandle.dat");
+    const std::string script = folder_.Dir().file("second-script");
+    folder_.Dir().write("second-script", "");
+    QProcess open;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORA_PROGRAM_FOLDER"), QString::fromStdString(folder_.Program()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(folder_.Runtime()));
+    env.insert(QStringLiteral("ZORA_MODAL_SCRIPT"), QString::fromStdString(script));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    open.setProcessEnvironment(env);
+    const QString link = QStringLiteral("mailto:a@example.org?subject=x%26y and more&body=z");
+    open.start(QStringLiteral("xdg-open"), {link});
+    ASSERT_TRUE(open.waitForFinished(kStartMs));
+    EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().toStdString();
+    folder_.Dir().write("done", "");
+    const auto handed = Only(Finish(*first), "zora.handover: ");
+    EXPECT_NE(std::find(handed.begin(), handed.end(), "new mail for [" + link.toStdString() + "]"),
+              handed.end())
+        << ::testing::PrintToString(handed);
 }
 
 } // namespace

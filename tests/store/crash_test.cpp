@@ -7,52 +7,25 @@
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "tests/store/crash_mail.h"
+#include "tests/store/spawned_writer.h"
 #include "tests/store/store_fixture.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
-
 namespace zora {
 namespace {
 
 // Starts the writer and returns once it has opened the store.
 pid_t StartWriter(const std::string& folder, long firstMail, const std::string& key) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string first = std::to_string(firstMail);
-    std::vector<char*> argv{const_cast<char*>(STORE_CRASH_WRITER), const_cast<char*>(folder.c_str()),
-                            const_cast<char*>(first.c_str()), const_cast<char*>(key.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, STORE_CRASH_WRITER, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start the crash writer");
-    }
-    char c = 0;
-    const ssize_t got = ::read(out[0], &c, 1); // "open\n", or nothing when it failed
-    ::close(out[0]);
-    if (got != 1) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        throw std::runtime_error("the crash writer did not open the store");
-    }
-    return pid;
+    return test::StartSpawnedWriter(STORE_CRASH_WRITER, {folder, std::to_string(firstMail), key});
 }
 
 class CrashTest : public test::StoreTest {};
