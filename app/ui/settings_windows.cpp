@@ -2,6 +2,7 @@
 
 #include "addressbook/address_file.h"
 #include "addressbook/contact_file.h"
+#include "addressbook/ui/contact_lists.h"
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
 #include "core/address_helpers.h"
@@ -9,17 +10,20 @@
 #include "core/locks.h"
 #include "core/number_text.h"
 #include "core/ui/modal_windows.h"
+#include "core/ui/options_dialog.h"
 #include "core/user_profiles.h"
 #include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/ticker_window.h"
 #include "mainwindow/ui/tips_window.h"
 #include "mainwindow/window_files.h"
+#include "platform/desktop_integration.h"
 #include "platform/ui/url_text_view.h"
 #include "store/folder_tree.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
+#include "store/ui/password_command.h"
 #include "transfer/account_list.h"
 #include "transfer/incoming_proxy.h"
 #include "transfer/proxy_snapshot.h"
@@ -27,6 +31,7 @@
 
 #include <set>
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
@@ -200,6 +205,7 @@ void ProgramSettingsWindows::RebuildTemplateMenus() {
 
 void ProgramSettingsWindows::RefreshContactList() {
     Form1->ShowContactList();
+    zora::RefreshContactList();
 }
 
 void ProgramSettingsWindows::RebuildFolderTree() {
@@ -248,6 +254,50 @@ void ProgramSettingsWindows::SetProxyValues(const std::vector<std::string>& v) {
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }
+}
+
+namespace {
+
+std::string ProgramPath() {
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+} // namespace
+
+bool ProgramSettingsWindows::RunDesktopAction(DesktopAction action) {
+    const std::string program = ProgramPath();
+    const auto link = [&](SpecialFolder folder) {
+        const std::string place = GetSpecialFolderPath(folder);
+        return !place.empty() && CreateShellLink(program, place + "zora-mail.desktop", "Zora-Mail");
+    };
+    switch (action) {
+    case DesktopAction::MailtoHandler:
+        return RegisterMailtoHandler(program);
+    case DesktopAction::DesktopShortcut:
+        return link(SpecialFolder::Desktop);
+    case DesktopAction::MenuShortcut:
+        return link(SpecialFolder::Applications);
+    case DesktopAction::RegisterEml:
+        return RegisterFileType(".eml", program);
+    case DesktopAction::RegisterVcard:
+        return RegisterFileType(".vcf", program);
+    }
+    return false;
+}
+
+bool ProgramSettingsWindows::AutostartEnabled() {
+    return zora::AutostartEnabled();
+}
+
+bool ProgramSettingsWindows::SetAutostart(bool on) {
+    return zora::SetAutostart(on, ProgramPath());
+}
+
+void ProgramSettingsWindows::SetStorePassword(bool passwordChecked, const std::string& password) {
+    // Runs on the main thread, so no timed check starts meanwhile; one
+    // running makes the command refuse.
+    SetPasswordCommand(Form2, passwordChecked, QString::fromStdString(password));
+    Form1->FillMessageList(CurrentSettings()->CurrentFolder, "", false);
 }
 
 } // namespace zora

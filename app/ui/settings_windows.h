@@ -29,6 +29,10 @@ public:
     void RepaintMessageList() override;
     std::vector<std::string> ProxyValues() override;
     void SetProxyValues(const std::vector<std::string>& values) override;
+    bool RunDesktopAction(DesktopAction action) override;
+    bool AutostartEnabled() override;
+    bool SetAutostart(bool on) override;
+    void SetStorePassword(bool passwordChecked, const std::string& password) override;
 };
 
 // The one the program runs with.

@@ -235,6 +235,7 @@ void Program::LoadListsAndTemplates() {
     LoadSpamLists();
     Form15->LoadFilterRules();
     Form2->ShowListSettings();
+    Form2->ShowProfileState();
 }
 
 void Program::LoadSounds() {

@@ -58,6 +58,10 @@ public:
     void RepaintMessageList() override {}
     std::vector<std::string> ProxyValues() override { return std::vector<std::string>(12); }
     void SetProxyValues(const std::vector<std::string>&) override {}
+    bool RunDesktopAction(DesktopAction) override { return false; }
+    bool AutostartEnabled() override { return false; }
+    bool SetAutostart(bool) override { return false; }
+    void SetStorePassword(bool, const std::string&) override {}
 };
 
 OptionsActions* InstalledActions = nullptr;

@@ -34,6 +34,9 @@ class RadioGroup;
 
 // What the dialog's commands need of the rest of the program; the program
 // installs it (app/ui/settings_windows.cpp), tests their own.
+// The General page's desktop commands.
+enum class DesktopAction { MailtoHandler, DesktopShortcut, MenuShortcut, RegisterEml, RegisterVcard };
+
 class OptionsActions {
 public:
     virtual ~OptionsActions() = default;
@@ -58,6 +61,13 @@ public:
     // setting them saves "proxy.ini".
     virtual std::vector<std::string> ProxyValues() = 0;
     virtual void SetProxyValues(const std::vector<std::string>& values) = 0;
+    // The desktop commands, each false when it failed.
+    virtual bool RunDesktopAction(DesktopAction action) = 0;
+    virtual bool AutostartEnabled() = 0;
+    virtual bool SetAutostart(bool on) = 0;
+    // The Encrypt page's "Set Password": sets, changes or removes the
+    // profile password and tells the user what happened.
+    virtual void SetStorePassword(bool passwordChecked, const std::string& password) = 0;
 };
 
 // The commands fall back to doing nothing until the program installs its own.
@@ -82,6 +92,8 @@ public:
     QLineEdit* TntEdit1 = nullptr;     // options password
     QLineEdit* TntEdit2 = nullptr;     // its confirmation
     QCheckBox* TntCheckBox14 = nullptr;
+    QCheckBox* CheckBox40 = nullptr;       // run with the desktop
+    QCheckBox* CheckBox11 = nullptr;       // the profile has a password
     QListWidget* ListBox5 = nullptr;       // spam words
     QListWidget* ListBox3 = nullptr;       // black list
     QListWidget* ListBox8 = nullptr;       // trusted senders
@@ -114,6 +126,9 @@ public:
     void ShowFirstStart();
     // The list settings and the template texts as loaded at login.
     void ShowListSettings();
+    // At login: the autostart box as the desktop has it and the password box
+    // as the profile is (its fields stay empty), acting on neither.
+    void ShowProfileState();
     // FillFontLists: the screen's fonts, each once, sorted.
     void FillFontLists();
     // The default-user box: entry 326 first, then the users; the one

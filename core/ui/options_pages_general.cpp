@@ -46,6 +46,11 @@ void Paint(QLabel* line, std::int32_t text, std::int32_t back) {
 
 } // namespace
 
+void TForm2::ShowProfileState() {
+    CheckBox40->setChecked(Actions().AutostartEnabled());
+    CheckBox11->setChecked(!LoginPassword.empty());
+}
+
 void TForm2::BuildGeneralPages() {
     QVBoxLayout* l = nullptr;
 
@@ -53,25 +58,41 @@ void TForm2::BuildGeneralPages() {
     AddPage("GeneralPage", l);
     Heading(l, "TntLabel2", "Starting Zora-Mail");
     Check(*this, l, "TntCheckBox1", "Start Zora-Mail minimized", &Settings::StartMinimized);
-    auto* autostart = new QCheckBox(QStringLiteral("Run Zora-Mail with windows"));
-    autostart->setObjectName(QStringLiteral("CheckBox40"));
-    l->addWidget(autostart);
-    Disabled(autostart, "Starting with the desktop comes with the shortcut commands.");
+    CheckBox40 = new QCheckBox(QStringLiteral("Run Zora-Mail with windows"));
+    CheckBox40->setObjectName(QStringLiteral("CheckBox40"));
+    l->addWidget(CheckBox40);
+    // Only a click acts: showing the desktop's state writes nothing back.
+    connect(CheckBox40, &QCheckBox::clicked, this, [this](bool on) {
+        if (!Actions().SetAutostart(on)) {
+            ShowErrorMessage(QStringLiteral("The autostart entry could not be changed."));
+            ShowProfileState();
+        }
+    });
     Check(*this, l, "TntCheckBox17", "Check for a new version", &Settings::CheckForNewVersion);
     Heading(l, "TntLabel1", "Set shortcuts to Zora-Mail");
     auto* shortcuts = new QGridLayout;
     l->addLayout(shortcuts);
     int cellIndex = 0;
-    for (const auto& [name, text] :
-         {std::pair{"Button2", "Use Zora-Mail as Default-Mailclient."},
-          std::pair{"Button7", "Create a Shortcut on the Desktop"},
-          std::pair{"Button8", "Create a Shurtcut in the Startmenu"}, std::pair{"Button15", "Register eml"},
-          std::pair{"TntButton2", "Register vCard"}, std::pair{"TntButton3", "Register SendTo"}}) {
+    const auto desktop = [this](DesktopAction action) {
+        return [action] {
+            if (!Actions().RunDesktopAction(action))
+                ShowErrorMessage(QStringLiteral("The desktop did not take the change."));
+        };
+    };
+    for (const auto& [name, text, action] :
+         {std::tuple{"Button2", "Use Zora-Mail as Default-Mailclient.", DesktopAction::MailtoHandler},
+          std::tuple{"Button7", "Create a Shortcut on the Desktop", DesktopAction::DesktopShortcut},
+          std::tuple{"Button8", "Create a Shurtcut in the Startmenu", DesktopAction::MenuShortcut},
+          std::tuple{"Button15", "Register eml", DesktopAction::RegisterEml},
+          std::tuple{"TntButton2", "Register vCard", DesktopAction::RegisterVcard}}) {
         auto* holder = new QHBoxLayout;
-        Disabled(Button(holder, name, text, {}), "The desktop integration comes with the shortcut commands.");
+        Button(holder, name, text, desktop(action));
         shortcuts->addLayout(holder, cellIndex / 2, cellIndex % 2);
         ++cellIndex;
     }
+    auto* sendTo = new QHBoxLayout;
+    Disabled(Button(sendTo, "TntButton3", "Register SendTo", {}), "Linux desktops have no Send To folder.");
+    shortcuts->addLayout(sendTo, cellIndex / 2, cellIndex % 2);
     Heading(l, "TntLabel39", "Protect options");
     TntCheckBox14 =
         Check(*this, l, "TntCheckBox14", "Password protected options:", &Settings::OptionsPasswordEnabled);

@@ -61,10 +61,9 @@ void TForm2::BuildStorePages() {
     // 16 Encrypt
     AddPage("EncryptPage", l);
     Heading(l, "TntLabel24", "Encrypt database and user account");
-    const char* encryptLater =
-        "The store password and the re-keying of the store come with their own commands.";
     auto* password = new QCheckBox(QStringLiteral("Password"));
     password->setObjectName(QStringLiteral("CheckBox11"));
+    CheckBox11 = password;
     l->addWidget(password);
     auto* grid = new QGridLayout;
     l->addLayout(grid);
@@ -83,11 +82,20 @@ void TForm2::BuildStorePages() {
     grid->addWidget(confirmLabel, 1, 0);
     grid->addWidget(second, 1, 1);
     r = Row(l);
-    QPushButton* set = Button(r, "Button12", "Set Password", {});
+    QPushButton* set = Button(r, "Button12", "Set Password", [password, first] {
+        Actions().SetStorePassword(password->isChecked(), first->text().toStdString());
+    });
     r->addStretch();
-    for (QWidget* w : {static_cast<QWidget*>(password), static_cast<QWidget*>(first),
-                       static_cast<QWidget*>(second), static_cast<QWidget*>(set)})
-        Disable(w, encryptLater);
+    // The fields while the box is checked; the button while both say the same.
+    const auto enable = [password, first, second, set] {
+        first->setEnabled(password->isChecked());
+        second->setEnabled(password->isChecked());
+        set->setEnabled(first->text() == second->text());
+    };
+    connect(password, &QCheckBox::toggled, this, enable);
+    connect(first, &QLineEdit::textChanged, this, enable);
+    connect(second, &QLineEdit::textChanged, this, enable);
+    enable();
     l->addStretch();
 }
 
