@@ -49,6 +49,7 @@ class FolderTreeView;
 class MailBrowser;
 class UrlTextView;
 struct FolderNode;
+class TForm10;
 
 enum class AnswerMode;
 class CheckRunControls;
@@ -165,6 +166,16 @@ public:
     QAction* ImportContacts2; // "Import Contacts-ldi"
     QAction* Importcsv1;      // "Import Contacts-csv"
     QMenu* PopupMenu2;        // the message list's menu
+    QAction* Search1;  // the search window
+    QMenu* PopupMenu1; // the folder tree's menu
+    QAction* NewFolder1;
+    QAction* Properties1;
+    QAction* Rename1;
+    QAction* DeleteFolder1;
+    QAction* Deleteallemals1;
+    QAction* Deleteallattachmentsinthisfolder1;
+    QAction* MarkalleMailsasread2;
+    QAction* Usefilter1;
     QAction* Addtocontacts1;  // the sender into a new contact
     QMenu* PIM1;              // contacts, groups, calendar, news feeds
     QAction* Contacts2;
@@ -358,6 +369,15 @@ public:
     // The selected mails of the list dropped on a folder's node.
     void TreeView1DragDrop(FolderNode* node);
     void TreeView1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The folder tree's menu (folder_commands.cpp).
+    void NewFolder1Click();
+    void Properties1Click();
+    void DeleteFolder1Click();
+    void Rename1Click();
+    void Deleteallemals1Click();
+    void Deleteallattachmentsinthisfolder1Click();
+    void MarkalleMailsasread2Click();
+    void Usefilter1Click();
     void ShowContacts1Click();
     // The contact list shown or hidden as the setting ShowContacts says.
     void ShowContactList();
@@ -430,6 +450,16 @@ private:
     void BuildAccountCommands();
     // The address book's menus and the contact list below the folder tree.
     void BuildContactCommands();
+    void BuildFolderCommands();
+    void BuildSearchCommands();
+    void HookSearchWindow(TForm10& window);
+    // The one folder node selected, or nullptr.
+    const FolderNode* SelectedFolderNode() const;
+    // Message 34 while a check or send runs.
+    bool RefuseWhileMailMoves();
+    // After a folder was renamed, moved or deleted: the lists derived from
+    // the accounts and the tree.
+    void AfterFolderChange();
     void Addtocontacts1Click();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
