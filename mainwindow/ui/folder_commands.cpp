@@ -74,7 +74,11 @@ bool TForm1::RefuseWhileMailMoves() {
 
 void TForm1::AfterFolderChange() {
     // The check and the outbox go by the account-derived lists.
-    FillAccountList();
+    try {
+        FillAccountList();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromStdString(e.what()));
+    }
     RebuildFolderTree();
 }
 

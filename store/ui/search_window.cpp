@@ -263,7 +263,8 @@ void TForm10::SaveSelected(const QString& filter, const char* extension,
     for (const MessageRowFields& row : rows) {
         TMailFile record;
         try {
-            if (!LookupMailRecord(row.Id, row.DateText, row.From, row.Subject, row.ToAddress, record)) {
+            if (!LookupMailRecord(row.Id, row.DateText, row.From, row.Subject, row.ToAddress, record) ||
+                record.Deleted) {
                 failed.push_back("\"" + row.Subject + "\": no longer stored");
                 continue;
             }

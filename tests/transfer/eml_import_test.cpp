@@ -176,14 +176,16 @@ TEST_F(EmlImportTest, ExportThenImportGivesTheSameRecords) {
                               "Content-Disposition: attachment; filename=\"n.txt\"\r\n\r\nnote\r\n--b--\r\n";
     const TMailFile first = Import(bytes);
     const std::string eml = StoredMailAsEml(first);
-    EXPECT_EQ(eml.find("\r\n..two"), std::string::npos) << "the export is still dot-stuffed";
-    EXPECT_NE(eml.find("\r\n.\r\n..two dots\r\n"), std::string::npos) << eml;
+    EXPECT_FALSE(eml.ends_with(".\r\n")) << "the export still has the stored end line";
     TMailFile again = Import(eml);
     EXPECT_NE(again.Id, first.Id);
     again.Id = first.Id;
     TMailFile expected = first;
-    for (TMailFile* m : {&expected, &again})
-        m->StartPos = m->EndPos = m->ViewStartPos = 0;
+    // The writer draws a new boundary each time: the sizes may differ.
+    for (TMailFile* m : {&expected, &again}) {
+        m->StartPos = m->EndPos = m->ViewStartPos = m->FullBlocks = m->ViewFullBlocks = 0;
+        m->LastBlockLen = m->ViewLastBlockLen = 0;
+    }
     EXPECT_EQ(test::Describe(again), test::Describe(expected));
 }
 

@@ -136,7 +136,7 @@ TEST_F(FolderWindowsTest, MoveToPickerTakesOnlyAKnownFolder) {
 }
 
 TEST_F(FolderWindowsTest, SearchWindowListsSortsMovesAndSaves) {
-    File("Inbox\\", 1, "Budget plan", "first\r\n.\r\n..dots\r\n");
+    File("Inbox\\", 1, "Budget plan", "first\r\n..\r\n...dots\r\n.\r\n"); // as stored: dot-stuffed
     File("Archive\\", 2, "Old budget", "second\r\n");
     File("Inbox\\", 3, "Holiday", "budget inside\r\n");
     TForm10 window;
