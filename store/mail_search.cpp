@@ -25,7 +25,7 @@ std::string HeaderText(const TMailFile& m) {
 
 } // namespace
 
-std::vector<std::string> SearchWords(std::string_view text) {
+std::vector<std::string> MailSearchWords(std::string_view text) {
     std::vector<std::string> words;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(' ', at), text.size());
@@ -43,7 +43,7 @@ bool HasAllWords(std::string_view lowered, const std::vector<std::string>& words
 
 std::vector<TMailFile> SearchMails(std::string_view text, const std::string& folder, bool fullText,
                                    const std::function<void(std::size_t)>& seen) {
-    const std::vector<std::string> words = SearchWords(text);
+    const std::vector<std::string> words = MailSearchWords(text);
     std::vector<TMailFile> hits;
     if (words.empty()) return hits;
     // Each candidate with whether its header fields hold every word already.

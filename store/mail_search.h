@@ -19,7 +19,7 @@ namespace zora {
 inline constexpr const char* AllFolders = "All";
 
 // The text split at blanks (runs count as one), each word lowercased.
-std::vector<std::string> SearchWords(std::string_view text);
+std::vector<std::string> MailSearchWords(std::string_view text);
 
 // Whether every word occurs in the (lowercased) text.
 bool HasAllWords(std::string_view lowered, const std::vector<std::string>& words);

@@ -5,6 +5,7 @@
 #include "compose/ui/open_windows.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
+#include "core/settings_store.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/options_dialog.h"
 #include "mainwindow/ui/main_window.h"

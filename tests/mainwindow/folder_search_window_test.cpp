@@ -2,6 +2,7 @@
 // real POP3 check filing mail meanwhile.
 
 #include "core/core_globals.h"
+#include "core/language_texts.h"
 #include "core/message_tables.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
@@ -27,7 +28,11 @@
 #include "transfer/check_run.h"
 #include "transfer/store_account_hooks.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +86,7 @@ protected:
         account.IncomingHost = test::PeerValue("HOST");
         account.IncomingPort = test::PeerPort("POP3_PORT");
         account.LeaveOnServer = true;
+        account.AutoCheck = true;
         account.IncomingFolder = "Inbox\\Work\\";
         account.DeletedFolder = "Deleted\\";
         account.SpamFolder = "Spam\\";

@@ -74,8 +74,8 @@ TEST_F(MailSearchTest, EveryWordMustOccurInSomeField) {
 }
 
 TEST(MailSearchWords, SplitAtBlanksAndLowered) {
-    EXPECT_EQ(SearchWords("  A  b\xC3\x96 "), (std::vector<std::string>{"a", "b\xC3\xB6"}));
-    EXPECT_TRUE(SearchWords("   ").empty());
+    EXPECT_EQ(MailSearchWords("  A  b\xC3\x96 "), (std::vector<std::string>{"a", "b\xC3\xB6"}));
+    EXPECT_TRUE(MailSearchWords("   ").empty());
 }
 
 TEST(ExportNames, NumberedBesideTheChosenName) {
