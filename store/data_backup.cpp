@@ -22,11 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* DataFiles[] = {
-    "Contact.dat",     "Address.dat",     "Groups.lst",        "Template.dat",     "SpamList.dat",
-    "UnRead.dat",      "Actions.dat",     "FolderState.dat",   "MList.dat",        "proxy.ini",
+    "Contact.dat",     "Address.dat",       "Groups.lst",          "Template.dat",      "SpamList.dat",
+    "UnRead.dat",      "Actions.dat",       "FolderState.dat",     "MList.dat",         "proxy.ini",
     "NewTemplate.dat", "ReplyTemplate.dat", "ForwardTemplate.dat", "PrintTemplate.dat", "nfeed.ini",
-    "DoNotZip.dat",    "Setup.ini",       "SpamWords.dat",     "Warn.dat",         "FolderSettings.dat",
-    "MailAccount.dat", "RSSList.dat",     "Calendar.dat",      "RCTemplate.dat",   "RunCounter.dat",
+    "DoNotZip.dat",    "Setup.ini",         "SpamWords.dat",       "Warn.dat",          "FolderSettings.dat",
+    "MailAccount.dat", "RSSList.dat",       "Calendar.dat",        "RCTemplate.dat",    "RunCounter.dat",
     "Bayes.dat"};
 
 constexpr double MonthDays = 30.4375;
@@ -95,11 +95,16 @@ void SaveBackupSettings(const std::string& folder, int mode, int second, bool se
 bool BackupIsDue(const BackupSettings& settings, double now) {
     const double distance = std::fabs(now - static_cast<double>(settings.LastDay));
     switch (settings.Mode) {
-    case 1: return true;
-    case 2: return distance >= 1;
-    case 3: return distance >= 7;
-    case 4: return distance >= MonthDays;
-    default: return false;
+    case 1:
+        return true;
+    case 2:
+        return distance >= 1;
+    case 3:
+        return distance >= 7;
+    case 4:
+        return distance >= MonthDays;
+    default:
+        return false;
     }
 }
 
@@ -134,7 +139,8 @@ BackupResult CopyDataFiles(std::string target, bool checkBusy) {
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) {
-        result.NotCopied.push_back("every file: the folder \"" + target + "\" cannot be made (" + ec.message() + ")");
+        result.NotCopied.push_back("every file: the folder \"" + target + "\" cannot be made (" +
+                                   ec.message() + ")");
         return result;
     }
     LockGuard lock(MailHeadLock);

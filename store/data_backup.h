@@ -33,8 +33,8 @@ std::string DateTimeBackupFolder(double now);
 
 // What the main window does around a backup; empty hooks do nothing.
 struct BackupHooks {
-    std::function<bool()> TransferRunning;          // a mail check or send runs
-    std::function<bool()> PauseAutoCheck;           // stops the timer; whether it ran
+    std::function<bool()> TransferRunning;           // a mail check or send runs
+    std::function<bool()> PauseAutoCheck;            // stops the timer; whether it ran
     std::function<void(bool wasOn)> ResumeAutoCheck; // back as it was
 };
 extern BackupHooks BackupWindow;

@@ -1,8 +1,8 @@
 #include "store/store_damage.h"
 
 #include "core/core_globals.h"
-#include "core/locks.h"
 #include "core/language_texts.h"
+#include "core/locks.h"
 #include "store/body_store.h"
 #include "store/data_backup.h"
 #include "store/index_lines.h"

@@ -118,8 +118,10 @@ CopyPlace CopyOne(const CopyPlace& old, NewBodyWriter& out, Transform transform,
         if (transform != Transform::None)
             for (std::size_t b = 0; b < n; b += BodyBlockSize) {
                 const std::span<char> block(chunk.data() + b, std::min(BodyBlockSize, n - b));
-                if (transform == Transform::Scramble) ScrambleBlock(block, key);
-                else UnscrambleBlock(block, key);
+                if (transform == Transform::Scramble)
+                    ScrambleBlock(block, key);
+                else
+                    UnscrambleBlock(block, key);
             }
         out.Put(chunk);
         pos += static_cast<std::int64_t>(n);
@@ -129,16 +131,18 @@ CopyPlace CopyOne(const CopyPlace& old, NewBodyWriter& out, Transform transform,
     return now;
 }
 
-bool ReadPlace(const FixedPart& lines, std::size_t start, std::size_t blocks, std::size_t last, CopyPlace& place) {
-    return TryParseStoreNumber(lines[start], place.Start) && TryParseStoreNumber(lines[blocks], place.Blocks) &&
-           TryParseStoreNumber(lines[last], place.Last);
+bool ReadPlace(const FixedPart& lines, std::size_t start, std::size_t blocks, std::size_t last,
+               CopyPlace& place) {
+    return TryParseStoreNumber(lines[start], place.Start) &&
+           TryParseStoreNumber(lines[blocks], place.Blocks) && TryParseStoreNumber(lines[last], place.Last);
 }
 
 void SetNumber(std::vector<std::string>& lines, std::size_t k, std::int64_t value) {
     lines[k] = EncodeStoreLine(FormatIndexNumber(value));
 }
 
-void SetPlaces(std::vector<std::string>& lines, const CopyPlace& full, const CopyPlace& view, std::int64_t end) {
+void SetPlaces(std::vector<std::string>& lines, const CopyPlace& full, const CopyPlace& view,
+               std::int64_t end) {
     SetNumber(lines, L::EndPos, end);
     SetNumber(lines, L::StartPos, full.Start);
     SetNumber(lines, L::FullBlocks, full.Blocks);
@@ -248,8 +252,10 @@ RewriteReport Rewrite(const Decide& decide, Transform transform, const std::func
 } // namespace
 
 void FinishStoreRewrite() {
-    if (fs::exists(InProfile(SwapMark))) CompleteSwap();
-    else RemoveNewFiles();
+    if (fs::exists(InProfile(SwapMark)))
+        CompleteSwap();
+    else
+        RemoveNewFiles();
 }
 
 bool IndexHasUnreadableRecords() {

@@ -18,7 +18,8 @@
 
 namespace zora {
 
-TMailFile ImportEmlFile(const std::string& filePath, const std::string& folder, AttachmentSaveReport& report) {
+TMailFile ImportEmlFile(const std::string& filePath, const std::string& folder,
+                        AttachmentSaveReport& report) {
     std::string raw = ReadFileToString(filePath);
     // The reader takes the transfer form; a file holds the message as it is.
     StuffLeadingDots(raw);
@@ -32,7 +33,8 @@ TMailFile ImportEmlFile(const std::string& filePath, const std::string& folder, 
     record.Id = DateTimeNamePrefix() + texts.MessageId;
     record.Subject = texts.SubjectText;
     record.From = texts.SenderText;
-    record.Cc = SplitAddressList(message.BccList.EMailAddresses() + "; " + message.CCList.EMailAddresses(), "");
+    record.Cc =
+        SplitAddressList(message.BccList.EMailAddresses() + "; " + message.CCList.EMailAddresses(), "");
     if (message.Recipients.Count() > 0) record.ToAddress = AsciiLowerCase(message.Recipients[0].Address);
     for (std::size_t k = 1; k < message.Recipients.Count(); ++k)
         record.Cc += AsciiLowerCase(message.Recipients[k].Address) + "; ";

@@ -50,10 +50,11 @@ void TForm1::BuildFolderCommands() {
     DeleteFolder1 = add("Delete folder", "DeleteFolder1", &TForm1::DeleteFolder1Click);
     PopupMenu1->addSeparator();
     Deleteallemals1 = add("Delete all eMails", "Deleteallemals1", &TForm1::Deleteallemals1Click);
-    Deleteallattachmentsinthisfolder1 = add("Delete all attachments in this folder",
-                                            "Deleteallattachmentsinthisfolder1",
-                                            &TForm1::Deleteallattachmentsinthisfolder1Click);
-    MarkalleMailsasread2 = add("Mark all eMails as read", "MarkalleMailsasread2", &TForm1::MarkalleMailsasread2Click);
+    Deleteallattachmentsinthisfolder1 =
+        add("Delete all attachments in this folder", "Deleteallattachmentsinthisfolder1",
+            &TForm1::Deleteallattachmentsinthisfolder1Click);
+    MarkalleMailsasread2 =
+        add("Mark all eMails as read", "MarkalleMailsasread2", &TForm1::MarkalleMailsasread2Click);
     Usefilter1 = add("Use filter", "Usefilter1", &TForm1::Usefilter1Click);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
@@ -102,9 +103,8 @@ void TForm1::Properties1Click() {
 void TForm1::DeleteFolder1Click() {
     if (const FolderNode* node = SelectedFolderNode(); node != nullptr) {
         const std::string path = FolderPathOfNode(*node);
-        if (path != "\\" &&
-            Modal().Question(this, QString::fromStdString(QuestionCaption),
-                             QString::fromStdString(MessageTexts[27] + ": " + path + "\\")))
+        if (path != "\\" && Modal().Question(this, QString::fromStdString(QuestionCaption),
+                                             QString::fromStdString(MessageTexts[27] + ": " + path + "\\")))
             DeleteFolderSettings(path + "\\", true);
     }
     AfterFolderChange();

@@ -166,8 +166,8 @@ public:
     QAction* ImportContacts2; // "Import Contacts-ldi"
     QAction* Importcsv1;      // "Import Contacts-csv"
     QMenu* PopupMenu2;        // the message list's menu
-    QAction* Search1;  // the search window
-    QMenu* PopupMenu1; // the folder tree's menu
+    QAction* Search1;         // the search window
+    QMenu* PopupMenu1;        // the folder tree's menu
     QAction* NewFolder1;
     QAction* Properties1;
     QAction* Rename1;
@@ -176,8 +176,8 @@ public:
     QAction* Deleteallattachmentsinthisfolder1;
     QAction* MarkalleMailsasread2;
     QAction* Usefilter1;
-    QAction* Addtocontacts1;  // the sender into a new contact
-    QMenu* PIM1;              // contacts, groups, calendar, news feeds
+    QAction* Addtocontacts1; // the sender into a new contact
+    QMenu* PIM1;             // contacts, groups, calendar, news feeds
     QAction* Contacts2;
     QAction* Groups2;
     QMenu* View1;

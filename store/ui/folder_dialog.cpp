@@ -8,6 +8,8 @@
 #include "store/folder_tree.h"
 #include "store/ui/folder_list.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,8 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <optional>
 
 namespace zora {
 
@@ -52,8 +52,10 @@ TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     Edit3 = Named(new QLineEdit(this), "Edit3");
     ComboBox2 = Named(new QComboBox(this), "ComboBox2");
     ComboBox2->setEditable(true);
-    CheckBox1 = Named(new QCheckBox(QStringLiteral("Show no message when new mail arrives"), this), "CheckBox1");
-    CheckBox4 = Named(new QCheckBox(QStringLiteral("Count all unread eMails / Count all eMails"), this), "CheckBox4");
+    CheckBox1 =
+        Named(new QCheckBox(QStringLiteral("Show no message when new mail arrives"), this), "CheckBox1");
+    CheckBox4 =
+        Named(new QCheckBox(QStringLiteral("Count all unread eMails / Count all eMails"), this), "CheckBox4");
     CheckBox5 = Named(new QCheckBox(QStringLiteral("Allow to open attachments"), this), "CheckBox5");
     CheckBox6 = Named(new QCheckBox(QStringLiteral("Allow to open urls"), this), "CheckBox6");
     CheckBox5->setChecked(true);

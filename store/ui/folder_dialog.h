@@ -4,9 +4,9 @@
 // mails may open). Shown not modal; Save writes the folder settings and
 // rebuilds the folder tree.
 
-#include <QDialog>
-
 #include <string>
+
+#include <QDialog>
 
 class QCheckBox;
 class QComboBox;

@@ -3,9 +3,9 @@
 // box names no known folder (language entry 707); closing it otherwise,
 // by Escape or the close box, moves nothing.
 
-#include <QDialog>
-
 #include <string>
+
+#include <QDialog>
 
 class QComboBox;
 class QPushButton;

@@ -40,7 +40,7 @@ TForm10* Form10 = nullptr;
 namespace {
 
 enum Column { Read, Attachment, From, Subject, Date, To, Folder, Id, ColumnCount };
-constexpr int ImageRole = Qt::UserRole;     // the row image: 3 read, 1 unread, 4 answered
+constexpr int ImageRole = Qt::UserRole;        // the row image: 3 read, 1 unread, 4 answered
 constexpr int DateTextRole = Qt::UserRole + 1; // the date as the index holds it
 constexpr int DateRole = Qt::UserRole + 2;
 
@@ -60,16 +60,18 @@ public:
             const int role = column == Read ? ImageRole : Qt::UserRole;
             return data(column, role).toInt() < other.data(column, role).toInt();
         }
-        case Date: return data(Read, DateRole).toDouble() < other.data(Read, DateRole).toDouble();
-        default: return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+        case Date:
+            return data(Read, DateRole).toDouble() < other.data(Read, DateRole).toDouble();
+        default:
+            return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
         }
     }
 };
 
 MessageRowFields FieldsOf(const QTreeWidgetItem& item) {
-    return {item.text(From).toStdString(),     item.text(To).toStdString(),
-            item.text(Subject).toStdString(),  item.data(Read, DateTextRole).toString().toStdString(),
-            item.text(Folder).toStdString(),   item.text(Id).toStdString()};
+    return {item.text(From).toStdString(),    item.text(To).toStdString(),
+            item.text(Subject).toStdString(), item.data(Read, DateTextRole).toString().toStdString(),
+            item.text(Folder).toStdString(),  item.text(Id).toStdString()};
 }
 
 } // namespace
@@ -78,7 +80,8 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Search"));
     Edit1 = Named(new QLineEdit(this), "Edit1");
-    CheckBox1 = Named(new QCheckBox(QStringLiteral("Search only in Subject/Filenames/Adress"), this), "CheckBox1");
+    CheckBox1 =
+        Named(new QCheckBox(QStringLiteral("Search only in Subject/Filenames/Adress"), this), "CheckBox1");
     CheckBox1->setChecked(true);
     ComboBox1 = Named(new QComboBox(this), "ComboBox1");
     Button1 = Named(new QPushButton(QStringLiteral("Search"), this), "Button1");
@@ -182,19 +185,21 @@ void TForm10::UpdateCommands() {
 void TForm10::Button1Click() {
     const std::string text = Edit1->text().toStdString();
     if (text.empty()) {
-        Modal().Message(this, QString::fromStdString(InfoCaption), Entry(617, "Please enter a word to search for."),
-                        MessageKind::Information);
+        Modal().Message(this, QString::fromStdString(InfoCaption),
+                        Entry(617, "Please enter a word to search for."), MessageKind::Information);
         return;
     }
     if (ComboBox1->currentIndex() < 0) ComboBox1->setCurrentIndex(0);
-    const std::string folder = ComboBox1->currentIndex() <= 0 ? AllFolders : ComboBox1->currentText().toStdString();
+    const std::string folder =
+        ComboBox1->currentIndex() <= 0 ? AllFolders : ComboBox1->currentText().toStdString();
     ListView2->clear();
     ProgressBar1->setMaximum(0);
     ProgressBar1->setValue(0);
-    const std::vector<TMailFile> mails = SearchMails(text, folder, !CheckBox1->isChecked(), [this](std::size_t seen) {
-        ProgressBar1->setValue(static_cast<int>(seen));
-        repaint();
-    });
+    const std::vector<TMailFile> mails =
+        SearchMails(text, folder, !CheckBox1->isChecked(), [this](std::size_t seen) {
+            ProgressBar1->setValue(static_cast<int>(seen));
+            repaint();
+        });
     Fill(mails);
     ProgressBar1->setMaximum(1);
     ProgressBar1->setValue(0);
@@ -274,7 +279,8 @@ void TForm10::SaveSelected(const QString& filter, const char* extension,
             failed.push_back("\"" + row.Subject + "\": " + e.what());
         }
     }
-    QString text = n > 0 && failed.empty() ? Entry(624, "Finished.") : QString::number(n) + QStringLiteral(" saved.");
+    QString text =
+        n > 0 && failed.empty() ? Entry(624, "Finished.") : QString::number(n) + QStringLiteral(" saved.");
     for (const std::string& f : failed)
         text += QStringLiteral("\nNot saved: ") + QString::fromStdString(f);
     Modal().Message(this, QString::fromStdString(InfoCaption), text,
@@ -288,14 +294,16 @@ void TForm10::Saveaseml1Click() {
 }
 
 void TForm10::Saveashtml1Click() {
-    SaveSelected(QStringLiteral("html (*.html)"), ".html", [this](const TMailFile& found, const std::string& file) {
-        TMailFile record = found;
-        StringList paths;
-        AttachmentSaveBox report(this);
-        const bool html = ShowStoredMessage(record, "temp/Export.html", CidLinkMode::ProfileFolder, false, paths, report);
-        const std::string page = ReadFileToString(UserFolder + "temp/Export.html");
-        WriteStringToFile(html ? page : TextToHtmlPage(page, false, true), file);
-    });
+    SaveSelected(QStringLiteral("html (*.html)"), ".html",
+                 [this](const TMailFile& found, const std::string& file) {
+                     TMailFile record = found;
+                     StringList paths;
+                     AttachmentSaveBox report(this);
+                     const bool html = ShowStoredMessage(record, "temp/Export.html",
+                                                         CidLinkMode::ProfileFolder, false, paths, report);
+                     const std::string page = ReadFileToString(UserFolder + "temp/Export.html");
+                     WriteStringToFile(html ? page : TextToHtmlPage(page, false, true), file);
+                 });
 }
 
 } // namespace zora

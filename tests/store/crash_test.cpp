@@ -5,9 +5,9 @@
 #include "core/core_globals.h"
 #include "store/body_store.h"
 #include "store/mail_moves.h"
-#include "store/store_rewrite.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
+#include "store/store_rewrite.h"
 #include "tests/store/crash_mail.h"
 #include "tests/store/store_fixture.h"
 
@@ -39,8 +39,8 @@ pid_t StartWriter(const std::string& folder, long firstMail, const std::string& 
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string first = std::to_string(firstMail);
     std::vector<char*> argv{const_cast<char*>(STORE_CRASH_WRITER), const_cast<char*>(folder.c_str()),
-                            const_cast<char*>(first.c_str()), const_cast<char*>(key.c_str()),
-                            const_cast<char*>(mode.c_str()), nullptr};
+                            const_cast<char*>(first.c_str()),      const_cast<char*>(key.c_str()),
+                            const_cast<char*>(mode.c_str()),       nullptr};
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, STORE_CRASH_WRITER, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -147,8 +147,10 @@ TEST_F(CrashTest, RewritesAndBackupsSurviveAKill) {
         OpenMailFileStream();
         StoreMessage(m, message, test::CrashMailText(n));
         AddMailRecord(m, true);
-        if (n % 4 == 0) DeleteStoredMail(m); // tombstones with and without a UID
-        else live.insert(n);
+        if (n % 4 == 0)
+            DeleteStoredMail(m); // tombstones with and without a UID
+        else
+            live.insert(n);
         ClearMailHeadList();
         MailFileStream.Close();
     }
@@ -166,7 +168,8 @@ TEST_F(CrashTest, RewritesAndBackupsSurviveAKill) {
             landed += std::filesystem::exists(profile_.file("Rewrite.ok")) ||
                       std::filesystem::exists(profile_.file("Mail.new"));
             ASSERT_EQ(ReadBackWhole(profile_.path()), live);
-            if (std::string(mode) == "backup" && std::filesystem::exists(profile_.file("Backup/MailHead.dat")))
+            if (std::string(mode) == "backup" &&
+                std::filesystem::exists(profile_.file("Backup/MailHead.dat")))
                 ASSERT_EQ(ReadBackWhole(profile_.file("Backup")), live);
             UserFolder = profile_.path() + "/";
         }

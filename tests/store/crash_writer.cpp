@@ -7,8 +7,8 @@
 #include "core/core_globals.h"
 #include "store/body_store.h"
 #include "store/data_backup.h"
-#include "store/store_rewrite.h"
 #include "store/message_index.h"
+#include "store/store_rewrite.h"
 #include "tests/store/crash_mail.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 
 #include "core/core_globals.h"
 #include "store/body_store.h"
-#include "store/mail_search.h"
 #include "store/mail_moves.h"
+#include "store/mail_search.h"
 #include "store/message_index.h"
 #include "tests/store/store_fixture.h"
 
@@ -19,8 +19,9 @@ protected:
         StoreTest::SetUp();
         LoadMailHeadList();
         OpenMailFileStream();
-        File("Inbox\\", 1, "Meeting \xC3\xBC"
-                           "ber Budget",
+        File("Inbox\\", 1,
+             "Meeting \xC3\xBC"
+             "ber Budget",
              "boss@corp.example", {}, "Plain text about salaries\r\n");
         File("Inbox\\", 2, "Holiday", "anna@home.example", {"Budget-2027.xlsx"}, "Nothing here\r\n");
         File("Archive\\", 3, "Old budget", "boss@corp.example", {}, "The secret word is zebra\r\n");
@@ -59,11 +60,13 @@ TEST_F(MailSearchTest, EveryWordMustOccurInSomeField) {
         {"budget boss@corp", AllFolders, false, {meeting, "Old budget"}}, // two words, two fields
         {"\xC3\x9C"
          "BER",
-         AllFolders, false, {meeting}}, // "ÜBER" against "über"
+         AllFolders,
+         false,
+         {meeting}},                                             // "ÜBER" against "über"
         {"  budget   ", "Inbox\\", false, {"Holiday", meeting}}, // the attachment name
-        {"zebra", AllFolders, false, {}},                         // only in the text
-        {"zebra", AllFolders, true, {"Old budget"}},              // never the tombstone
-        {"SALARIES meeting", AllFolders, true, {meeting}},        // text and subject
+        {"zebra", AllFolders, false, {}},                        // only in the text
+        {"zebra", AllFolders, true, {"Old budget"}},             // never the tombstone
+        {"SALARIES meeting", AllFolders, true, {meeting}},       // text and subject
         {"zebra", "Inbox\\", true, {}},
         {"   ", AllFolders, true, {}},
     };

@@ -225,7 +225,8 @@ TEST_F(StoreCareTest, ASwapCutShortIsCompletedWithItsMarkAndUndoneWithout) {
 }
 
 TEST_F(StoreCareTest, DamageCheckBacksUpAndRepairsOnYes) {
-    StoreMails({test::FolderMail("Inbox\\", 1), test::FolderMail("Inbox\\", 2), test::FolderMail("Inbox\\", 3)});
+    StoreMails(
+        {test::FolderMail("Inbox\\", 1), test::FolderMail("Inbox\\", 2), test::FolderMail("Inbox\\", 3)});
     SafeSaveMailHead();
     StoreCheckUi ui;
     std::vector<std::string> told;
@@ -255,7 +256,7 @@ TEST_F(StoreCareTest, RunCounterRemindsAt99AndOffersTheOptimisationAbove100) {
     };
     for (const Case c : {Case{"98", 99, true, false, false}, Case{"99", 100, false, false, false},
                          Case{"100", 0, false, true, false}, Case{"", 1, false, false, false},
-Case{"98", 99, false, false, true}}) {
+                         Case{"98", 99, false, false, true}}) {
         SCOPED_TRACE(std::string("before ") + c.before);
         profile_.write("RunCounter.dat", std::string(c.before) + "\r\n");
         if (c.donated) profile_.write("Donation.dat", "");
@@ -302,13 +303,13 @@ TEST_F(StoreCareTest, AgeRulesMoveByWholeDaysAndChainButNeverBack) {
     Rule("C\\", 1, "A\\");
     Rule("D\\", 3, "E\\");
     const std::vector<Mail> table{
-        {1, "A\\", 0.5, "A\\"},  // today: stays at a limit of 0
-        {2, "A\\", 1, "B\\"},    // yesterday
-        {3, "A\\", 6, "C\\"},    // A to B to C; C's rule would send it back to A
-        {4, "C\\", 2, "A\\"},    // C to A; A's rule came before, so it waits for the next run
-        {5, "D\\", 3, "D\\"},    // exactly the limit stays
-        {6, "D\\", 3.8, "E\\"},  // four calendar days back
-        {7, "E\\", 100, "E\\"},  // no rule
+        {1, "A\\", 0.5, "A\\"}, // today: stays at a limit of 0
+        {2, "A\\", 1, "B\\"},   // yesterday
+        {3, "A\\", 6, "C\\"},   // A to B to C; C's rule would send it back to A
+        {4, "C\\", 2, "A\\"},   // C to A; A's rule came before, so it waits for the next run
+        {5, "D\\", 3, "D\\"},   // exactly the limit stays
+        {6, "D\\", 3.8, "E\\"}, // four calendar days back
+        {7, "E\\", 100, "E\\"}, // no rule
     };
     std::vector<TMailFile> mails;
     for (const Mail& m : table)
@@ -351,8 +352,9 @@ TEST_F(StoreCareTest, EmptiedTrashKeepsTheServerUidsSoNothingIsFetchedAgain) {
     DeletedFoldersList.Add("Acc");
     SpamFoldersList.Add("Spam\\");
     OutgoingFoldersList.Add("Sent\\");
-    test::FileMails({test::FolderMail("Trash\\", 1), test::FolderMail("Spam\\", 2), test::FolderMail("Sent\\", 3),
-                     test::FolderMail("Inbox\\", 4), test::FolderMail("Acc", 5)});
+    test::FileMails({test::FolderMail("Trash\\", 1), test::FolderMail("Spam\\", 2),
+                     test::FolderMail("Sent\\", 3), test::FolderMail("Inbox\\", 4),
+                     test::FolderMail("Acc", 5)});
     EXPECT_EQ(EmptyDeletedFolders(), 2); // the account name is an entry as well
     EXPECT_EQ(EmptyAccountFoldersB(), 1);
     EXPECT_EQ(EmptyAccountFoldersA(), 1);
@@ -377,10 +379,11 @@ TEST(BackupSchedule, DueByModeAndDistanceBothWays) {
         double now;
         bool due;
     };
-    for (const Case c : {Case{0, day + 400, false}, Case{1, day, true}, Case{2, day + 0.99, false},
-                         Case{2, day + 1, true}, Case{3, day + 6.9, false}, Case{3, day + 7.1, true},
-                         Case{4, day + 30 + 10.0 / 24, false}, Case{4, day + 30 + 11.0 / 24, true},
-                         Case{2, day - 3, true} /* a stored day in the future */, Case{7, day + 400, false}}) {
+    for (const Case c :
+         {Case{0, day + 400, false}, Case{1, day, true}, Case{2, day + 0.99, false}, Case{2, day + 1, true},
+          Case{3, day + 6.9, false}, Case{3, day + 7.1, true}, Case{4, day + 30 + 10.0 / 24, false},
+          Case{4, day + 30 + 11.0 / 24, true}, Case{2, day - 3, true} /* a stored day in the future */,
+          Case{7, day + 400, false}}) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " at " + std::to_string(c.now - day));
         EXPECT_EQ(BackupIsDue({c.mode, false, day}, c.now), c.due);
     }

@@ -81,7 +81,9 @@ TEST_F(EmlImportTest, TheFileIsReadAsItLies) {
     for (std::size_t p; (p = lf.find("\r\n")) != std::string::npos;)
         lf.replace(p, 2, "\n");
     const std::vector<Case> table{
-        {"a lone dot and a leading dot", head + "one\r\n.\r\n..x\r\n.y\r\nend\r\n", {"one", ".", "..x", ".y", "end"}},
+        {"a lone dot and a leading dot",
+         head + "one\r\n.\r\n..x\r\n.y\r\nend\r\n",
+         {"one", ".", "..x", ".y", "end"}},
         {"bare LF", lf + "one\n.\ntwo\n", {"one", ".", "two"}},
         {"no final line break", head + "last", {"last"}},
     };
@@ -129,13 +131,14 @@ TEST_F(EmlImportTest, RecordFieldsFollowTheMessage) {
 }
 
 TEST_F(EmlImportTest, ALineBreakInAnAttachmentNameDoesNotSplitTheIndex) {
-    const TMailFile filed = Import("From: a@x.org\r\nSubject: names\r\nMIME-Version: 1.0\r\n"
-                                   "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                                   "--b\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
-                                   "--b\r\nContent-Type: application/pdf\r\n"
-                                   "Content-Disposition: attachment; filename=\"=?utf-8?q?a=0D=0Ab.pdf?=\"\r\n"
-                                   "Content-Transfer-Encoding: base64\r\n\r\nAAAA\r\n"
-                                   "--b--\r\n");
+    const TMailFile filed =
+        Import("From: a@x.org\r\nSubject: names\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+               "--b\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+               "--b\r\nContent-Type: application/pdf\r\n"
+               "Content-Disposition: attachment; filename=\"=?utf-8?q?a=0D=0Ab.pdf?=\"\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\nAAAA\r\n"
+               "--b--\r\n");
     ASSERT_EQ(filed.Attachments.size(), 1u);
     EXPECT_EQ(filed.Attachments[0].find_first_of("\r\n"), std::string::npos) << filed.Attachments[0];
     Import("From: c@x.org\r\nSubject: after\r\n\r\nx\r\n");
@@ -168,12 +171,13 @@ namespace zora {
 namespace {
 
 TEST_F(EmlImportTest, ExportThenImportGivesTheSameRecords) {
-    const std::string bytes = "From: \"A\" <a@x.org>\r\nTo: b@x.org, c@x.org\r\nCc: d@x.org\r\n"
-                              "Subject: round\r\nMessage-ID: <r@x>\r\nDate: Tue, 1 Dec 2026 08:00:00 +0000\r\n"
-                              "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                              "--b\r\nContent-Type: text/plain\r\n\r\n.\r\n..two dots\r\n"
-                              "--b\r\nContent-Type: text/plain; name=\"n.txt\"\r\n"
-                              "Content-Disposition: attachment; filename=\"n.txt\"\r\n\r\nnote\r\n--b--\r\n";
+    const std::string bytes =
+        "From: \"A\" <a@x.org>\r\nTo: b@x.org, c@x.org\r\nCc: d@x.org\r\n"
+        "Subject: round\r\nMessage-ID: <r@x>\r\nDate: Tue, 1 Dec 2026 08:00:00 +0000\r\n"
+        "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\n.\r\n..two dots\r\n"
+        "--b\r\nContent-Type: text/plain; name=\"n.txt\"\r\n"
+        "Content-Disposition: attachment; filename=\"n.txt\"\r\n\r\nnote\r\n--b--\r\n";
     const TMailFile first = Import(bytes);
     const std::string eml = StoredMailAsEml(first);
     EXPECT_FALSE(eml.ends_with(".\r\n")) << "the export still has the stored end line";

@@ -15,6 +15,8 @@
 #include "store/ui/search_window.h"
 #include "tests/store/store_fixture.h"
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,8 +25,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -171,14 +171,16 @@ TEST_F(FolderWindowsTest, SearchWindowListsSortsMovesAndSaves) {
     answers_->AnswerFile(QString::fromStdString(profile_.file("F.eml")));
     window.Saveaseml1Click();
     EXPECT_EQ(answers_->Requests().back().text, "Finished.");
-    EXPECT_NE(profile_.read("F0.eml").find("\r\n.\r\n..dots\r\n"), std::string::npos) << profile_.read("F0.eml");
+    EXPECT_NE(profile_.read("F0.eml").find("\r\n.\r\n..dots\r\n"), std::string::npos)
+        << profile_.read("F0.eml");
     EXPECT_TRUE(std::filesystem::exists(profile_.file("F1.eml")));
 
     // A mail gone since the search is named, not reported as saved.
     DeleteStoredMail(test::RecordWithId(test::FolderMail("", 1).Id));
     answers_->AnswerFile(QString::fromStdString(profile_.file("G.eml")));
     window.Saveaseml1Click();
-    EXPECT_NE(answers_->Requests().back().text.indexOf("Not saved"), -1) << answers_->Requests().back().text.toStdString();
+    EXPECT_NE(answers_->Requests().back().text.indexOf("Not saved"), -1)
+        << answers_->Requests().back().text.toStdString();
 
     // Move the second to the archive.
     window.ListView2->clearSelection();
