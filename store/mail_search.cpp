@@ -8,6 +8,10 @@
 #include "store/message_index.h"
 #include "store/store_globals.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace zora {
 
 namespace {
@@ -15,6 +19,7 @@ namespace {
 namespace L = index_line;
 
 constexpr std::size_t ProgressEvery = 100;
+constexpr std::size_t MaxSearchThreads = 8;
 
 std::string HeaderText(const TMailFile& m) {
     std::string text = m.Subject + "\n" + m.ToAddress + "\n" + m.From + "\n" + m.Account;
@@ -64,14 +69,27 @@ std::vector<TMailFile> SearchMails(std::string_view text, const std::string& fol
             if (inHeader || fullText) candidates.emplace_back(std::move(m), inHeader);
         }
     }
-    for (auto& [m, inHeader] : candidates) {
-        if (!inHeader) {
+    // The texts are parsed on several threads: that is where a full search spends its time.
+    std::vector<char> match(candidates.size(), 0);
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxSearchThreads);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < candidates.size();) {
+            const auto& [m, inHeader] = candidates[i];
             // A mail that cannot be read gives an empty text.
-            const std::string body = UnicodeLowerCase(GetStoredMessageText(m));
-            if (!HasAllWords(HeaderText(m) + "\n" + body, words)) continue;
+            match[i] = inHeader ||
+                       HasAllWords(HeaderText(m) + "\n" + UnicodeLowerCase(GetStoredMessageText(m)), words);
         }
-        hits.push_back(std::move(m));
-    }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads && t < candidates.size(); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (match[i]) hits.push_back(std::move(candidates[i].first));
     return hits;
 }
 

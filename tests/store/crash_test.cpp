@@ -173,7 +173,9 @@ TEST_F(CrashTest, RewritesAndBackupsSurviveAKill) {
                 ASSERT_EQ(ReadBackWhole(profile_.file("Backup")), live);
             UserFolder = profile_.path() + "/";
         }
-        if (std::string(mode) != "backup") EXPECT_GT(landed, 0) << "no kill landed inside a " << mode;
+        if (std::string(mode) != "backup") {
+            EXPECT_GT(landed, 0) << "no kill landed inside a " << mode;
+        }
     }
 }
 
