@@ -169,8 +169,9 @@ TEST_F(CrashTest, RewritesAndBackupsSurviveAKill) {
                       std::filesystem::exists(profile_.file("Mail.new"));
             ASSERT_EQ(ReadBackWhole(profile_.path()), live);
             if (std::string(mode) == "backup" &&
-                std::filesystem::exists(profile_.file("Backup/MailHead.dat")))
+                std::filesystem::exists(profile_.file("Backup/MailHead.dat"))) {
                 ASSERT_EQ(ReadBackWhole(profile_.file("Backup")), live);
+            }
             UserFolder = profile_.path() + "/";
         }
         if (std::string(mode) != "backup") {
