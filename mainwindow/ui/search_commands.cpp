@@ -32,7 +32,6 @@ void ChangeBlackList(const std::string& from, bool add) {
 
 void TForm1::BuildSearchCommands() {
     Search1 = Named(Edit1->addAction(QStringLiteral("Search")), "Search1");
-    Search1->setShortcut(QKeySequence::Find);
     // The search window is made after the main window.
     connect(Search1, &QAction::triggered, this, [this] {
         if (Form10 == nullptr) return;
