@@ -12,6 +12,7 @@
 #include "store/store_errors.h"
 #include "store/store_globals.h"
 #include "store/store_rekeying.h"
+#include "store/store_rewrite.h"
 #include "store/unread_list.h"
 
 #include <filesystem>
@@ -99,6 +100,9 @@ void LoadDatabase(const ProfileLoaders& loaders, LoadDatabaseUi& ui) {
     // wrong password ends the loading at once.
     std::string setupFailure;
     try {
+        // A rewrite of the store that a crash cut short is completed or undone first.
+        step = "Mail.new";
+        FinishStoreRewrite();
         step = "Setup.ini";
         if (LoadSetup(loaders, step) == SetupResult::WrongPassword) {
             LoginPassword = ExitMarker;

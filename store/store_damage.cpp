@@ -1,13 +1,16 @@
 #include "store/store_damage.h"
 
 #include "core/core_globals.h"
+#include "core/language_texts.h"
 #include "core/locks.h"
 #include "store/body_store.h"
+#include "store/data_backup.h"
 #include "store/index_lines.h"
 #include "store/mail_index_list.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
 #include "store/store_globals.h"
+#include "store/store_rewrite.h"
 
 #include <algorithm>
 #include <vector>
@@ -111,6 +114,40 @@ std::string CheckLoadedStore(bool bodyFileWasMissing) {
                                        : "has " + std::to_string(size) + " bytes:"),
                body);
     return report;
+}
+
+} // namespace zora
+
+namespace zora {
+
+int CheckMailFile(const StoreCheckUi& ui) {
+    const std::string report = CheckLoadedStore(false);
+    if (report.empty()) return 1;
+    const auto inform = [&ui](const std::string& text) {
+        if (ui.Inform) ui.Inform(text);
+    };
+    inform(report + "\n\nThe Mail-File is damaged! Zora-Mail will create a backup (BackupChk)");
+    const BackupResult backup = CopyDataFiles(UserFolder + "BackupChk", false);
+    if (!backup.Done()) {
+        inform(backup.Failure() + "\n\nThe store is not repaired without a backup.");
+        return -1;
+    }
+    if (!ui.Ask || !ui.Ask("The File is damaged! I can try to repair it?")) return -1;
+    try {
+        const RewriteReport done = OptimizeMailDatabase();
+        inform(RepairReportText(done));
+    } catch (const std::exception& e) {
+        inform(std::string("The store could not be repaired; it stays as it was: ") + e.what());
+    }
+    return -1;
+}
+
+std::string RepairReportText(const RewriteReport& report) {
+    std::string text = MessageTexts[7];
+    text += "\n" + std::to_string(report.Kept) + " mails kept, " + std::to_string(report.Dropped) +
+            " damaged records dropped";
+    if (report.Emptied > 0) text += ", " + std::to_string(report.Emptied) + " without text";
+    return text + ".";
 }
 
 } // namespace zora

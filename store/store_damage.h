@@ -4,6 +4,7 @@
 // lies beyond the end of "Mail.dat" (a body file cut short, emptied or lost).
 // Nothing is repaired or rewritten here; the damaged lines stay as they are.
 
+#include <functional>
 #include <string>
 
 namespace zora {
@@ -15,5 +16,25 @@ namespace zora {
 // `bodyFileWasMissing`: "Mail.dat" had to be created. Takes MailHeadLock and
 // MailFileLock.
 std::string CheckLoadedStore(bool bodyFileWasMissing);
+
+} // namespace zora
+
+namespace zora {
+
+// The damage check of the login and of the options dialog's command.
+struct StoreCheckUi {
+    std::function<void(const std::string&)> Inform;
+    std::function<bool(const std::string&)> Ask; // yes or no
+};
+
+// With the index loaded and "Mail.dat" open: 1 when sound. When damaged:
+// the data files are copied into "BackupChk" (the user is told first), and
+// on the user's yes the store is repaired, every record that reads kept;
+// the user is told how many records were kept and dropped. -1 then.
+int CheckMailFile(const StoreCheckUi& ui);
+
+struct RewriteReport;
+// Message 7 with the counts of a repair.
+std::string RepairReportText(const RewriteReport& report);
 
 } // namespace zora

@@ -6,5 +6,6 @@ MailIndexList MailHeadList;
 bool MailHeadLoaded = false;
 std::atomic<bool> MailHeadSaved{true};
 BodyFile MailFileStream;
+bool DonationReminderDue = false;
 
 } // namespace zora

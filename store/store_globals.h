@@ -24,5 +24,7 @@ extern std::atomic<bool> MailHeadSaved;
 // "Mail.dat", open from the profile loading to the logout. Every read holds
 // MailFileLock, and every append while it claims its room.
 extern BodyFile MailFileStream;
+// Set by the run counter at start-up; the donation dialog reads it. Main thread.
+extern bool DonationReminderDue;
 
 } // namespace zora

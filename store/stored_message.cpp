@@ -84,4 +84,19 @@ std::string ReadStoredMessageRaw(const TMailFile& record) {
     return ReadFromMailStore(record);
 }
 
+std::string StoredMailAsEml(const TMailFile& record) {
+    const std::string stored = ReadStoredMessageRaw(record);
+    std::string eml;
+    eml.reserve(stored.size());
+    for (std::size_t at = 0; at < stored.size();) {
+        std::size_t end = stored.find('\n', at);
+        end = end == std::string::npos ? stored.size() : end + 1;
+        const std::string_view line(stored.data() + at, end - at);
+        if (line == ".\r\n" || line == ".\n" || line == ".") break; // the end line
+        eml.append(line.starts_with('.') ? line.substr(1) : line);
+        at = end;
+    }
+    return eml;
+}
+
 } // namespace zora

@@ -36,4 +36,9 @@ std::unique_ptr<TIdMessage> LoadStoredMessage(const TMailFile& record);
 // The full copy's text, as stored.
 std::string ReadStoredMessageRaw(const TMailFile& record);
 
+// The stored full copy as a message file: without the dot-stuffing and the
+// end line "." of the stored form, as the mail was sent. Throws StoreError
+// for a damaged record.
+std::string StoredMailAsEml(const TMailFile& record);
+
 } // namespace zora

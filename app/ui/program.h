@@ -48,6 +48,10 @@ private:
     void LoadSounds();
     // The list settings of the profile (those built so far), its proxy and the language list.
     void LoadListsAndTemplates();
+    void HandBackupHooksToStore();
+    // The question whether to start the collected addresses afresh.
+    void AskToResetAddressList();
+    void RunStoreChores();
     void ListenForLaterStarts();
     void RemoveHandOverFile();
     void StartupParameters();

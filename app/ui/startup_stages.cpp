@@ -13,10 +13,13 @@
 #include "calendar/reminders.h"
 #include "core/command_line.h"
 #include "core/core_globals.h"
+#include "core/day_count.h"
 #include "core/file_helpers.h"
 #include "core/language_texts.h"
 #include "core/list_settings.h"
 #include "core/loaded_files.h"
+#include "core/locks.h"
+#include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
 #include "core/ui/login_form.h"
@@ -36,8 +39,12 @@
 #include "mainwindow/window_files.h"
 #include "platform/http_get.h"
 #include "platform/single_instance.h"
+#include "store/data_backup.h"
 #include "store/folder_tree.h"
 #include "store/profile_loading.h"
+#include "store/store_chores.h"
+#include "store/store_damage.h"
+#include "store/store_rewrite.h"
 #include "transfer/account_checks.h"
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
@@ -113,6 +120,9 @@ void Program::StartupPart1() {
     ShowStartupStep("Load sounds");
     LoadSounds();
     ShowStartupStep("Run backup");
+    HandBackupHooksToStore();
+    if (std::string failure; !RunBackup(UserFolder, NowDayCount(), failure))
+        ShowMessage(QString::fromStdString(failure));
     Form1->ShowClock();
     Form1->Timer4->start();
     ShowStartupStep("Load menus");
@@ -144,6 +154,7 @@ void Program::StartupPart2() {
     ShowStartupStep("Load language");
     Form2->SelectLanguage(CurrentSettings()->LanguageName);
     ShowStartupStep("Load actions");
+    AskToResetAddressList();
     ShowStartupStep("Load windowsize");
     Form1->LoadWindowSizes();
     ShowStartupStep("Load templates");
@@ -158,10 +169,7 @@ void Program::StartupPart2() {
     } catch (const std::exception& e) {
         qCWarning(lcStartup) << "Adding the contacts to the collected addresses:" << e.what();
     }
-    ShowStartupStep("Move mails");
-    ShowStartupStep("Clear trash");
-    ShowStartupStep("Clear trash");
-    ShowStartupStep("Check folderdate");
+    RunStoreChores();
     ShowStartupStep("Load folders");
     RebuildFolderTree();
     ShowStartupStep("Open folder");
@@ -218,12 +226,87 @@ void Program::LoadDatabase() {
     loaders.ReceiptAddresses = LoadReceiptList;
     loaders.Contacts = OpenContactFile;
     loaders.Addresses = LoadAddressList;
+    loaders.CheckMailFile = [] {
+        StoreCheckUi ui;
+        ui.Inform = [](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+        ui.Ask = [](const std::string& text) {
+            return Modal().Question(Form1, QStringLiteral("Zora-Mail"), QString::fromStdString(text));
+        };
+        CheckMailFile(ui);
+    };
+    loaders.CountProgramStart = [] {
+        CountProgramStart([] {
+            if (!Modal().Question(Form1, QStringLiteral("Zora-Mail"),
+                                  QStringLiteral("It is recommended to optimize your database (this process "
+                                                 "could take several minutes)?")))
+                return;
+            ShowMessage(QString::fromStdString(RepairReportText(OptimizeMailDatabase())));
+        });
+    };
     loaders.Templates = [this] {
         LoadTemplateList();
         Form1->RebuildTemplateMenus();
     };
     LoadingWindows windows([this] { Terminate(); });
     zora::LoadDatabase(loaders, windows);
+}
+
+// The main window's part in a backup: no backup while mail moves, and the
+// automatic check paused meanwhile.
+void Program::HandBackupHooksToStore() {
+    BackupWindow.TransferRunning = [] { return RunningWorkerCount() > 0 || RunningSendCount() > 0; };
+    BackupWindow.PauseAutoCheck = [] {
+        const bool on = Form1->Timer3->isActive();
+        Form1->Timer3->stop();
+        return on;
+    };
+    BackupWindow.ResumeAutoCheck = [](bool wasOn) {
+        if (wasOn) Form1->Timer3->start();
+    };
+}
+
+void Program::AskToResetAddressList() {
+    if (!CurrentSettings()->AddressListReset) return;
+    std::size_t count = 0;
+    {
+        LockGuard lock(UnreadLock);
+        count = AddressList.Count();
+    }
+    if (count <= 10000) return;
+    if (Modal().Question(Form1, QString::fromStdString(QuestionCaption),
+                         QString::fromStdString(LanguageTexts[651]))) {
+        {
+            LockGuard lock(UnreadLock);
+            AddressList.Clear();
+        }
+        RebuildAddressList();
+    } else {
+        ChangeSettings([](Settings& s) { s.AddressListReset = false; });
+    }
+    SaveSettings(UserFolder);
+}
+
+// "Move mails", "Clear trash" twice and "Check folderdate": a failure is
+// told and the start goes on.
+void Program::RunStoreChores() {
+    const auto run = [](const char* step, const std::function<void()>& chore) {
+        ShowStartupStep(step);
+        try {
+            chore();
+        } catch (const std::exception& e) {
+            ShowMessage(QString::fromStdString(std::string(step) + ": " + e.what()));
+        }
+    };
+    const double today = NowDayCount();
+    run("Move mails", [today] { ApplyFolderAgeRules(today); });
+    run("Clear trash", [] {
+        if (CurrentSettings()->DeleteTrashOnExit) EmptyDeletedFolders();
+    });
+    run("Clear trash", [] {
+        if (CurrentSettings()->DeleteSpamOnExit) EmptyAccountFoldersB();
+        if (CurrentSettings()->DeleteOutOnExit) EmptyAccountFoldersA();
+    });
+    run("Check folderdate", [today] { ExpireFolderMails(today); });
 }
 
 void Program::LoadListsAndTemplates() {

@@ -24,11 +24,12 @@
 #include "mainwindow/ui/statistics_window.h"
 #include "platform/ui/mail_browser.h"
 #include "platform/ui/url_text_view.h"
-#include "store/eml_import.h"
 #include "store/folder_tree.h"
 #include "store/stored_message.h"
+#include "store/ui/attachment_save_box.h"
 #include "store/ui/folder_list.h"
 #include "transfer/account_list.h"
+#include "transfer/eml_import.h"
 
 #include <fstream>
 #include <iterator>
@@ -159,10 +160,11 @@ void TForm1::Importeml1Click() {
     if (!folder) return;
     int imported = 0;
     std::string failures;
+    AttachmentSaveBox attachments(this);
     for (const QString& file : files) {
         if (!QFile::exists(file)) continue;
         try {
-            ImportEmlFile(file.toStdString(), *folder);
+            ImportEmlFile(file.toStdString(), *folder, attachments);
             ++imported;
         } catch (const std::exception& e) {
             qCWarning(lcMailFiles) << "Cannot import" << file << e.what();

@@ -191,6 +191,8 @@ void TForm1::BuildMenus() {
     BuildPreviewMenus();
     PIM1 = Named(menuBar()->addMenu(QStringLiteral("&PIM")), "PIM1");
     BuildContactCommands();
+    BuildFolderCommands();
+    BuildSearchCommands();
     NewsFeeds1 = Named(PIM1->addAction(QStringLiteral("News Feeds")), "NewsFeeds1");
     connect(NewsFeeds1, &QAction::triggered, this, &TForm1::News1Click);
     BuildDesignMenu();

@@ -52,6 +52,7 @@ class MailBrowser;
 class TMInfo;
 class UrlTextView;
 struct FolderNode;
+class TForm10;
 
 enum class AnswerMode;
 class CheckRunControls;
@@ -170,8 +171,18 @@ public:
     QAction* ImportContacts2; // "Import Contacts-ldi"
     QAction* Importcsv1;      // "Import Contacts-csv"
     QMenu* PopupMenu2;        // the message list's menu
-    QAction* Addtocontacts1;  // the sender into a new contact
-    QMenu* PIM1;              // contacts, groups, calendar, news feeds
+    QAction* Search1;         // the search window
+    QMenu* PopupMenu1;        // the folder tree's menu
+    QAction* NewFolder1;
+    QAction* Properties1;
+    QAction* Rename1;
+    QAction* DeleteFolder1;
+    QAction* Deleteallemals1;
+    QAction* Deleteallattachmentsinthisfolder1;
+    QAction* MarkalleMailsasread2;
+    QAction* Usefilter1;
+    QAction* Addtocontacts1; // the sender into a new contact
+    QMenu* PIM1;             // contacts, groups, calendar, news feeds
     QAction* Contacts2;
     QAction* Groups2;
     QMenu* View1;
@@ -383,6 +394,15 @@ public:
     // The selected mails of the list dropped on a folder's node.
     void TreeView1DragDrop(FolderNode* node);
     void TreeView1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The folder tree's menu (folder_commands.cpp).
+    void NewFolder1Click();
+    void Properties1Click();
+    void DeleteFolder1Click();
+    void Rename1Click();
+    void Deleteallemals1Click();
+    void Deleteallattachmentsinthisfolder1Click();
+    void MarkalleMailsasread2Click();
+    void Usefilter1Click();
     void ShowContacts1Click();
     // The contact list shown or hidden as the setting ShowContacts says.
     void ShowContactList();
@@ -480,6 +500,16 @@ private:
     void BuildContactCommands();
     // File > Print, Export and Import of mails, View > source, the Help menu.
     void BuildFileAndHelpCommands();
+    void BuildFolderCommands();
+    void BuildSearchCommands();
+    void HookSearchWindow(TForm10& window);
+    // The one folder node selected, or nullptr.
+    const FolderNode* SelectedFolderNode() const;
+    // Message 34 while a check or send runs.
+    bool RefuseWhileMailMoves();
+    // After a folder was renamed, moved or deleted: the lists derived from
+    // the accounts and the tree.
+    void AfterFolderChange();
     void Addtocontacts1Click();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
