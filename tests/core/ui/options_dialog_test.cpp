@@ -7,6 +7,7 @@
 #include "core/settings_store.h"
 #include "core/setup_ini.h"
 #include "core/string_list.h"
+#include "core/ui/answered_modal_windows.h"
 #include "core/ui/options_dialog.h"
 #include "core/ui/radio_group.h"
 #include "tests/support/paths.h"
@@ -235,8 +236,66 @@ public:
     void RepaintMessageList() override {}
     std::vector<std::string> ProxyValues() override { return std::vector<std::string>(12); }
     void SetProxyValues(const std::vector<std::string>&) override {}
+    bool RunDesktopAction(DesktopAction action) override {
+        desktop.push_back(action);
+        return action != DesktopAction::RegisterVcard; // one that fails
+    }
+    bool AutostartEnabled() override { return autostart; }
+    bool SetAutostart(bool on) override {
+        autostart = on;
+        return true;
+    }
+    void SetStorePassword(bool checked, const std::string& password) override {
+        passwords.emplace_back(checked, password);
+    }
     int menusRebuilt = 0;
+    std::vector<DesktopAction> desktop;
+    bool autostart = true;
+    std::vector<std::pair<bool, std::string>> passwords;
 };
+
+TEST_F(OptionsDialogTest, TheDesktopButtonsAndTheStorePasswordReachTheProgram) {
+    TwoUsers actions;
+    SetOptionsActions(&actions);
+    auto answered = std::make_unique<AnsweredModalWindows>();
+    AnsweredModalWindows& answers = *answered;
+    std::unique_ptr<ModalWindows> previous = SetModalWindows(std::move(answered));
+    form_->ShowProfileState();
+    EXPECT_TRUE(Control<QCheckBox>("CheckBox40")->isChecked()); // as the desktop has it
+    Control<QCheckBox>("CheckBox40")->click();
+    EXPECT_FALSE(actions.autostart);
+    for (const char* name : {"Button2", "Button7", "Button8", "Button15", "TntButton2"})
+        Control<QPushButton>(name)->click();
+    EXPECT_EQ(actions.desktop,
+              (std::vector<DesktopAction>{DesktopAction::MailtoHandler, DesktopAction::DesktopShortcut,
+                                          DesktopAction::MenuShortcut, DesktopAction::RegisterEml,
+                                          DesktopAction::RegisterVcard}));
+    EXPECT_EQ(answers.Requests().size(), 1u); // the failed one is told
+    EXPECT_FALSE(Control<QPushButton>("TntButton3")->isEnabled());
+
+    // The fields while the box is checked, the button while both agree.
+    auto* box = Control<QCheckBox>("CheckBox11");
+    auto* first = Control<QLineEdit>("Edit22");
+    auto* second = Control<QLineEdit>("TntEdit3");
+    auto* set = Control<QPushButton>("Button12");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(first->isEnabled());
+    box->click();
+    EXPECT_TRUE(first->isEnabled() && second->isEnabled());
+    first->setText(QString::fromUtf8("s\xC3\xA9same"));
+    EXPECT_FALSE(set->isEnabled());
+    second->setText(first->text());
+    ASSERT_TRUE(set->isEnabled());
+    set->click();
+    box->click();
+    first->clear();
+    second->clear();
+    set->click();
+    EXPECT_EQ(actions.passwords,
+              (std::vector<std::pair<bool, std::string>>{{true, "s\xC3\xA9same"}, {false, ""}}));
+    SetModalWindows(std::move(previous));
+    SetOptionsActions(nullptr);
+}
 
 TEST_F(OptionsDialogTest, ListsTemplatesAndTheDefaultUserActAtOnce) {
     TwoUsers actions;
