@@ -5,6 +5,7 @@
 #include "compose/ui/open_windows.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
+#include "core/list_settings.h"
 #include "core/settings_store.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/options_dialog.h"
@@ -19,12 +20,12 @@ namespace {
 
 // The sender's bare address onto or off the black list, and "SpamList.dat" saved.
 void ChangeBlackList(const std::string& from, bool add) {
-    const std::string address = ExtractAddress(from);
+    const std::string address = TypedEntry(ListSetting::BlackList, ExtractAddress(from));
     if (address.empty()) return;
-    const long at = static_cast<long>(BlackList.IndexOf(address));
-    if (add && at < 0) BlackList.Add(address);
-    if (!add && at >= 0) BlackList.Delete(static_cast<std::size_t>(at));
-    BlackList.SaveToFile(UserFolder + "SpamList.dat");
+    const StringList& list = *BlackList.Snapshot();
+    const StringList changed =
+        add ? WithEntry(ListSetting::BlackList, list, address) : WithoutEntries(list, {address});
+    SaveListSetting(ListSetting::BlackList, changed);
     if (Form2 != nullptr) Form2->ShowListSettings();
 }
 
