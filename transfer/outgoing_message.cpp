@@ -152,6 +152,8 @@ std::string BuildOutgoingMessage(OutgoingMail& mail, const TMailAccount& account
         m.SetAttachmentTempDirectory(UserFolder + "temp");
         m.SetEncoding(TIdMessageEncoding::meMIME);
         m.References = ReferencedMessageId(mail.References);
+        // Mail programs thread a reply by In-Reply-To as much as by References.
+        if (!m.References.empty()) m.SetInReplyTo(m.References);
         m.Priority = XPriorityToPriority(mail.Priority);
 
         error = MessageTexts[kReceiversText];

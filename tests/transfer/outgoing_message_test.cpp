@@ -267,7 +267,8 @@ TEST_F(OutgoingMessageTest, TheRecordAndTheHeaderFields) {
     const std::string raw = MessageFileText(*message);
     for (const std::string& line :
          {"Message-ID: " + messageId, std::string("References: <orig@example.net>"),
-          std::string("X-Priority: 1"), std::string("Disposition-Notification-To: ann@example.org"),
+          std::string("In-Reply-To: <orig@example.net>"), std::string("X-Priority: 1"),
+          std::string("Disposition-Notification-To: ann@example.org"),
           std::string("Reply-To: replies@example.org"), std::string("Cc: cc1@example.org, cc2@example.org"),
           std::string("To: bob@example.org, \"Carl C\" <carl@example.org>")})
         EXPECT_NE(raw.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << raw;
@@ -279,6 +280,10 @@ TEST_F(OutgoingMessageTest, TheRecordAndTheHeaderFields) {
     OutgoingMail again = Mail("again", "Hi");
     ASSERT_EQ(BuildOutgoingMessage(again, account_, second, other), "");
     EXPECT_NE(TextAfterDash(other.Id), messageId);
+    // A new mail answers nothing.
+    const std::string fresh = MessageFileText(*second);
+    EXPECT_EQ(fresh.find("In-Reply-To:"), std::string::npos) << fresh;
+    EXPECT_EQ(fresh.find("References:"), std::string::npos) << fresh;
 }
 
 TEST_F(OutgoingMessageTest, AMissingFileFailsTheBuildNamingIt) {
