@@ -115,9 +115,13 @@ std::string StyledBody(const Settings& s) {
     return std::string("<BODY style=") + kDq + "FONT-FAMILY: " + s.EditorDefaultFontName + kDq + ">";
 }
 
+// Without a default font the size stands alone: an empty face would reach
+// the mails sent.
 std::string FontStart(const Settings& s) {
-    return std::string("<FONT face=") + kDq + s.EditorDefaultFontName + kDq + " size=" + s.ComposeTextSize +
-           ">";
+    const std::string face = s.EditorDefaultFontName.empty()
+                                 ? std::string()
+                                 : std::string(" face=") + kDq + s.EditorDefaultFontName + kDq;
+    return "<FONT" + face + " size=" + s.ComposeTextSize + ">";
 }
 
 // The text lines as "<BR>" (blank) or the line + "<BR>", each line given to

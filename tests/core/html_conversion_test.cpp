@@ -62,10 +62,12 @@ TEST_F(HtmlBuilderTest, WithoutFontOrSizeTheHeadsAreBare) {
     EXPECT_EQ(TextToHtmlFragment("", false), "");
     EXPECT_EQ(TextToHtmlPage("x", false, false),
               "<HTML>\r\n<BODY>\r\n<P>\r\nx<BR>\r\n</P></BODY></HTML>\r\n");
-    // The font start is written with an empty name once a size is set.
+    // A size without a font name starts a font of that size and no face.
     UseFont("", "2");
     EXPECT_EQ(TextToHtmlFragment("x", false), "x<BR>\r\n");
-    EXPECT_EQ(TextToHtmlBody("", false), "<body><P><FONT face=\"\" size=2>\r\n</P></body>\r\n");
+    EXPECT_EQ(TextToHtmlBody("", false), "<body><P><FONT size=2>\r\n</P></body>\r\n");
+    EXPECT_EQ(TextToHtmlPage("x", false, false),
+              "<HTML>\r\n<BODY>\r\n<P><FONT size=2>\r\nx<BR>\r\n</P></BODY></HTML>\r\n");
 }
 
 TEST_F(HtmlBuilderTest, HtmlPassesThroughAndOnlyTheWideBuildersRepairUtf8) {
