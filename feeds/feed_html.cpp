@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/html_conversion.h"
+#include "platform/web_request.h"
 
 #include <array>
 #include <libxml/HTMLparser.h>
@@ -76,15 +77,23 @@ bool AddressAllowed(std::string_view attribute, std::string_view value) {
            value.find(':') == std::string_view::npos; // "cite" and the like: plain words only
 }
 
-void CleanAttributes(xmlNode* element) {
+void CleanAttributes(xmlNode* element, const std::string& baseUrl) {
     for (xmlAttr* a = element->properties; a != nullptr;) {
         xmlAttr* next = a->next;
         const std::string name = AsciiLowerCase(reinterpret_cast<const char*>(a->name));
         bool keep = OneOf(name, kAttributes);
         if (keep && (name == "href" || name == "src" || name == "cite")) {
             xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-            keep = value != nullptr && AddressAllowed(name, reinterpret_cast<const char*>(value));
+            std::string address = value != nullptr ? reinterpret_cast<const char*>(value) : "";
             xmlFree(value);
+            if (name != "cite" && !address.empty()) {
+                const std::string absolute = AbsoluteFeedAddress(address, baseUrl);
+                if (absolute != address) {
+                    address = absolute;
+                    xmlSetProp(element, a->name, reinterpret_cast<const xmlChar*>(address.c_str()));
+                }
+            }
+            keep = !address.empty() && AddressAllowed(name, address);
         }
         if (!keep) xmlRemoveProp(a);
         a = next;
@@ -92,7 +101,7 @@ void CleanAttributes(xmlNode* element) {
 }
 
 // Cleans the children of the node in place.
-void CleanChildren(xmlNode* parent, int depth) {
+void CleanChildren(xmlNode* parent, int depth, const std::string& baseUrl) {
     for (xmlNode* c = parent->children; c != nullptr;) {
         xmlNode* next = c->next;
         if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
@@ -110,11 +119,11 @@ void CleanChildren(xmlNode* parent, int depth) {
             xmlUnlinkNode(c);
             xmlFreeNode(c);
         } else if (OneOf(name, kElements)) {
-            CleanAttributes(c);
-            CleanChildren(c, depth + 1);
+            CleanAttributes(c, baseUrl);
+            CleanChildren(c, depth + 1, baseUrl);
         } else {
             // Its content takes its place and is cleaned in turn.
-            CleanChildren(c, depth + 1);
+            CleanChildren(c, depth + 1, baseUrl);
             for (xmlNode* child = c->children; child != nullptr;) {
                 xmlNode* following = child->next;
                 xmlUnlinkNode(child);
@@ -140,7 +149,14 @@ void Silent(void*, const char*, ...) {}
 
 } // namespace
 
-std::string CleanFeedHtml(std::string_view html) {
+std::string AbsoluteFeedAddress(const std::string& address, const std::string& baseUrl) {
+    if (baseUrl.empty() || address.empty() || !SchemeOf(address).empty()) return address;
+    // A user name or password in the feed's address stays out of its links.
+    const std::string absolute = ResolveWebUrl(WebUrlForDisplay(baseUrl), address);
+    return absolute.empty() ? address : absolute;
+}
+
+std::string CleanFeedHtml(std::string_view html, const std::string& baseUrl) {
     if (html.empty()) return {};
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
@@ -153,7 +169,7 @@ std::string CleanFeedHtml(std::string_view html) {
     if (!doc) return EscapeHtml(html);
     xmlNode* body = FindBody(xmlDocGetRootElement(doc.get()));
     if (body == nullptr) return {};
-    CleanChildren(body, 0);
+    CleanChildren(body, 0, baseUrl);
     const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
     const std::unique_ptr<xmlOutputBuffer, decltype(&xmlOutputBufferClose)> out(
         xmlOutputBufferCreateBuffer(buffer.get(), nullptr), xmlOutputBufferClose);

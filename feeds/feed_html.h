@@ -12,7 +12,13 @@
 namespace zora {
 
 // The HTML fragment (UTF-8) rebuilt from what is allowed, every element
-// closed, so that nothing of it reaches past its own cell of the page.
-std::string CleanFeedHtml(std::string_view html);
+// closed, so that nothing of it reaches past its own cell of the page. Links
+// and pictures relative to baseUrl (the feed's address) are made absolute
+// first.
+std::string CleanFeedHtml(std::string_view html, const std::string& baseUrl = {});
+
+// The address, when relative, resolved against baseUrl; else as it is (also
+// when it cannot be resolved or there is no base).
+std::string AbsoluteFeedAddress(const std::string& address, const std::string& baseUrl);
 
 } // namespace zora

@@ -12,6 +12,7 @@
 
 namespace zora {
 
-std::string BuildFeedPage(const std::vector<FeedItem>& items, int fontSize);
+// Relative links are resolved against baseUrl, the feed's address.
+std::string BuildFeedPage(const std::vector<FeedItem>& items, int fontSize, const std::string& baseUrl = {});
 
 } // namespace zora

@@ -100,7 +100,7 @@ void TNFForm::ShowRead(const FeedRead& read, const std::string& url) {
     ProgressBar1->hide();
     const bool ok = read.Read();
     const std::vector<FeedItem> none;
-    const std::string page = BuildFeedPage(ok ? read.Document.Items : none, FeedFontSize);
+    const std::string page = BuildFeedPage(ok ? read.Document.Items : none, FeedFontSize, url);
     const std::string oldXml = std::exchange(shownXml_, read.File);
     ShowHtmlInBrowser(page);
     RemoveFile(oldXml);

@@ -83,5 +83,34 @@ TEST(FeedHtml, DescriptionsKeepTheirLayoutButNothingThatActs) {
     EXPECT_EQ(CleanFeedHtml("caf\xC3\xA9 \xE4\xB8\xAD"), "caf\xC3\xA9 \xE4\xB8\xAD"); // UTF-8 as it is
 }
 
+TEST(FeedPage, RelativeLinksAndPicturesPointIntoTheFeedsSite) {
+    const std::string base = "http://user:secret@news.example:8080/feeds/all.xml";
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"<a href=\"/news/first.html\">a</a>", "<a href=\"http://news.example:8080/news/first.html\">a</a>"},
+        {"<a href=\"second.html\">b</a>", "<a href=\"http://news.example:8080/feeds/second.html\">b</a>"},
+        {"<a href=\"../up.html?q=1\">c</a>", "<a href=\"http://news.example:8080/up.html?q=1\">c</a>"},
+        {"<img src=\"pics/a.png\">", "<img src=\"http://news.example:8080/feeds/pics/a.png\">"},
+        {"<a href=\"//cdn.example/x\">d</a>", "<a href=\"http://cdn.example/x\">d</a>"},
+        // Absolute ones stay as they are, and what is refused stays refused.
+        {"<a href=\"https://other.example/y\">e</a>", "<a href=\"https://other.example/y\">e</a>"},
+        {"<a href=\"javascript:alert(1)\">j</a>", "<a>j</a>"},
+        {"<blockquote cite=\"plain\">q</blockquote>", "<blockquote cite=\"plain\">q</blockquote>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanFeedHtml(c.in, base), c.out) << c.in;
+    // Without the feed's address a relative link cannot be followed.
+    EXPECT_EQ(CleanFeedHtml("<a href=\"/x\">x</a>"), "<a>x</a>");
+
+    const std::string page = BuildFeedPage({{"T", "", "", "/news/first.html"}}, 3, base);
+    EXPECT_NE(page.find("<a href=\"http://news.example:8080/news/first.html\">"), std::string::npos) << page;
+    EXPECT_EQ(page.find("secret"), std::string::npos);
+    EXPECT_NE(
+        BuildFeedPage({{"T", "", "", "http://x.example/1"}}, 3, base).find("href=\"http://x.example/1\""),
+        std::string::npos);
+}
+
 } // namespace
 } // namespace zora
