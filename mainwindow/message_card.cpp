@@ -121,10 +121,26 @@ std::uint32_t ToRgb(const Hls& c) {
 }
 } // namespace
 
+namespace {
+Hls HlsOf(std::uint32_t rgb) {
+    return ToHls(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                 static_cast<int>(rgb & 0xFF));
+}
+} // namespace
+
 std::uint32_t AdjustLuma(std::uint32_t rgb, int amount) {
-    Hls c = ToHls(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>(rgb & 0xFF));
+    Hls c = HlsOf(rgb);
     c.L = std::clamp(c.L + amount, 0, kHlsMax);
+    return ToRgb(c);
+}
+
+std::uint32_t CardSecondLineColor(std::uint32_t font, std::uint32_t back) {
+    Hls c = HlsOf(font);
+    const int backL = HlsOf(back).L;
+    int lightened = std::min(c.L + CardSecondLineLuma, kHlsMax);
+    // A grey or coloured font on a light card would fade into it.
+    if (backL > c.L) lightened = std::max(c.L, std::min(lightened, backL - CardSecondLineContrast));
+    c.L = lightened;
     return ToRgb(c);
 }
 

@@ -59,5 +59,12 @@ constexpr int CardReadImage = 7;
 std::uint32_t AdjustLuma(std::uint32_t rgb, int amount);
 // What the second line of a card takes from the first line's colour.
 constexpr int CardSecondLineLuma = 100;
+// How close to the card's background (in luminance, 0 to 240) the second
+// line may come.
+constexpr int CardSecondLineContrast = 80;
+// The second line's colour (0x00RRGGBB): the font's lightened by
+// CardSecondLineLuma, but on a lighter background never closer to it than
+// CardSecondLineContrast, nor darker than the font itself.
+std::uint32_t CardSecondLineColor(std::uint32_t font, std::uint32_t back);
 
 } // namespace zora

@@ -79,7 +79,8 @@ void MessageCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->fillRect(ToQt(g.Date), colors.Back);
     MessageListDrawText(*painter, date, ToQt(g.Date));
 
-    painter->setPen(QColor::fromRgb(AdjustLuma(colors.Font.rgb() & 0xFFFFFFu, CardSecondLineLuma)));
+    painter->setPen(
+        QColor::fromRgb(CardSecondLineColor(colors.Font.rgb() & 0xFFFFFFu, colors.Back.rgb() & 0xFFFFFFu)));
     MessageListDrawText(*painter, Text(texts.Size), ToQt(g.Size));
     MessageListDrawText(*painter, Text(FittedCardText(texts.Subject, g.TextWidth(), measure)),
                         ToQt(g.Subject));

@@ -111,6 +111,23 @@ TEST(MessageCard, TheSecondLineIsLighterByAHundredOnTheHlsScale) {
         EXPECT_EQ(AdjustLuma(c.rgb, CardSecondLineLuma), c.lighter) << std::hex << c.rgb;
 }
 
+TEST(MessageCard, TheSecondLineStaysReadableOnItsCard) {
+    const struct {
+        const char* what;
+        std::uint32_t font, back, second;
+    } cases[] = {
+        {"black on white: lighter by the full hundred", 0x000000, 0xFFFFFF, 0x6A6A6A},
+        {"navy on white: as far as it may", 0x000080, 0xFFFFFF, 0x5555FF},
+        {"mid-grey on white: held 80 below the card", 0x808080, 0xFFFFFF, 0xAAAAAA},
+        {"red on white: held too", 0xFF0000, 0xFFFFFF, AdjustLuma(0xFF0000, 40)},
+        {"white on a dark selection: as it is", 0xFFFFFF, 0x000080, 0xFFFFFF},
+        {"grey on black: lighter by the full hundred", 0x808080, 0x000000, 0xE9E9E9},
+        {"grey on a lighter grey: never darker than the font", 0x808080, 0xA0A0A0, 0x808080},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CardSecondLineColor(c.font, c.back), c.second) << c.what << " " << std::hex << c.second;
+}
+
 TEST(MessageCard, ReadRowsShowImageSevenAtTheTopLeft) {
     MessageRow r;
     for (const auto& [image, shown] :
