@@ -1,5 +1,6 @@
 #include "store/stored_message.h"
 
+#include "core/ascii.h"
 #include "core/core_globals.h"
 #include "core/file_names.h"
 #include "maillib/message.h"
@@ -33,6 +34,11 @@ public:
             else
                 ++i;
         }
+        // A multipart mail's preamble ("This is a multi-part message in MIME
+        // format.") is no text of the mail: kept beside a single remaining
+        // part, it would make the copy a multipart body under a text/plain
+        // header, which every view shows as raw MIME.
+        if (AsciiStartsWithIgnoreCase(message_.ContentType, "multipart/")) message_.Body.Clear();
         message_.ClearHeader();
         std::ostringstream text;
         message_.SaveToStream(text);

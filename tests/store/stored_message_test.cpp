@@ -185,6 +185,27 @@ TEST_F(StoredMessageTest, TheDisplayCopyLeavesOutWhatAViewCannotShow) {
     }
 }
 
+// Most mail programs write a preamble before the first part: with the
+// attachment gone, the copy is the one text part alone, as without it.
+TEST_F(StoredMessageTest, TheDisplayCopyOfAMailWithAPreambleIsItsTextPart) {
+    std::string withPreamble = PdfMail;
+    withPreamble.insert(withPreamble.find("--b1\r\n"), "This is a multi-part message in MIME format.\r\n");
+    for (const std::string* text : {&PdfMail, &withPreamble}) {
+        SCOPED_TRACE(text == &PdfMail ? "without a preamble" : "with a preamble");
+        TMailFile record;
+        StoreMessageRecord(record, *Parsed(*text));
+        const std::string copy = ReadDisplayCopy(record);
+        EXPECT_EQ(copy.find("boundary"), std::string::npos) << copy;
+        EXPECT_EQ(copy.find("multi-part message"), std::string::npos) << copy;
+        auto shown = Parsed(copy);
+        EXPECT_EQ(shown->ContentType, "text/plain") << copy;
+        EXPECT_EQ(shown->Body.Text(), "See the report.\r\n") << copy;
+        // The full copy keeps the preamble as it came.
+        EXPECT_EQ(ReadFromMailStore(record).find("multi-part message") != std::string::npos,
+                  text != &PdfMail);
+    }
+}
+
 // Removing the PDF moves the container up: its parts must still stand in it.
 TEST_F(StoredMessageTest, TheDisplayCopyKeepsTheStructureBehindARemovedPart) {
     auto message = Parsed(NestedMail);
