@@ -374,6 +374,9 @@ public:
     // Empties the preview: the text view cleared and shown, the browser
     // hidden, the attachment strip and box hidden.
     void EmptyPreview();
+    // Empties the preview when the mail it shows is no longer in the list
+    // (sent away from the outbox, moved by a worker).
+    void ForgetPreviewOfGoneMail();
     void TntToolButton3Click();
     void Online1Click();
     void Viewasplaintext1Click();

@@ -166,6 +166,12 @@ void TForm1::EmptyPreview() {
     TntPopupMenu1->clear();
 }
 
+void TForm1::ForgetPreviewOfGoneMail() {
+    if (CurrentMail.Id.empty() || MessageList->RowOfId(CurrentMail.Id) >= 0) return;
+    EmptyPreview();
+    CurrentMail = TMailFile();
+}
+
 void TForm1::ShowRowInPreview(int row, bool alsoInViewer, int viewerIndex) {
     if (row < 0 || row >= MessageList->rowCount()) return;
     const MessageRow& r = MessageList->Row(row);

@@ -38,6 +38,7 @@ void TForm1::ToolButton8Click() {
     window.RunEnded = [this](int, int failed, const std::string& summary) {
         ToolButton8->setEnabled(true);
         FillMessageList(CurrentSettings()->CurrentFolder, "", false);
+        ForgetPreviewOfGoneMail();
         try {
             zora::RebuildFolderTree();
         } catch (const std::exception& e) {
