@@ -145,7 +145,11 @@ void FileSentCopies(SendMThread& run) {
 
 void SendFinished(SendMThread& run) {
     FileSentCopies(run);
-    if (!run.Succeeded && !run.ErrorText.empty()) LogSendLine(run.ErrorText);
+    // Said either way: the status line would still show an earlier failure.
+    if (run.Succeeded)
+        LogSendLine("The mail \"" + run.Mail.Subject + "\" was sent to " + run.Mail.ToAddress + ".");
+    else if (!run.ErrorText.empty())
+        LogSendLine(run.ErrorText);
 }
 
 } // namespace zora

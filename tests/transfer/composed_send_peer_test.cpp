@@ -123,7 +123,10 @@ TEST_F(ComposedSendTest, EveryRecipientGetsOneCopyAndNoneShowsTheBcc) {
     }
     EXPECT_FALSE(IsTrustedSender(c));
     EXPECT_FALSE(IsTrustedSender(d));
-    EXPECT_TRUE(log_.empty());
+    // The log (and the status line it feeds) says so.
+    RunMainThreadTasks();
+    EXPECT_EQ(log_, std::vector<std::string>{"The mail \"" + run->Mail.Subject + "\" was sent to " +
+                                             run->Mail.ToAddress + "."});
 }
 
 TEST_F(ComposedSendTest, ARefusedRecipientIsReportedTheOthersReachedAndFiled) {
