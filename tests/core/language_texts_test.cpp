@@ -62,8 +62,11 @@ TEST(LanguageTexts, ShippedEnglishCoversEveryEntryTheProgramReads) {
     EXPECT_EQ(LanguageTexts[0], "Copy");
     EXPECT_EQ(LanguageTexts[340], "Send eMails from \"To Send\"");  // quotes inside stay
     EXPECT_EQ(LanguageTexts[216], "All eMails newer then 3 days "); // and so do blanks
-    EXPECT_EQ(LanguageTexts[504], "&Schlie\xC3\x9F"
-                                  "en");      // UTF-8 with its mark
+    // The English file says everything in English, also where the German
+    // original left its own words.
+    EXPECT_EQ(LanguageTexts[504], "&Close");
+    EXPECT_EQ(LanguageTexts[394], "Delete");
+    EXPECT_EQ(LanguageTexts[392], "New word");
     EXPECT_FALSE(LanguageTexts[761].empty()); // the question boxes' title
     // Every entry has its text, also those nothing reads, so a translator sees each one.
     for (std::size_t entry = 0; entry <= 808; ++entry)
