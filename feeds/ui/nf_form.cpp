@@ -246,6 +246,12 @@ void TNFForm::LoadForProfile() {
     StopReads();
     RemoveShownFiles();
     CurrentFeedUrl.clear();
+    {
+        // The items point into the tree about to be freed, and the last
+        // profile's selection means nothing to this one.
+        const QSignalBlocker quiet(TreeView1);
+        TreeView1->clear();
+    }
     FeedTree.Clear();
     LoadFeedTree();
     try {

@@ -65,6 +65,14 @@ std::string HostileFeed(const std::string& base) {
            "</p>]]></description></item></channel></rss>";
 }
 
+// Its item's link and the links and pictures of its text are relative.
+std::string RelativeFeed() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>Relative</title>"
+           "<item><title>First</title><link>/news/first.html</link><description><![CDATA[<p>See "
+           "<a id=\"second\" href=\"second.html\">the second</a> <img src=\"pics/dot.png\"></p>]]>"
+           "</description></item></channel></rss>";
+}
+
 class NewsWindowTest : public ::testing::Test {
 protected:
     NewsWindowTest()
@@ -74,6 +82,7 @@ protected:
               {"/planet.xml", {"application/rss+xml", Fixture("feeds/planet.xml")}},
               {"/hostile.xml", {"application/rss+xml", HostileFeed(hostile_.BaseUrl())}},
               {"/rdf.xml", {"application/rdf+xml", Fixture("feeds/rdf.xml")}},
+              {"/site/relative.xml", {"application/rss+xml", RelativeFeed()}},
               {"/big.xml", {"application/rss+xml", test::BigFeed(3000, 1000)}},
               {"/moved", {"text/html", "", 301, "Location: /planet.xml\r\n"}},
               {"/silent.xml", {"application/rss+xml", "", 0}}}) {
@@ -352,6 +361,39 @@ TEST_F(NewsWindowTest, MenuFoldersAndSettings) {
     EXPECT_TRUE(again.Timer1->isActive());
     EXPECT_EQ(again.Timer1->interval(), 600000);
     EXPECT_EQ(FeedFontSize, 6);
+}
+
+TEST_F(NewsWindowTest, RelativeLinksPointIntoTheFeedsSite) {
+    Add(Url("site/relative.xml"));
+    Show(QString::fromStdString(Url("site/relative.xml")));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('second').getAttribute('href')")).toString(),
+              QString::fromStdString(Url("site/second.html")));
+    EXPECT_EQ(Eval(QStringLiteral("document.images[0].getAttribute('src')")).toString(),
+              QString::fromStdString(Url("site/pics/dot.png")));
+    const QString itemLink = QString::fromStdString(Url("news/first.html"));
+    EXPECT_EQ(
+        Eval(QStringLiteral("document.querySelectorAll('a[href=\"%1\"]').length").arg(itemLink)).toInt(), 1);
+}
+
+// Logging into another profile while a feed of the first is selected.
+TEST_F(NewsWindowTest, AnotherProfileGetsItsOwnTreeAndNothingOfTheFirst) {
+    Add(Url("planet.xml"));
+    Show(QString::fromStdString(Url("planet.xml")));
+    ASSERT_NE(Item(QStringLiteral("Planet Zora – Nachrichten")), nullptr);
+
+    test::TempDir other;
+    UserFolder = other.path() + "/";
+    form_->LoadForProfile();
+    ASSERT_EQ(form_->TreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(form_->TreeView1->topLevelItem(0)->text(0), QStringLiteral("\\"));
+    EXPECT_EQ(form_->TreeView1->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(FeedList.Count(), 0u);
+    EXPECT_EQ(form_->Panel4->text(), QString());
+
+    // And back: the first profile's feed is there again.
+    UserFolder = profile_.path() + "/";
+    form_->LoadForProfile();
+    EXPECT_NE(Item(QStringLiteral("Planet Zora – Nachrichten")), nullptr);
 }
 
 TEST_F(NewsWindowTest, AThreeMegabyteFeedIsShownWhole) {
