@@ -190,7 +190,7 @@ TEST_F(StoredMessageTest, TheDisplayCopyLeavesOutWhatAViewCannotShow) {
 TEST_F(StoredMessageTest, TheDisplayCopyOfAMailWithAPreambleIsItsTextPart) {
     std::string withPreamble = PdfMail;
     withPreamble.insert(withPreamble.find("--b1\r\n"), "This is a multi-part message in MIME format.\r\n");
-    for (const std::string* text : {&PdfMail, &withPreamble}) {
+    for (const std::string* text : std::initializer_list<const std::string*>{&PdfMail, &withPreamble}) {
         SCOPED_TRACE(text == &PdfMail ? "without a preamble" : "with a preamble");
         TMailFile record;
         StoreMessageRecord(record, *Parsed(*text));
