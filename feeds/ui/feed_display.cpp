@@ -109,7 +109,9 @@ void TNFForm::ShowRead(const FeedRead& read, const std::string& url) {
     else if (!read.Error.empty())
         ShowStatus(QStringLiteral("The feed could not be read: ") + QString::fromStdString(read.Error));
     else
-        ShowStatus(QStringLiteral("%1 items").arg(read.Document.Items.size()));
+        ShowStatus(read.Document.Items.size() == 1
+                       ? QStringLiteral("1 item")
+                       : QStringLiteral("%1 items").arg(read.Document.Items.size()));
     // The feed takes its channel title as its name; a failed read keeps it.
     if (ok) {
         try {

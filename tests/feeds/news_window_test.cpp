@@ -366,6 +366,7 @@ TEST_F(NewsWindowTest, MenuFoldersAndSettings) {
 TEST_F(NewsWindowTest, RelativeLinksPointIntoTheFeedsSite) {
     Add(Url("site/relative.xml"));
     Show(QString::fromStdString(Url("site/relative.xml")));
+    EXPECT_EQ(Status(), QStringLiteral("1 item"));
     EXPECT_EQ(Eval(QStringLiteral("document.getElementById('second').getAttribute('href')")).toString(),
               QString::fromStdString(Url("site/second.html")));
     EXPECT_EQ(Eval(QStringLiteral("document.images[0].getAttribute('src')")).toString(),
