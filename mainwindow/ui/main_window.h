@@ -377,6 +377,8 @@ public:
     // Empties the preview when the mail it shows is no longer in the list
     // (sent away from the outbox, moved by a worker).
     void ForgetPreviewOfGoneMail();
+    // Whether the preview's page file could ask for remote content at all.
+    bool PageMayLoadRemoteContent() const;
     void TntToolButton3Click();
     void Online1Click();
     void Viewasplaintext1Click();

@@ -6,6 +6,7 @@
 #include "compose/ui/viewer_window.h"
 #include "core/core_globals.h"
 #include "core/day_count.h"
+#include "core/file_helpers.h"
 #include "core/html_conversion.h"
 #include "core/language_texts.h"
 #include "core/list_settings.h"
@@ -17,6 +18,7 @@
 #include "core/ui/named_widgets.h"
 #include "core/ui/settings_saving.h"
 #include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/remote_references.h"
 #include "mainwindow/ui/command_line_actions.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
@@ -166,6 +168,14 @@ void TForm1::EmptyPreview() {
     TntPopupMenu1->clear();
 }
 
+bool TForm1::PageMayLoadRemoteContent() const {
+    try {
+        return MayReferToRemoteContent(ReadFileToString(UserFolder + kPreviewPage));
+    } catch (const std::exception&) {
+        return true; // unread, it may have some: the button stays
+    }
+}
+
 void TForm1::ForgetPreviewOfGoneMail() {
     if (CurrentMail.Id.empty() || MessageList->RowOfId(CurrentMail.Id) >= 0) return;
     EmptyPreview();
@@ -226,8 +236,9 @@ void TForm1::ShowMailInPreview(const MessageRowFields& mail, bool forceHtml, boo
             EmbeddedWB1->show();
             RichEdit1->hide();
             const bool allowed = ApplyRemoteContentPolicy(CurrentMail);
-            // Text turned into a page has nothing to load.
-            remoteBlocked_ = isHtml && !allowed;
+            // Text turned into a page has nothing to load, and neither has a
+            // page without a single web address (most of one's own mails).
+            remoteBlocked_ = isHtml && !allowed && PageMayLoadRemoteContent();
             TntToolButton3->setVisible(remoteBlocked_);
             TntToolButton3->setEnabled(!EmbeddedWB1->Offline());
             Panel8->setVisible(!ToolButton7->isHidden() || !TntToolButton3->isHidden());

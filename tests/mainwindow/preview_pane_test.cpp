@@ -128,6 +128,26 @@ TEST_F(PreviewPaneTest, UntrustedMailOnlineLoadsOnlyWhenAsked) {
     EXPECT_EQ(server_.Requests(), before);
 }
 
+// An HTML mail with no web address in it (one's own, sent from the compose
+// window) has nothing to load: no button offers to.
+TEST_F(PreviewPaneTest, APageWithoutWebAddressesOffersNoRemoteContent) {
+    const TMailFile mail = File(
+        "From: Ann <ann@example.test>\r\nTo: bob@example.test\r\nSubject: Lunch\r\nDate: Tue, 17 Mar 2026 "
+        "10:00:00 +0000\r\nMessage-ID: <lunch@example.test>\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/html; charset=utf-8\r\n\r\n"
+        "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>"
+        "<body><p><font size=\"2\">Shall we meet at noon?</font></p></body></html>\r\n");
+    ShowPage(mail);
+    EXPECT_TRUE(form_->EmbeddedWB1->isVisibleTo(form_.get()));
+    EXPECT_FALSE(form_->TntToolButton3->isVisibleTo(form_.get()));
+    // Nor after a look at its text and back.
+    form_->Viewasplaintext1->trigger();
+    QSignalSpy loaded(form_->EmbeddedWB1, &MailBrowser::DocumentLoaded);
+    form_->Viewasplaintext1->trigger();
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(form_->TntToolButton3->isVisibleTo(form_.get()));
+}
+
 TEST_F(PreviewPaneTest, ThePlainTextSwitchShowsTheMailsTextAndBackItsPage) {
     ShowPage(Newsletter());
     ASSERT_TRUE(form_->TntToolButton3->isVisibleTo(form_.get()));
