@@ -26,4 +26,10 @@ TMailFile CurrentMail;
 bool PrintPending = false;
 std::function<void(const MessageRowFields&)> HandleReceiptRequest;
 
+bool CountDragOver() {
+    if (++DragOverCount <= 40) return false;
+    DragOverCount = 0;
+    return true;
+}
+
 } // namespace zora

@@ -55,8 +55,12 @@ extern bool PreviewRestoreGuard;
 extern int ListScrollOrigin;
 extern int SavedListPanelHeight;
 
-// Drag events over the main window's panes since its last repaint.
+// Drag events over the main window's panes and the search window since the
+// last repaint of one of them.
 extern int DragOverCount;
+// Counts one drag event; true when the count passed 40 and starts again:
+// the window under the drag is then to be redrawn whole.
+bool CountDragOver();
 
 // The mail shown in the preview pane (a copy of its index record).
 extern TMailFile CurrentMail;

@@ -143,6 +143,12 @@ BackupResult CopyDataFiles(std::string target, bool checkBusy) {
                                    ec.message() + ")");
         return result;
     }
+    // Copied over themselves, "Mail.dat" and the index would be replaced
+    // under the open store, and mail filed afterwards lost.
+    if (fs::equivalent(target, UserFolder, ec)) {
+        result.NotCopied.push_back("every file: \"" + target + "\" is the profile folder itself");
+        return result;
+    }
     LockGuard lock(MailHeadLock);
     for (const char* name : DataFiles) {
         const std::string source = UserFolder + name;

@@ -120,6 +120,10 @@ std::string CheckLoadedStore(bool bodyFileWasMissing) {
 
 namespace zora {
 
+namespace {
+constexpr const char* NoRepairWithoutBackup = "\n\nThe store is not repaired without a backup.";
+} // namespace
+
 int CheckMailFile(const StoreCheckUi& ui) {
     const std::string report = CheckLoadedStore(false);
     if (report.empty()) return 1;
@@ -129,7 +133,7 @@ int CheckMailFile(const StoreCheckUi& ui) {
     inform(report + "\n\nThe Mail-File is damaged! Zora-Mail will create a backup (BackupChk)");
     const BackupResult backup = CopyDataFiles(UserFolder + "BackupChk", false);
     if (!backup.Done()) {
-        inform(backup.Failure() + "\n\nThe store is not repaired without a backup.");
+        inform(backup.Failure() + NoRepairWithoutBackup);
         return -1;
     }
     if (!ui.Ask || !ui.Ask("The File is damaged! I can try to repair it?")) return -1;
@@ -140,6 +144,22 @@ int CheckMailFile(const StoreCheckUi& ui) {
         inform(std::string("The store could not be repaired; it stays as it was: ") + e.what());
     }
     return -1;
+}
+
+void OptimizeStoreAndReport(const StoreCheckUi& ui) {
+    const auto inform = [&ui](const std::string& text) {
+        if (ui.Inform) ui.Inform(text);
+    };
+    BackupResult backup;
+    try {
+        const RewriteReport done = OptimizeMailDatabase([&backup] {
+            backup = CopyDataFiles(UserFolder + "BackupChk", false);
+            return backup.Done();
+        });
+        inform(done.Rewrote ? RepairReportText(done) : backup.Failure() + NoRepairWithoutBackup);
+    } catch (const std::exception& e) {
+        inform(std::string("The store could not be repaired; it stays as it was: ") + e.what());
+    }
 }
 
 std::string RepairReportText(const RewriteReport& report) {

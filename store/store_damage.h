@@ -33,6 +33,11 @@ struct StoreCheckUi {
 // the user is told how many records were kept and dropped. -1 then.
 int CheckMailFile(const StoreCheckUi& ui);
 
+// The user's repair and optimisation: the store rewritten, records that do
+// not read dropped after the data files were copied into "BackupChk"; the
+// user is told the counts, or why the store stayed as it was.
+void OptimizeStoreAndReport(const StoreCheckUi& ui);
+
 struct RewriteReport;
 // Message 7 with the counts of a repair.
 std::string RepairReportText(const RewriteReport& report);

@@ -7,20 +7,25 @@
 #include "compose/ui/viewer_window.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
+#include "core/day_count.h"
+#include "core/language_texts.h"
 #include "core/locks.h"
 #include "core/number_text.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/options_dialog.h"
 #include "core/user_profiles.h"
 #include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/ui/folder_chooser.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/ticker_window.h"
 #include "mainwindow/ui/tips_window.h"
 #include "mainwindow/window_files.h"
 #include "platform/desktop_integration.h"
 #include "platform/ui/url_text_view.h"
+#include "store/data_backup.h"
 #include "store/folder_tree.h"
 #include "store/message_index.h"
+#include "store/store_damage.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/password_command.h"
@@ -35,6 +40,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 
@@ -298,6 +304,80 @@ void ProgramSettingsWindows::SetStorePassword(bool passwordChecked, const std::s
     // running makes the command refuse.
     SetPasswordCommand(Form2, passwordChecked, QString::fromStdString(password));
     Form1->FillMessageList(CurrentSettings()->CurrentFolder, "", false);
+}
+
+namespace {
+
+void Inform(const std::string& text, MessageKind kind = MessageKind::Information) {
+    Modal().Message(Form2, QString::fromStdString(InfoCaption), QString::fromStdString(text), kind);
+}
+
+// The store's upkeep from the options: refused while mail is checked or
+// sent (as a backup is), the automatic check paused meanwhile; the windows
+// then show the store as the upkeep left it.
+void RunStoreCare(const std::function<void(const StoreCheckUi&)>& care) {
+    if (BackupWindow.TransferRunning && BackupWindow.TransferRunning()) {
+        Inform(MessageTexts[34]);
+        return;
+    }
+    const bool wasOn = BackupWindow.PauseAutoCheck && BackupWindow.PauseAutoCheck();
+    const auto resume = qScopeGuard([wasOn] {
+        if (BackupWindow.ResumeAutoCheck) BackupWindow.ResumeAutoCheck(wasOn);
+    });
+    StoreCheckUi ui;
+    ui.Inform = [](const std::string& text) { Inform(text); };
+    ui.Ask = [](const std::string& text) {
+        return Modal().Question(Form2, QStringLiteral("Zora-Mail"), QString::fromStdString(text));
+    };
+    care(ui);
+    if (Form1 != nullptr) Form1->FillMessageList(CurrentSettings()->CurrentFolder, "", false);
+    zora::RebuildFolderTree();
+}
+
+} // namespace
+
+BackupSchedule ProgramSettingsWindows::LoadBackupSchedule() {
+    try {
+        const BackupSettings settings = LoadBackupSettings(UserFolder);
+        return {settings.Mode, settings.SeparateFolders};
+    } catch (const std::exception&) {
+        return {}; // an unreadable file counts as no schedule, as at the start
+    }
+}
+
+void ProgramSettingsWindows::SaveBackupSchedule(const BackupSchedule& schedule) {
+    try {
+        SaveBackupSettings(UserFolder, schedule.Mode, -1, schedule.SeparateFolders);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ProgramSettingsWindows::BackupNow(bool chooseFolder) {
+    std::string target;
+    if (chooseFolder) {
+        if (Form8 == nullptr) return;
+        if (Modal().Exec(*Form8) != QDialog::Accepted || FolderDialogCancelled || Form8->Path().isEmpty())
+            return;
+        target = Form8->Path().toStdString();
+    } else {
+        target = DateTimeBackupFolder(NowDayCount());
+    }
+    const BackupResult result = CopyDataFiles(target, true);
+    if (result.Done())
+        Inform(LanguageTexts[602]);
+    else
+        Inform(result.Failure(), result.Refused ? MessageKind::Information : MessageKind::Error);
+}
+
+void ProgramSettingsWindows::ScanStore() {
+    RunStoreCare([](const StoreCheckUi& ui) {
+        if (CheckMailFile(ui) == 1) Inform(LanguageTexts[603]);
+    });
+}
+
+void ProgramSettingsWindows::OptimizeStore() {
+    RunStoreCare(OptimizeStoreAndReport);
 }
 
 } // namespace zora

@@ -33,6 +33,11 @@ public:
     bool AutostartEnabled() override;
     bool SetAutostart(bool on) override;
     void SetStorePassword(bool passwordChecked, const std::string& password) override;
+    BackupSchedule LoadBackupSchedule() override;
+    void SaveBackupSchedule(const BackupSchedule& schedule) override;
+    void BackupNow(bool chooseFolder) override;
+    void ScanStore() override;
+    void OptimizeStore() override;
 };
 
 // The one the program runs with.

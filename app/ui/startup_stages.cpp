@@ -44,7 +44,6 @@
 #include "store/profile_loading.h"
 #include "store/store_chores.h"
 #include "store/store_damage.h"
-#include "store/store_rewrite.h"
 #include "transfer/account_checks.h"
 #include "transfer/account_list.h"
 #include "transfer/check_run.h"
@@ -240,7 +239,9 @@ void Program::LoadDatabase() {
                                   QStringLiteral("It is recommended to optimize your database (this process "
                                                  "could take several minutes)?")))
                 return;
-            ShowMessage(QString::fromStdString(RepairReportText(OptimizeMailDatabase())));
+            StoreCheckUi ui;
+            ui.Inform = [](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+            OptimizeStoreAndReport(ui);
         });
     };
     loaders.Templates = [this] {

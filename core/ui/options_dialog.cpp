@@ -62,6 +62,11 @@ public:
     bool AutostartEnabled() override { return false; }
     bool SetAutostart(bool) override { return false; }
     void SetStorePassword(bool, const std::string&) override {}
+    BackupSchedule LoadBackupSchedule() override { return {}; }
+    void SaveBackupSchedule(const BackupSchedule&) override {}
+    void BackupNow(bool) override {}
+    void ScanStore() override {}
+    void OptimizeStore() override {}
 };
 
 OptionsActions* InstalledActions = nullptr;

@@ -37,6 +37,13 @@ class RadioGroup;
 // The General page's desktop commands.
 enum class DesktopAction { MailtoHandler, DesktopShortcut, MenuShortcut, RegisterEml, RegisterVcard };
 
+// The Backup page's schedule: the type of backup (0 none, 1 each start,
+// 2 daily, 3 weekly, 4 monthly) and a folder of its own for each backup.
+struct BackupSchedule {
+    int Mode = 0;
+    bool SeparateFolders = false;
+};
+
 class OptionsActions {
 public:
     virtual ~OptionsActions() = default;
@@ -68,6 +75,17 @@ public:
     // The Encrypt page's "Set Password": sets, changes or removes the
     // profile password and tells the user what happened.
     virtual void SetStorePassword(bool passwordChecked, const std::string& password) = 0;
+    // The Backup page: the schedule as "Backup.ini" holds it, and a changed
+    // one saved (the next start then backs up when a schedule is set).
+    virtual BackupSchedule LoadBackupSchedule() = 0;
+    virtual void SaveBackupSchedule(const BackupSchedule& schedule) = 0;
+    // "Manual backup" (a new folder named for the date and time) and "Backup
+    // mail-database into:" (a folder the user chooses). The Database page's
+    // "Scan Mail-Database" and "Repair/Optimize Mail-Database". Each is
+    // refused while mail is checked or sent, and tells the user the outcome.
+    virtual void BackupNow(bool chooseFolder) = 0;
+    virtual void ScanStore() = 0;
+    virtual void OptimizeStore() = 0;
 };
 
 // The commands fall back to doing nothing until the program installs its own.

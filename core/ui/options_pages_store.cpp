@@ -15,15 +15,6 @@
 
 namespace zora {
 
-namespace {
-
-void Disable(QWidget* widget, const char* why) {
-    widget->setEnabled(false);
-    widget->setToolTip(QString::fromUtf8(why));
-}
-
-} // namespace
-
 void TForm2::BuildStorePages() {
     QVBoxLayout* l = nullptr;
 
@@ -31,9 +22,8 @@ void TForm2::BuildStorePages() {
     AddPage("DatabasePage", l);
     Heading(l, "TntLabel21", "Optimize database");
     QHBoxLayout* r = Row(l);
-    const char* maintenanceLater = "The store's damage check and repair come with the store maintenance.";
-    Disable(Button(r, "Button3", "Scan Mail-Database", {}), maintenanceLater);
-    Disable(Button(r, "Button4", "Repair/Optimize Mail-Database", {}), maintenanceLater);
+    Button(r, "Button3", "Scan Mail-Database", [] { Actions().ScanStore(); });
+    Button(r, "Button4", "Repair/Optimize Mail-Database", [] { Actions().OptimizeStore(); });
     Button(r, "TntButton4", "Save the message index", [] { Actions().SaveMessageIndex(); });
     r->addStretch();
     Check(*this, l, "CheckBox18", "Scan database every startup", &Settings::ScanDatabaseAtStart);
@@ -43,19 +33,32 @@ void TForm2::BuildStorePages() {
     AddPage("BackupPage", l);
     Heading(l, "TntLabel23", "Automatic backup");
     r = Row(l);
-    const char* backupLater = "The backup of the user folder comes with its own commands.";
-    Disable(Button(r, "Button5", "Manual backup", {}), backupLater);
-    Disable(Button(r, "BitBtn2", "Backup mail-database into:", {}), backupLater);
+    Button(r, "Button5", "Manual backup", [] { Actions().BackupNow(false); });
+    Button(r, "BitBtn2", "Backup mail-database into:", [] { Actions().BackupNow(true); });
     r->addStretch();
     auto* backupType = new RadioGroup(QStringLiteral("Type of backup"), 1);
     backupType->setObjectName(QStringLiteral("RadioGroup4"));
-    backupType->SetItems({"No backup", "Every start", "Every day", "Every week", "Every month"});
+    backupType->SetItems({"No automatic backup", "Backup the database at each start",
+                          "Backup the database once a day", "Backup the Database once a week",
+                          "Backup the Database once a month"});
     l->addWidget(backupType);
-    Disable(backupType, backupLater);
     auto* eachFolder = new QCheckBox(QStringLiteral("Save each Backup into a different folder"));
     eachFolder->setObjectName(QStringLiteral("CheckBox41"));
     l->addWidget(eachFolder);
-    Disable(eachFolder, backupLater);
+    // "Backup.ini" is written at every change by the user, never by showing it.
+    const auto saveSchedule = [backupType, eachFolder] {
+        Actions().SaveBackupSchedule({backupType->ItemIndex(), eachFolder->isChecked()});
+    };
+    connect(backupType, &RadioGroup::Clicked, this, saveSchedule);
+    connect(eachFolder, &QCheckBox::clicked, this, saveSchedule);
+    Bind({[backupType, eachFolder] {
+              const BackupSchedule schedule = Actions().LoadBackupSchedule();
+              const QSignalBlocker quietType(backupType);
+              const QSignalBlocker quietBox(eachFolder);
+              backupType->SetItemIndex(schedule.Mode);
+              eachFolder->setChecked(schedule.SeparateFolders);
+          },
+          {}});
     l->addStretch();
 
     // 16 Encrypt

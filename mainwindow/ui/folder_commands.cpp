@@ -169,9 +169,12 @@ void TForm1::MarkalleMailsasread2Click() {
     if (SelectedFolderNode() == nullptr) return;
     ListView1Click();
     ListView3->selectAll();
+    // One pass over the unread list for the whole folder, however many rows.
+    StringList marks;
     for (const MessageRowFields& row : SelectedRows())
-        RemoveUnreadMark(row.Subject, row.From, row.DateText, row.Id);
-    SaveUnreadList();
+        for (const std::string* line : {&row.Subject, &row.From, &row.DateText, &row.Id})
+            marks.Add(*line);
+    RemoveUnreadMarks(marks);
     RebuildFolderTree();
     FillMessageList(CurrentSettings()->CurrentFolder, "", true);
 }

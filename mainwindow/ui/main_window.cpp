@@ -333,8 +333,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::CountDragEvent() {
-    if (++DragOverCount <= 40) return;
-    DragOverCount = 0;
+    if (!CountDragOver()) return;
     // What a long drag left behind goes in one repaint of the whole window.
     for (QWidget* w : findChildren<QWidget*>())
         w->update();

@@ -9,6 +9,7 @@
 #include "core/settings_store.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/options_dialog.h"
+#include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "store/ui/search_window.h"
 
@@ -43,8 +44,11 @@ void TForm1::BuildSearchCommands() {
 
 void TForm1::HookSearchWindow(TForm10& window) {
     SearchWindowHooks& hooks = window.Hooks;
+    // The timer armed for the list's row shown before must not mark this mail.
     hooks.ShowMail = [this](const MessageRowFields& mail, bool inViewer) {
+        Timer2->stop();
         ShowMailInPreview(mail, false, inViewer, -1, -1);
+        HideNewMailTicker();
     };
     hooks.Answer = [this](const MessageRowFields& mail, int mode) {
         OpenAnswerEditor({mail.Id, mail.DateText, mail.From, mail.Subject, mail.ToAddress},
@@ -53,6 +57,7 @@ void TForm1::HookSearchWindow(TForm10& window) {
     hooks.AddToContacts = [](const std::string& from) { ShowContactEditorForSender(from); };
     hooks.BlackList = ChangeBlackList;
     hooks.MailsMoved = [this] { FillMessageList(CurrentSettings()->CurrentFolder, "", true); };
+    hooks.CountDragOver = CountDragOver;
 }
 
 } // namespace zora

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -137,6 +138,12 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
         PopupMenu1->popup(ListView2->viewport()->mapToGlobal(at));
     });
 
+    // Drags reach the window itself, which refuses them; the line edit
+    // would take dropped text.
+    setAcceptDrops(true);
+    Edit1->setAcceptDrops(false);
+    ListView2->installEventFilter(this);
+
     connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
     connect(ListView2, &QTreeWidget::itemClicked, this, [this] { ShowSelected(false); });
     connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelected(true); });
@@ -242,7 +249,59 @@ std::vector<MessageRowFields> TForm10::SelectedResults() const {
 
 void TForm10::ShowSelected(bool inViewer) {
     const QTreeWidgetItem* item = ListView2->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+        const auto selected = ListView2->selectedItems();
+        item = selected.isEmpty() ? nullptr : selected.front();
+    }
     if (item != nullptr && Hooks.ShowMail) Hooks.ShowMail(FieldsOf(*item), inViewer);
+}
+
+bool TForm10::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != ListView2 || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+        if (event->type() == QEvent::KeyPress) {
+            close();
+            ShowSelected(false);
+        }
+        return true;
+    }
+    // A held key shows the row it ends on, not every row on the way; a
+    // modifier alone changes no selection.
+    if (event->type() == QEvent::KeyPress || key->isAutoRepeat()) return false;
+    if (key->key() == Qt::Key_Control || key->key() == Qt::Key_Shift || key->key() == Qt::Key_Alt ||
+        key->key() == Qt::Key_Meta)
+        return false;
+    if (key->key() == Qt::Key_A && key->modifiers().testFlag(Qt::ControlModifier)) {
+        ListView2->selectAll();
+        return true;
+    }
+    ShowSelected(false);
+    return false;
+}
+
+void TForm10::CountDragEvent() {
+    if (!Hooks.CountDragOver || !Hooks.CountDragOver()) return;
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
+}
+
+void TForm10::dragEnterEvent(QDragEnterEvent* event) {
+    CountDragEvent();
+    // Taken so that the moves keep coming (and are counted), but with no action.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void TForm10::dragMoveEvent(QDragMoveEvent* event) {
+    CountDragEvent();
+    event->ignore();
+}
+
+void TForm10::dropEvent(QDropEvent* event) {
+    event->ignore();
 }
 
 void TForm10::MoveTo1Click() {

@@ -15,6 +15,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +38,9 @@ struct SearchWindowHooks {
     std::function<void(const std::string& from, bool add)> BlackList;
     // Mails were moved: the main window's list follows.
     std::function<void()> MailsMoved;
+    // A drag event over the window, counted with the main window's: true
+    // when the window is to be redrawn whole.
+    std::function<bool()> CountDragOver;
 };
 
 class TForm10 : public QDialog {
@@ -63,7 +69,18 @@ public:
     void Saveaseml1Click();
     void Saveashtml1Click();
 
+protected:
+    // Nothing can be dropped here; each drag event is counted.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The result list's keys: Escape closes (the selected row is still
+    // shown), Ctrl+A selects every row, any other key but a modifier alone
+    // shows the selected row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void CountDragEvent();
     void Fill(const std::vector<TMailFile>& mails);
     void ShowSelected(bool inViewer);
     void UpdateCommands();

@@ -2,12 +2,15 @@
 // real POP3 check filing mail meanwhile.
 
 #include "core/core_globals.h"
+#include "core/file_helpers.h"
 #include "core/language_texts.h"
+#include "core/locks.h"
 #include "core/message_tables.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
 #include "core/ui/answered_modal_windows.h"
 #include "core/ui/main_input_box.h"
+#include "mainwindow/mainwindow_globals.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/account_folders.h"
@@ -19,6 +22,7 @@
 #include "store/ui/folder_dialog.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/ui/search_window.h"
+#include "store/unread_list.h"
 #include "tests/mainwindow/check_window_fixture.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/peers.h"
@@ -30,8 +34,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -201,6 +207,50 @@ TEST_F(FolderSearchWindowTest, SearchWhileACheckFilesMailFollowsWithoutStalling)
     Form10->Button1Click();
     EXPECT_EQ(Form10->ListView2->topLevelItemCount(), Mails);
     EXPECT_TRUE(Form10->StatusBar1->text().startsWith(QString::number(Mails)));
+}
+
+TEST_F(FolderSearchWindowTest, MarkAllReadTakesOnlyTheFoldersMarks) {
+    // 300 unread in "Work", one unread in "Inbox".
+    std::vector<TMailFile> mails;
+    for (int n = 1; n <= 301; ++n)
+        mails.push_back(test::FolderMail(n == 301 ? "Inbox\\" : "Inbox\\Work\\", n));
+    test::FileMails(mails);
+    for (const TMailFile& m : mails)
+        AppendUnreadMark(m);
+    SaveUnreadList();
+    Select("Inbox\\Work\\");
+    form_->MarkalleMailsasread2Click();
+    {
+        LockGuard lock(UnreadLock);
+        ASSERT_EQ(UnreadList.Count(), UnreadGroupLines);
+        EXPECT_EQ(UnreadList[0], "Mail 301");
+    }
+    EXPECT_EQ(ReadFileToString(UserFolder + "UnRead.dat").find("Mail 1\r\n"), std::string::npos);
+    EXPECT_NE(ReadFileToString(UserFolder + "UnRead.dat").find("Mail 301\r\n"), std::string::npos);
+    EXPECT_EQ(CurrentSettings()->CurrentFolder, "Inbox\\Work\\");
+    EXPECT_EQ(form_->MessageList->rowCount(), 300);
+}
+
+TEST_F(FolderSearchWindowTest, TheSearchWindowShowsInThePreviewAndCountsDragsWithTheMainWindow) {
+    test::FileMails({test::FolderMail("Inbox\\", 1), test::FolderMail("Inbox\\", 2)});
+    form_->Search1->trigger();
+    Form10->Edit1->setText("mail");
+    Form10->Button1Click();
+    ASSERT_EQ(Form10->ListView2->topLevelItemCount(), 2);
+    form_->Timer2->start(60000); // armed for a row of the main list
+    Form10->ListView2->setFocus();
+    Form10->ListView2->setCurrentItem(Form10->ListView2->topLevelItem(1));
+    QTest::keyClick(Form10->ListView2, Qt::Key_Up);
+    EXPECT_EQ(CurrentMail.Subject, Form10->ListView2->topLevelItem(0)->text(3).toStdString());
+    EXPECT_FALSE(form_->Timer2->isActive()) << "the main list's row would be marked read";
+
+    DragOverCount = 0;
+    QMimeData data;
+    data.setText(QStringLiteral("x"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form10, &enter);
+    EXPECT_EQ(DragOverCount, 1);
+    DragOverCount = 0;
 }
 
 } // namespace

@@ -455,5 +455,25 @@ TEST_F(BackupTest, AFileThatCannotBeCopiedIsNamedAndTheDayIsNotStored) {
     fs::permissions(profile_.file("Contact.dat"), fs::perms::owner_all);
 }
 
+TEST_F(BackupTest, TheProfileFolderItselfIsNoTarget) {
+    StoreMails({test::FolderMail("Inbox\\", 1)});
+    SafeSaveMailHead();
+    const std::string body = profile_.read("Mail.dat");
+    for (const std::string& target : {profile_.path(), profile_.path() + "/./"}) {
+        const BackupResult result = CopyDataFiles(target, false);
+        EXPECT_FALSE(result.Done());
+        EXPECT_NE(result.Failure().find("profile folder itself"), std::string::npos) << result.Failure();
+    }
+    // Mail filed afterwards reaches the file the index names.
+    StoreMails({test::FolderMail("Inbox\\", 2)});
+    SafeSaveMailHead();
+    ClearMailHeadList();
+    MailFileStream.Close();
+    LoadMailHeadList();
+    OpenMailFileStream();
+    EXPECT_EQ(profile_.read("Mail.dat").substr(0, body.size()), body);
+    ExpectTextsWhole();
+}
+
 } // namespace
 } // namespace zora

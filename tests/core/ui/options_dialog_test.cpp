@@ -248,6 +248,11 @@ public:
     void SetStorePassword(bool checked, const std::string& password) override {
         passwords.emplace_back(checked, password);
     }
+    BackupSchedule LoadBackupSchedule() override { return {}; }
+    void SaveBackupSchedule(const BackupSchedule&) override {}
+    void BackupNow(bool) override {}
+    void ScanStore() override {}
+    void OptimizeStore() override {}
     int menusRebuilt = 0;
     std::vector<DesktopAction> desktop;
     bool autostart = true;

@@ -19,8 +19,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -197,6 +199,69 @@ TEST_F(FolderWindowsTest, SearchWindowListsSortsMovesAndSaves) {
     EXPECT_EQ(window.ListView2->topLevelItem(1)->text(6), "Archive\\");
     // "Add to contacts" waits for its hook.
     EXPECT_FALSE(window.Addtocontacts1->isEnabled());
+}
+
+TEST_F(FolderWindowsTest, SearchResultKeysShowTheRowAndDragsAreRefused) {
+    for (int n = 1; n <= 3; ++n)
+        File("Inbox\\", n, "Report " + std::to_string(n), "text\r\n");
+    TForm10 window;
+    std::vector<std::string> shown;
+    window.Hooks.ShowMail = [&shown](const MessageRowFields& row, bool inViewer) {
+        shown.push_back(row.Subject + (inViewer ? " in viewer" : ""));
+    };
+    int drags = 0;
+    window.Hooks.CountDragOver = [&drags] { return ++drags % 3 == 0; };
+    window.ShowSearch();
+    window.Edit1->setText("report");
+    window.Button1Click();
+    ASSERT_EQ(window.ListView2->topLevelItemCount(), 3);
+    QTreeWidget* list = window.ListView2;
+    list->setFocus();
+    const auto subject = [list](int row) { return list->topLevelItem(row)->text(3).toStdString(); };
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> shown; // after the key, from none
+        int selected;
+        bool open;
+    };
+    list->setCurrentItem(list->topLevelItem(0));
+    for (const Case& c : {Case{"down", Qt::Key_Down, {}, {subject(1)}, 1, true},
+                          Case{"ctrl+a", Qt::Key_A, Qt::ControlModifier, {}, 3, true},
+                          Case{"escape", Qt::Key_Escape, {}, {subject(1)}, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        QTest::keyClick(list, c.key, c.modifiers);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(list->selectedItems().size(), c.selected);
+        EXPECT_EQ(window.isVisible(), c.open);
+    }
+    // A held key shows only the row it stops on.
+    window.show();
+    list->clearSelection();
+    list->setCurrentItem(list->topLevelItem(0));
+    shown.clear();
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Down, {}, QString(), true);
+    QCoreApplication::sendEvent(list, &repeated);
+    EXPECT_TRUE(shown.empty());
+
+    // Nothing dropped on the window; every event over it is counted.
+    QMimeData text;
+    text.setText(QStringLiteral("dropped"));
+    const QPoint at = window.Edit1->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+    QDragMoveEvent move(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &move);
+    EXPECT_FALSE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(window.Edit1->text(), "report");
+    EXPECT_EQ(drags, 2);
 }
 
 } // namespace
