@@ -64,6 +64,7 @@ protected:
         form_->FillMessageList("Dovecot\\INBOX\\", "", false);
         ASSERT_EQ(form_->MessageList->rowCount(), 3);
         Select({0, 1, 2});
+        NewMessages(); // the check's, if any
     }
     void TearDown() override {
         StopRequested = true;
@@ -95,22 +96,24 @@ protected:
         entry->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(RunningWorkerCount() == 0, 30000);
     }
-    // The texts of the message boxes shown so far.
-    std::vector<QString> Messages() {
+    // The texts of the message boxes shown since the last call.
+    std::vector<QString> NewMessages() {
         std::vector<QString> texts;
-        for (const ModalRequest& r : Answers().Requests())
-            texts.push_back(r.text);
+        const auto& requests = Answers().Requests();
+        for (; seen_ < requests.size(); ++seen_)
+            texts.push_back(requests[seen_].text);
         return texts;
     }
 
     std::optional<test::ScopedEnv> trust_;
     test::MailUser user_;
+    std::size_t seen_ = 0;
 };
 
 TEST_F(ImapUploadWindowTest, TheSelectedMailsGoToTheMailboxAndTheCountdownGoesOn) {
     form_->Timer3->start();
     ASSERT_NO_FATAL_FAILURE(Upload(QStringLiteral("Archive")));
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(NewMessages().empty());
     EXPECT_TRUE(form_->Timer3->isActive());
 
     test::ImapServer server(user_);
@@ -124,7 +127,7 @@ TEST_F(ImapUploadWindowTest, TheSelectedMailsGoToTheMailboxAndTheCountdownGoesOn
 
     form_->Timer3->stop();
     ASSERT_NO_FATAL_FAILURE(Upload(QStringLiteral("Nowhere")));
-    EXPECT_EQ(Messages(), std::vector<QString>{QStringLiteral("Could not open folder")});
+    EXPECT_EQ(NewMessages(), std::vector<QString>{QStringLiteral("Could not open folder")});
     EXPECT_FALSE(form_->Timer3->isActive()) << "a stopped countdown stays stopped";
 }
 
@@ -137,6 +140,7 @@ TEST_F(ImapUploadWindowTest, AnUploadIsRefusedWhileACheckRunsAndTheCountdownIsLe
     test::AddAccountWithFolders(hung);
     AccountListChanged();
     Select({0, 1, 2});
+    NewMessages();
     form_->Timer3->start();
     StartMailCheck("Hung", false, false);
     ASSERT_TRUE(CheckRunning);
@@ -144,7 +148,7 @@ TEST_F(ImapUploadWindowTest, AnUploadIsRefusedWhileACheckRunsAndTheCountdownIsLe
     QAction* entry = UploadEntry(QStringLiteral("Dovecot"), QStringLiteral("Archive"));
     ASSERT_NE(entry, nullptr);
     entry->trigger();
-    EXPECT_EQ(Messages(), std::vector<QString>{QString::fromStdString(MessageTexts[34])});
+    EXPECT_EQ(NewMessages(), std::vector<QString>{QString::fromStdString(MessageTexts[34])});
     EXPECT_FALSE(MessageTexts[34].empty());
     EXPECT_TRUE(form_->Timer3->isActive());
     EXPECT_EQ(RunningWorkerCount(), 1u) << "only the check's";
