@@ -21,6 +21,10 @@ std::string Quoted(const std::string& text) {
 
 } // namespace
 
+std::string UploadStatus(const std::string& mailbox) {
+    return "Upload to " + Quoted(mailbox);
+}
+
 void ImapUploadRun::Cancel() {
     cancelled_ = true;
     imap_.Plain.Cancel();
@@ -31,7 +35,8 @@ void ImapUploadRun::NotSent(const MessageRowFields& row, const std::string& why)
     NotUploaded.push_back(Quoted(row.Subject) + ": " + why);
 }
 
-void ImapUploadRun::UploadRow(const MessageRowFields& row) {
+void ImapUploadRun::UploadRow(std::size_t index) {
+    const MessageRowFields& row = Rows[index];
     TMailFile record;
     std::string text;
     try {
@@ -47,7 +52,10 @@ void ImapUploadRun::UploadRow(const MessageRowFields& row) {
         NotSent(row, std::string("it cannot be read from the store: ") + e.what());
         return;
     }
-    PostJobTexts(ReportJob, Account.Name, Mailbox, row.Subject);
+    PostJobTexts(ReportJob, Account.Name,
+                 UploadStatus(Mailbox) + " (" + std::to_string(index + 1) + " of " +
+                     std::to_string(Rows.size()) + ")",
+                 row.Subject);
     if (!imap_.Client.AppendMsgText(Mailbox, text)) {
         const std::string answer = imap_.Client.Reply().CompletionText();
         NotSent(row, "the server refused it" + (answer.empty() ? std::string() : ": " + answer));
@@ -57,15 +65,13 @@ void ImapUploadRun::UploadRow(const MessageRowFields& row) {
 }
 
 void ImapUploadRun::Execute() {
-    const int job = ReportJob;
-    std::int64_t size = 0;
-    imap_.Client.OnWorkBeginForPart = [job, &size](TIdWorkMode mode, std::int64_t maximum) {
+    imap_.Client.OnWorkBeginForPart = [this](TIdWorkMode mode, std::int64_t maximum) {
         if (mode != wmWrite) return;
-        size = maximum;
-        PostJobProgress(job, 0, maximum);
+        literalSize_ = maximum;
+        PostJobProgress(ReportJob, 0, maximum);
     };
-    imap_.Client.OnWorkForPart = [job, &size](TIdWorkMode mode, std::int64_t count) {
-        if (mode == wmWrite) PostJobProgress(job, count, size);
+    imap_.Client.OnWorkForPart = [this](TIdWorkMode mode, std::int64_t count) {
+        if (mode == wmWrite) PostJobProgress(ReportJob, count, literalSize_);
     };
     if (Account.Protocol != 1 || cancelled_ || !ConnectImapAccount(Account, Login, imap_)) {
         End = ImapUploadEnd::NoConnection;
@@ -85,7 +91,7 @@ void ImapUploadRun::Execute() {
     std::string why = "cancelled";
     try {
         for (; next < Rows.size() && !cancelled_; ++next)
-            UploadRow(Rows[next]);
+            UploadRow(next);
     } catch (const std::exception& e) {
         if (!cancelled_) why = std::string("the connection broke: ") + e.what();
     }

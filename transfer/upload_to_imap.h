@@ -11,6 +11,7 @@
 #include "transfer/imap_setup.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,17 +46,21 @@ public:
     void Cancel();
 
 private:
-    // Appends the row's stored mail; throws when the connection is gone.
-    void UploadRow(const MessageRowFields& row);
+    // Appends the stored mail of Rows[index]; throws when the connection is gone.
+    void UploadRow(std::size_t index);
     void NotSent(const MessageRowFields& row, const std::string& why);
 
     std::atomic<bool> cancelled_{false};
+    std::int64_t literalSize_ = 0; // of the message being written
     ImapComponents imap_;
 };
 
 // Main thread: runs the upload on a worker; `finished` runs on the main
 // thread at its end, after its job box has gone.
 void StartImapUpload(std::shared_ptr<ImapUploadRun> run, std::function<void(const ImapUploadRun&)> finished);
+
+// The job box's status line for the upload: "Upload to" and the mailbox.
+std::string UploadStatus(const std::string& mailbox);
 
 // The message the window shows at the end; empty when every row went.
 std::string ImapUploadReport(const ImapUploadRun& run);

@@ -37,7 +37,7 @@ void TForm1::Uploadonimapserver1Click(QAction* item) {
     GetAccountByName(target[0].toStdString(), run->Account);
     run->Mailbox = target[1].toStdString();
     run->Login = ImapAccountLoginNow(run->Account, passwordPrompt_);
-    run->ReportJob = NewSendJob(run->Account.Name, run->Mailbox, -1, run->Rows.front().Subject);
+    run->ReportJob = NewSendJob(run->Account.Name, UploadStatus(run->Mailbox), -1, run->Rows.front().Subject);
     StartImapUpload(run, [window = QPointer<TForm1>(this)](const ImapUploadRun& done) {
         const std::string report = ImapUploadReport(done);
         if (done.End == ImapUploadEnd::Finished)

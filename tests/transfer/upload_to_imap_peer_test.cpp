@@ -193,7 +193,9 @@ TEST_F(UploadToImapPeerTest, WhatFailsIsReportedAndNothingElseChanges) {
         }
         test::ImapServer server(user);
         EXPECT_EQ(server.Messages("INBOX").size(), 3u);
-        if (mailbox == "Archive") EXPECT_EQ(server.Messages("Archive").size(), std::size_t(c.uploaded));
+        if (mailbox == "Archive") {
+            EXPECT_EQ(server.Messages("Archive").size(), std::size_t(c.uploaded));
+        }
     }
 }
 
