@@ -55,8 +55,8 @@ class UploadToImapPeerTest : public test::Pop3CheckTest {
 protected:
     // STARTTLS required and the certificate checked, as the check does it;
     // only INBOX is walked, so the check never sees the upload's mailbox.
-    TMailAccount Account(const test::MailUser& user) {
-        TMailAccount a = test::DovecotImapAccount("Upload", user.name, user.password, false);
+    TMailAccount Account(const test::MailUser& user, const std::string& name = "Upload") {
+        TMailAccount a = test::DovecotImapAccount(name, user.name, user.password, false);
         a.IncomingHost = test::PeerValue("TLS_HOST");
         a.IncomingSslMode = 6;
         a.ImapFolders = {"INBOX"};
@@ -172,9 +172,10 @@ TEST_F(UploadToImapPeerTest, WhatFailsIsReportedAndNothingElseChanges) {
         SCOPED_TRACE(c.name);
         rows_.clear();
         sent_.clear();
-        const test::MailUser user =
-            test::NewMailUser("upload-fault" + std::to_string(n++), {"", c.userdbFields});
-        TMailAccount account = Account(user);
+        // An account of its own: the index knows the mails of the cases before.
+        const std::string name = "Fault" + std::to_string(n++);
+        const test::MailUser user = test::NewMailUser("upload-" + name, {"", c.userdbFields});
+        TMailAccount account = Account(user, name);
         ASSERT_NO_FATAL_FAILURE(FileMessages(user, account));
         std::string mailbox = "Archive";
         if (c.prepare) c.prepare(user, account, mailbox);
