@@ -55,21 +55,25 @@ bool ConnectImap(ChkMThread& run, ImapComponents& imap) {
     return true;
 }
 
-bool ConnectImapAccount(const TMailAccount& account, PasswordPrompt& prompt,
-                        std::unique_ptr<ImapComponents>& imap) {
-    imap = std::make_unique<ImapComponents>();
+ImapAccountLogin ImapAccountLoginNow(const TMailAccount& account, PasswordPrompt* prompt) {
+    ImapAccountLogin login;
+    if (account.Protocol != 1) return login;
+    login.Password =
+        account.SavePassword ? account.Password : AccountPasswordOnThisThread(account.Name, prompt);
+    if (CurrentSettings()->UseProxy) login.Proxy = ReadIncomingProxy();
+    return login;
+}
+
+bool ConnectImapAccount(const TMailAccount& account, const ImapAccountLogin& login, ImapComponents& imap) {
     if (account.Protocol != 1) return true;
     try {
-        const std::string password =
-            account.SavePassword ? account.Password : AskAccountPassword(account.Name, prompt);
-        SetupImapClient(account, password, CurrentSettings()->UseProxy ? ReadIncomingProxy() : TIdSocksInfo{},
-                        *imap);
-        imap->Client.Connect();
+        SetupImapClient(account, login.Password, login.Proxy, imap);
+        imap.Client.Connect();
     } catch (const std::exception& e) {
         LogConnectFailure(account, e.what());
         return false;
     }
-    return imap->Client.Connected();
+    return imap.Client.Connected();
 }
 
 } // namespace zora

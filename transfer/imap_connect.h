@@ -2,7 +2,9 @@
 // Connecting an IMAP account: for a check, with the list of its mailboxes;
 // and for the main window's upload command, outside any check.
 
-#include <memory>
+#include "platform/socks.h"
+
+#include <string>
 
 namespace zora {
 
@@ -19,11 +21,20 @@ struct TMailAccount;
 // requested before the connection was made.
 bool ConnectImap(ChkMThread& run, ImapComponents& imap);
 
-// Main thread. Makes `imap` anew and connects it for an IMAP account, asking
-// for a password the account does not keep; any other account needs no
-// connection (true at once). A failure is logged and forgets the cached
-// password.
-bool ConnectImapAccount(const TMailAccount& account, PasswordPrompt& prompt,
-                        std::unique_ptr<ImapComponents>& imap);
+// What a connection outside a check takes from the main thread: the
+// password, and the proxy as the options name it now.
+struct ImapAccountLogin {
+    std::string Password;
+    TIdSocksInfo Proxy;
+};
+
+// Main thread. The password of an account that does not keep it is the
+// session's cached one or, with a prompt, the one typed there.
+ImapAccountLogin ImapAccountLoginNow(const TMailAccount& account, PasswordPrompt* prompt);
+
+// Any thread, outside a check: connects `imap` (fresh, the caller's) for an
+// IMAP account; any other account needs no connection (true at once). A
+// failure is logged and forgets the cached password.
+bool ConnectImapAccount(const TMailAccount& account, const ImapAccountLogin& login, ImapComponents& imap);
 
 } // namespace zora

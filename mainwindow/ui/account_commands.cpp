@@ -58,6 +58,7 @@ void TForm1::BuildAccountCommands() {
     menus.PopupMenu5 = CheckRun->PopupMenu5;
     menus.Uploadonimapserver1 = Uploadonimapserver1;
     menus.Checkall1Click = [] { CheckButtonClick(); };
+    menus.Uploadonimapserver1Click = [this](QAction* item) { Uploadonimapserver1Click(item); };
 }
 
 bool TForm1::PasswordGatePassed() {

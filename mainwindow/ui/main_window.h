@@ -231,6 +231,10 @@ public:
     QMenu* SearchMailsfrom1;
     QMenu* SearcheMailsrecievedfrom1;
     QMenu* Uploadonimapserver1;
+    // A mailbox entry under an account of Uploadonimapserver1 (its data: the
+    // account and the mailbox): the selected mails appended there on a
+    // worker, with a job box for the progress; refused while a check runs.
+    void Uploadonimapserver1Click(QAction* item);
 
     void AddTrayIcon();
     void RemoveTrayIcon();

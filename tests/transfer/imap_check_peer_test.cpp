@@ -435,23 +435,22 @@ TEST_F(ImapCheckPeerTest, TheMainWindowConnectsAnImapAccountAskingForItsPassword
     TMailAccount account = Account("Main", user);
     account.SavePassword = false;
     account.Password.clear();
-    std::unique_ptr<ImapComponents> imap;
-
     TMailAccount pop3 = account;
     pop3.Protocol = 0;
-    EXPECT_TRUE(ConnectImapAccount(pop3, prompt, imap));
+    ImapComponents none;
+    EXPECT_TRUE(ConnectImapAccount(pop3, ImapAccountLoginNow(pop3, &prompt), none));
     EXPECT_TRUE(prompt.asked.empty());
-    ASSERT_TRUE(imap);
-    EXPECT_FALSE(imap->Client.Connected());
+    EXPECT_FALSE(none.Client.Connected());
 
     prompt.password = "wrong";
-    EXPECT_FALSE(ConnectImapAccount(account, prompt, imap));
+    ImapComponents refused;
+    EXPECT_FALSE(ConnectImapAccount(account, ImapAccountLoginNow(account, &prompt), refused));
     EXPECT_TRUE(Logged("Could not connect to Main"));
     prompt.password = user.password;
-    EXPECT_TRUE(ConnectImapAccount(account, prompt, imap));
+    ImapComponents imap;
+    EXPECT_TRUE(ConnectImapAccount(account, ImapAccountLoginNow(account, &prompt), imap));
     EXPECT_EQ(prompt.asked, (std::vector<std::string>{"Main", "Main"})) << "the wrong one was forgotten";
-    EXPECT_EQ(imap->Client.ConnectionState(), csAuthenticated);
-    imap.reset();
+    EXPECT_EQ(imap.Client.ConnectionState(), csAuthenticated);
 }
 
 } // namespace

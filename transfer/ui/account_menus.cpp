@@ -18,9 +18,11 @@ QString Caption(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void AddEntry(QMenu* menu, const std::string& text, const QVariant& data) {
-    if (menu == nullptr) return;
-    menu->addAction(Caption(text))->setData(data);
+QAction* AddEntry(QMenu* menu, const std::string& text, const QVariant& data) {
+    if (menu == nullptr) return nullptr;
+    QAction* entry = menu->addAction(Caption(text));
+    entry->setData(data);
+    return entry;
 }
 
 } // namespace
@@ -44,10 +46,14 @@ void RebuildAccountMenus() {
     if (m.Uploadonimapserver1 != nullptr)
         for (const ImapUploadTargets& account : lists.ImapAccounts) {
             QMenu* sub = m.Uploadonimapserver1->addMenu(Caption(account.Account));
-            for (const std::string& folder : account.Folders)
-                AddEntry(
+            for (const std::string& folder : account.Folders) {
+                QAction* entry = AddEntry(
                     sub, folder,
                     QStringList{QString::fromStdString(account.Account), QString::fromStdString(folder)});
+                if (m.Uploadonimapserver1Click)
+                    QObject::connect(entry, &QAction::triggered, sub,
+                                     [entry, click = m.Uploadonimapserver1Click] { click(entry); });
+            }
         }
     for (std::size_t i = 0; i < lists.Names.size(); ++i) {
         const QString name = QString::fromStdString(lists.Names[i]);

@@ -21,6 +21,8 @@ struct AccountMenus {
     QPointer<QMenu> PopupMenu5;                // the check button's drop-down
     QPointer<QMenu> Uploadonimapserver1;       // "Upload on imap-server": IMAP accounts and their mailboxes
     std::function<void()> Checkall1Click;      // the check-all entry of CheckMail1
+    // The mailbox entries of Uploadonimapserver1; the clicked entry is handed in.
+    std::function<void(QAction*)> Uploadonimapserver1Click;
 };
 
 // Set by the main window as it is built; a menu left out (or gone with its
