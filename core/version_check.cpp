@@ -23,6 +23,9 @@ VersionCheckSettings ReadVersionCheckSettings(const std::string& programFolder) 
         if (name == "VersionServer") settings.VersionServer = std::move(value);
         if (name == "HomePage") settings.HomePage = std::move(value);
         if (name == "DownloadPage") settings.DownloadPage = std::move(value);
+        if (name == "ContactAddress") settings.ContactAddress = std::move(value);
+        if (name == "PaypalPage") settings.PaypalPage = std::move(value);
+        if (name == "AmazonPage") settings.AmazonPage = std::move(value);
     }
     return settings;
 }

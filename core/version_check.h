@@ -1,11 +1,13 @@
 #pragma once
-// The optional check for a newer version at start-up. The addresses are
-// settings of the installation, in "VersionCheck.ini" of the program folder,
-// one "Name=value" line each:
+// The optional check for a newer version at start-up, and the maker's other
+// addresses. The addresses are settings of the installation, in
+// "VersionCheck.ini" of the program folder, one "Name=value" line each:
 //   VersionServer=  the maker's web server, ending in "/"; the page read is
 //                   VersionServer + "files/Version.html"
 //   HomePage=       opened first when the user wants the new version
 //   DownloadPage=   opened next
+//   ContactAddress= the mail address the donation dialog gives
+//   PaypalPage=, AmazonPage=  the donation dialog's two donation pages
 // Without a server nothing is asked for.
 
 #include <string>
@@ -22,6 +24,9 @@ struct VersionCheckSettings {
     std::string VersionServer;
     std::string HomePage;
     std::string DownloadPage;
+    std::string ContactAddress;
+    std::string PaypalPage;
+    std::string AmazonPage;
 };
 
 // The settings of the folder's file; all empty when it is missing or

@@ -2,12 +2,7 @@
 
 #include "core/address_helpers.h"
 #include "core/ascii.h"
-#include "core/date_format.h"
-#include "core/day_count.h"
 #include "mainwindow/stored_mail_walk.h"
-#include "store/unread_list.h"
-
-#include <algorithm>
 
 namespace zora {
 
@@ -27,31 +22,23 @@ bool MatchesAddressSearch(AddressSearch kind, const TMailFile& mail, std::string
 
 std::string MenuItemAddress(std::string_view caption) {
     std::string out;
-    for (char c : caption)
-        if (c != '&') out += c;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != '&') {
+            out += caption[i];
+        } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
     return AsciiLowerCase(out);
 }
 
-std::vector<SearchResultRow> SearchAddress(AddressSearch kind, std::string_view address) {
-    std::vector<SearchResultRow> rows;
+std::vector<TMailFile> FindAddressMails(AddressSearch kind, std::string_view address) {
+    std::vector<TMailFile> found;
     ForEachLiveMail([&](const TMailFile& mail) {
-        if (!MatchesAddressSearch(kind, mail, address)) return;
-        SearchResultRow row;
-        row.DateKey = FormatDayCount(mail.Date);
-        if (mail.Answered)
-            row.StateImage = 4;
-        else if (FindUnread(mail.Subject, mail.From, row.DateKey, mail.Id, false))
-            row.StateImage = 1;
-        row.HasAttachment = mail.AttachmentCount > 0;
-        row.From = mail.From;
-        row.Subject = mail.Subject;
-        row.Date = FormatDateTimeByOption(mail.Date);
-        row.To = mail.ToAddress;
-        row.Folder = mail.Folder;
-        row.Id = mail.Id;
-        rows.push_back(std::move(row));
+        if (MatchesAddressSearch(kind, mail, address)) found.push_back(mail);
     });
-    return rows;
+    return found;
 }
 
 } // namespace zora

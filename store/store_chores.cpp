@@ -71,6 +71,7 @@ std::vector<TFolder> AllFolderSettings() {
 } // namespace
 
 long CountProgramStart(const std::function<void()>& askOptimise) {
+    DonationReminderDue = false; // a logout's new start counts afresh
     const std::string path = UserFolder + "RunCounter.dat";
     long count = 0;
     if (std::filesystem::exists(path)) {
@@ -85,8 +86,7 @@ long CountProgramStart(const std::function<void()>& askOptimise) {
         }
     }
     ++count;
-    if (!std::filesystem::exists(ProgramFolder + "Donation.dat") && count % ReminderEvery == 0)
-        DonationReminderDue = true;
+    if (count % ReminderEvery == 0 && !DonationMade()) DonationReminderDue = true;
     if (count > OptimiseAbove) {
         if (askOptimise) askOptimise();
         count = 0;
@@ -95,6 +95,11 @@ long CountProgramStart(const std::function<void()>& askOptimise) {
     file.Add(std::to_string(count));
     file.SaveToFile(path);
     return count;
+}
+
+bool DonationMade() {
+    std::error_code ec;
+    return std::filesystem::exists(ProgramFolder + "Donation.dat", ec);
 }
 
 long ApplyFolderAgeRules(double today) {

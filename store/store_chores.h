@@ -11,11 +11,15 @@
 
 namespace zora {
 
-// Adds one to "RunCounter.dat" ("0" when missing or empty). Every 99th start
-// without "Donation.dat" in the program folder sets DonationReminderDue;
-// above 100 `askOptimise` is asked (it runs the optimisation on yes) and the
-// count starts again at 0. Returns the count saved.
+// Adds one to "RunCounter.dat" ("0" when missing or empty). DonationReminderDue
+// is set on every 99th start unless a donation was made, and cleared on the
+// others; above 100 `askOptimise` is asked (it runs the optimisation on yes)
+// and the count starts again at 0. Returns the count saved.
 long CountProgramStart(const std::function<void()>& askOptimise);
+
+// A "Donation.dat" (any content) in the program folder: the donation
+// reminder never shows.
+bool DonationMade();
 
 // Every live mail more whole days older than its folder's move limit goes to
 // the folder's move target (its first folder kept in OrigFolder, SyncState 3);

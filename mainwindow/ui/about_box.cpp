@@ -1,6 +1,8 @@
 #include "mainwindow/ui/about_box.h"
 
+#include "core/core_globals.h"
 #include "core/version_check.h"
+#include "mainwindow/maker_addresses.h"
 #include "mainwindow/ui/text_panel.h"
 
 #include <QDesktopServices>
@@ -16,8 +18,6 @@ TInfoForm* InfoForm = nullptr;
 
 namespace {
 
-constexpr const char* kMakerPage = "https://zora-mail.example.org/";
-
 StringList Credits() {
     StringList lines;
     for (const char* line :
@@ -31,7 +31,8 @@ StringList Credits() {
 
 } // namespace
 
-TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
+TInfoForm::TInfoForm(QWidget* parent)
+    : QDialog(parent), makerPage_(QString::fromStdString(ReadMakerAddresses(ProgramFolder).HomePage)) {
     setObjectName(QStringLiteral("InfoForm"));
     setWindowTitle(QStringLiteral("Info"));
     resize(309, 466);
@@ -58,7 +59,8 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     TextPanel1->TextAlignment = Qt::AlignHCenter;
     TextPanel1->SetInterval(40);
     TextPanel1->SetItems(Credits());
-    Label2 = new QLabel(QString::fromLatin1(kMakerPage), this);
+    Label2 = new QLabel(makerPage_, this);
+    Label2->setTextFormat(Qt::PlainText);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setStyleSheet(QStringLiteral("color: white;"));
     Label2->setAlignment(Qt::AlignCenter);
@@ -76,7 +78,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
 
 bool TInfoForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label2 && event->type() == QEvent::MouseButtonRelease)
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerPage)));
+        QDesktopServices::openUrl(QUrl(makerPage_));
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The about box: the product name and version, the credits scrolling in a
-// text panel, the maker's web address. Creating it at start-up runs the
-// second start-up stage.
+// text panel, the maker's web address (a setting of the installation).
+// Creating it at start-up runs the second start-up stage.
 
 #include <QDialog>
 
@@ -24,6 +24,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString makerPage_;
 };
 
 extern TInfoForm* InfoForm;

@@ -46,6 +46,8 @@ void TForm1::BuildAccountCommands() {
     SearchMailsfrom1 = Named(new QMenu(QStringLiteral("Search Mails sended from"), this), "SearchMailsfrom1");
     SearcheMailsrecievedfrom1 =
         Named(new QMenu(QStringLiteral("Search eMails received from"), this), "SearcheMailsrecievedfrom1");
+    connect(SearcheMailsrecievedfrom1, &QMenu::triggered, this, &TForm1::OnSearchMail);
+    connect(SearchMailsfrom1, &QMenu::triggered, this, &TForm1::OnSearchMail2);
     Uploadonimapserver1 =
         Named(new QMenu(QStringLiteral("Upload on imap-server"), this), "Uploadonimapserver1");
 

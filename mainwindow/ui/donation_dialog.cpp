@@ -1,8 +1,8 @@
 #include "mainwindow/ui/donation_dialog.h"
 
 #include "core/core_globals.h"
-
-#include <filesystem>
+#include "store/store_chores.h"
+#include "store/store_globals.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -15,16 +15,8 @@
 namespace zora {
 
 TForm14* Form14 = nullptr;
-bool DonationDue = false;
 
-namespace {
-
-constexpr const char* kPaypalPage = "https://zora-mail.example.org/donate/paypal";
-constexpr const char* kAmazonPage = "https://zora-mail.example.org/donate/amazon";
-
-} // namespace
-
-StringList DonationText() {
+StringList DonationText(const std::string& contactAddress) {
     StringList text;
     for (const char* line :
          {"I hope you like Zora-Mail.", "",
@@ -32,18 +24,16 @@ StringList DonationText() {
           "further develop Zora-Mail  and keep it as a freeware I am asking for donations.",
           "", "If Zora-Mail is useful to you please donate an amount  you think is justified.", "",
           "To never show this popup again, you have to make a donation.", "",
-          "If you have any problems or suggestions, feel free to contact me:",
-          "contact@zora-mail.example.org", "", "Thank you for using Zora-Mail,", "The Zora-Mail developer"})
+          "If you have any problems or suggestions, feel free to contact me:"})
+        text.Add(line);
+    text.Add(contactAddress);
+    for (const char* line : {"", "Thank you for using Zora-Mail,", "The Zora-Mail developer"})
         text.Add(line);
     return text;
 }
 
-bool DonationReminderWanted(const std::string& programFolder, bool due) {
-    std::error_code ec;
-    return due && !std::filesystem::exists(programFolder + "Donation.dat", ec);
-}
-
-TForm14::TForm14(QWidget* parent) : QDialog(parent), Timer1(new QTimer(this)) {
+TForm14::TForm14(QWidget* parent)
+    : QDialog(parent), Timer1(new QTimer(this)), maker_(ReadMakerAddresses(ProgramFolder)) {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QStringLiteral("Donation"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -63,27 +53,26 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent), Timer1(new QTimer(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kPaypalPage))); });
-    connect(Button2, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kAmazonPage))); });
+    for (const auto& [button, page] : {std::pair{Button1, &maker_.PaypalPage}, {Button2, &maker_.AmazonPage}})
+        connect(button, &QPushButton::clicked, this,
+                [page = page] { QDesktopServices::openUrl(QUrl(QString::fromStdString(*page))); });
     connect(Button3, &QPushButton::clicked, this, &QDialog::close);
     Timer1->setInterval(2000);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TForm14::Timer1Timer);
-    if (DonationReminderWanted(ProgramFolder, DonationDue)) Timer1->start();
+    if (DonationReminderDue && !DonationMade()) Timer1->start();
 }
 
 void TForm14::showEvent(QShowEvent* event) {
     QStringList lines;
-    for (const std::string& line : DonationText())
+    for (const std::string& line : DonationText(maker_.ContactAddress))
         lines << QString::fromStdString(line);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     QDialog::showEvent(event);
 }
 
 void TForm14::Timer1Timer() {
-    if (DonationReminderWanted(ProgramFolder, true)) show();
+    if (!DonationMade()) show();
 }
 
 } // namespace zora

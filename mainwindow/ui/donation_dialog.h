@@ -2,6 +2,7 @@
 // The donation dialog and its start-up reminder.
 
 #include "core/string_list.h"
+#include "mainwindow/maker_addresses.h"
 
 #include <QDialog>
 
@@ -11,16 +12,11 @@ class QTimer;
 
 namespace zora {
 
-// Set at start-up by the run counter when the reminder is due.
-extern bool DonationDue;
+// The dialog's text, line by line, with the maker's contact address.
+StringList DonationText(const std::string& contactAddress);
 
-// The dialog's text, line by line.
-StringList DonationText();
-
-// Whether the reminder is to show: due, and no "Donation.dat" (any content)
-// in the program folder.
-bool DonationReminderWanted(const std::string& programFolder, bool due);
-
+// Made when the program starts: the reminder is armed when the run counter
+// found it due (DonationReminderDue) and no donation was made.
 class TForm14 : public QDialog {
 public:
     explicit TForm14(QWidget* parent = nullptr);
@@ -36,6 +32,7 @@ protected:
 
 private:
     void Timer1Timer();
+    MakerAddresses maker_;
 };
 
 extern TForm14* Form14;

@@ -27,7 +27,7 @@
 #include "store/folder_tree.h"
 #include "store/stored_message.h"
 #include "store/ui/attachment_save_box.h"
-#include "store/ui/folder_list.h"
+#include "store/ui/move_to_picker.h"
 #include "transfer/account_list.h"
 #include "transfer/eml_import.h"
 
@@ -35,9 +35,6 @@
 #include <iterator>
 
 #include <QAction>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -45,7 +42,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace zora {
 
@@ -63,24 +59,6 @@ std::string ReadWholeFile(const QString& path) {
 void Inform(QWidget* owner, const std::string& text) {
     Modal().Message(owner, QString::fromStdString(InfoCaption), QString::fromStdString(text),
                     MessageKind::Information);
-}
-
-// The folder the imported mails go to; nothing when the question was cancelled.
-std::optional<std::string> ChooseImportFolder(QWidget* owner) {
-    QDialog box(owner);
-    box.setObjectName(QStringLiteral("ImportFolder"));
-    box.setWindowTitle(QStringLiteral("Move to"));
-    auto* folders = new QComboBox(&box);
-    folders->setObjectName(QStringLiteral("ComboBox1"));
-    folders->addItems(FillFolderList());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(folders);
-    layout->addWidget(buttons);
-    if (Modal().Exec(box) != QDialog::Accepted || folders->currentText().isEmpty()) return std::nullopt;
-    return folders->currentText().toStdString();
 }
 
 void ShowNonModal(QWidget* window) {
@@ -156,15 +134,17 @@ void TForm1::Importeml1Click() {
     const QStringList files =
         Modal().ChooseOpenFiles(this, QStringLiteral("Import eml"), QStringLiteral("eml (*.eml)"));
     if (files.isEmpty()) return; // nothing chosen: nothing happened
-    const std::optional<std::string> folder = ChooseImportFolder(this);
-    if (!folder) return;
+    TForm9 local(this);
+    TForm9& picker = Form9 != nullptr ? *Form9 : local;
+    const std::string folder = picker.ChooseFolder();
+    if (folder.empty()) return; // the folder question cancelled: nothing is filed
     int imported = 0;
     std::string failures;
     AttachmentSaveBox attachments(this);
     for (const QString& file : files) {
         if (!QFile::exists(file)) continue;
         try {
-            ImportEmlFile(file.toStdString(), *folder, attachments);
+            ImportEmlFile(file.toStdString(), folder, attachments);
             ++imported;
         } catch (const std::exception& e) {
             qCWarning(lcMailFiles) << "Cannot import" << file << e.what();

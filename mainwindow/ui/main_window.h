@@ -54,6 +54,7 @@ class UrlTextView;
 struct FolderNode;
 class TForm10;
 
+enum class AddressSearch;
 enum class AnswerMode;
 class CheckRunControls;
 class DateColumnDelegate;
@@ -230,6 +231,14 @@ public:
     void Stats1Click();
     QMenu* SearchMailsfrom1;
     QMenu* SearcheMailsrecievedfrom1;
+    // The search window lists every stored mail of one address: the traffic
+    // with a sender (its bare address is the sender's or the first
+    // recipient's), and from the two menus of the account addresses the
+    // mails received at one (the first recipient) and sent from one (the
+    // whole sender).
+    void ShowContactTraffic(const std::string& address);
+    void OnSearchMail(QAction* item);
+    void OnSearchMail2(QAction* item);
     QMenu* Uploadonimapserver1;
     // A mailbox entry under an account of Uploadonimapserver1 (its data: the
     // account and the mailbox): the selected mails appended there on a
@@ -512,6 +521,7 @@ private:
     void BuildFolderCommands();
     void BuildSearchCommands();
     void HookSearchWindow(TForm10& window);
+    void ShowAddressSearch(AddressSearch kind, const std::string& address);
     // The one folder node selected, or nullptr.
     const FolderNode* SelectedFolderNode() const;
     // Message 34 while a check or send runs.

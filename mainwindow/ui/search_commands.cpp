@@ -1,18 +1,21 @@
 // The search window's ways into the main window: its "Search" command in the
-// Edit menu, and what the results' commands open here.
+// Edit menu, the address searches, and what the results' commands open here.
 
 #include "addressbook/ui/contact_editor.h"
 #include "compose/ui/open_windows.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
 #include "core/list_settings.h"
+#include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/options_dialog.h"
 #include "mainwindow/mainwindow_globals.h"
+#include "mainwindow/address_search.h"
 #include "mainwindow/ui/main_window.h"
 #include "store/ui/search_window.h"
 
+#include <QAction>
 #include <QMenu>
 
 namespace zora {
@@ -58,6 +61,32 @@ void TForm1::HookSearchWindow(TForm10& window) {
     hooks.BlackList = ChangeBlackList;
     hooks.MailsMoved = [this] { FillMessageList(CurrentSettings()->CurrentFolder, "", true); };
     hooks.CountDragOver = CountDragOver;
+}
+
+void TForm1::ShowAddressSearch(AddressSearch kind, const std::string& address) {
+    if (Form10 == nullptr) return;
+    HookSearchWindow(*Form10);
+    Form10->FillFolderChoice();
+    std::vector<TMailFile> mails;
+    {
+        LockGuard lock(MailHeadLock);
+        mails = FindAddressMails(kind, address);
+    }
+    Form10->ShowResults(mails);
+}
+
+void TForm1::ShowContactTraffic(const std::string& address) {
+    ShowAddressSearch(AddressSearch::Traffic, address);
+}
+
+void TForm1::OnSearchMail(QAction* item) {
+    if (item != nullptr)
+        ShowAddressSearch(AddressSearch::ReceivedAt, MenuItemAddress(item->text().toStdString()));
+}
+
+void TForm1::OnSearchMail2(QAction* item) {
+    if (item != nullptr)
+        ShowAddressSearch(AddressSearch::SentFrom, MenuItemAddress(item->text().toStdString()));
 }
 
 } // namespace zora

@@ -168,14 +168,25 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     UpdateCommands();
 }
 
-void TForm10::ShowSearch() {
+void TForm10::FillFolderChoice() {
     ComboBox1->clear();
     ComboBox1->addItem(QString::fromLatin1(AllFolders));
     ComboBox1->addItems(FillFolderList());
     ComboBox1->setCurrentIndex(0);
+}
+
+void TForm10::ShowSearch() {
+    FillFolderChoice();
     show();
     raise();
     Edit1->setFocus();
+}
+
+void TForm10::ShowResults(const std::vector<TMailFile>& mails) {
+    ListView2->clear();
+    Fill(mails);
+    show();
+    raise();
 }
 
 void TForm10::UpdateCommands() {

@@ -62,6 +62,11 @@ public:
 
     // The main window's search command: the folder choice filled, shown.
     void ShowSearch();
+    // The folder choice: "All", then the folder list.
+    void FillFolderChoice();
+    // Mails found elsewhere (the address searches) as the results, newest
+    // first, with their count; the window shown, not modal.
+    void ShowResults(const std::vector<TMailFile>& mails);
     void Button1Click();
     // The results, the topmost first.
     std::vector<MessageRowFields> SelectedResults() const;

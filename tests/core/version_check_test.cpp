@@ -19,11 +19,15 @@ TEST(VersionCheck, AddressesComeFromTheInstallationFile) {
     EXPECT_EQ(VersionPageUrl(ReadVersionCheckSettings(dir.path())), "");
     dir.write(kVersionCheckFileName,
               "; comment\r\nVersionServer=http://127.0.0.1:8080/\r\nHomePage=https://h.example/"
-              "\r\nOther=1\r\nDownloadPage=https://h.example/get?a=b\r\n");
+              "\r\nOther=1\r\nDownloadPage=https://h.example/get?a=b\r\nContactAddress=me@h.example\r\n"
+              "PaypalPage=https://h.example/p\r\nAmazonPage=https://h.example/a\r\n");
     const VersionCheckSettings settings = ReadVersionCheckSettings(dir.path());
     EXPECT_EQ(VersionPageUrl(settings), "http://127.0.0.1:8080/files/Version.html");
     EXPECT_EQ(settings.HomePage, "https://h.example/");
     EXPECT_EQ(settings.DownloadPage, "https://h.example/get?a=b");
+    EXPECT_EQ(settings.ContactAddress, "me@h.example");
+    EXPECT_EQ(settings.PaypalPage, "https://h.example/p");
+    EXPECT_EQ(settings.AmazonPage, "https://h.example/a");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "core/core_globals.h"
-#include "core/day_count.h"
 #include "core/locks.h"
 #include "mainwindow/address_search.h"
 #include "store/message_index.h"
 #include "store/store_globals.h"
-#include "store/unread_list.h"
 #include "tests/mainwindow/list_fixture.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -38,49 +38,35 @@ TEST(AddressSearchTest, Predicates) {
             << c.from << " / " << c.to << " / " << c.address;
 }
 
-TEST(AddressSearchTest, MenuCaptionLosesItsAmpersandsAndCase) {
-    EXPECT_EQ(MenuItemAddress("&Me@Here.org"), "me@here.org");
-    EXPECT_EQ(MenuItemAddress("a&&b@x"), "ab@x");
+TEST(AddressSearchTest, MenuCaptionLosesItsKeyMarksAndCase) {
+    struct Case {
+        const char* caption;
+        const char* address;
+    } cases[] = {{"&Me@Here.org", "me@here.org"}, {"a&&b@x", "a&b@x"}, {"a&&&b@x&", "a&b@x"}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuItemAddress(c.caption), c.address) << c.caption;
 }
 
-TEST(AddressSearchTest, RowsShowAnsweredOverUnreadAndNoTombstones) {
+TEST(AddressSearchTest, FindsLiveMailsOnly) {
     test::TempDir profile;
     test::StartEmptyIndex(profile);
-    TMailFile answered = Mail("ann@x.org", "me@here");
-    answered.Answered = true;
-    answered.Attachments = {"a.pdf"};
-    answered.AttachmentCount = 1;
-    TMailFile unread = Mail("\"Ann\" <ann@x.org>", "me@here");
-    unread.Subject = "second";
+    TMailFile first = Mail("ann@x.org", "me@here");
+    TMailFile second = Mail("\"Ann\" <ann@x.org>", "me@here");
+    second.Subject = "second";
+    TMailFile other = Mail("bob@x.org", "me@here");
+    other.Subject = "other";
     TMailFile gone = Mail("ann@x.org", "me@here");
     gone.Subject = "gone";
     gone.Deleted = true;
     gone.Folder.clear();
-    {
-        LockGuard lock(MailHeadLock);
-        for (TMailFile* m : {&answered, &unread, &gone})
-            AddMailRecord(*m, false);
-    }
-    {
-        LockGuard lock(UnreadLock);
-        for (const TMailFile* m : {&answered, &unread})
-            for (const std::string& line : {m->Subject, m->From, FormatDayCount(m->Date), m->Id})
-                UnreadList.Add(line);
-    }
     LockGuard lock(MailHeadLock);
-    const std::vector<SearchResultRow> rows = SearchAddress(AddressSearch::Traffic, "ann@x.org");
-    ASSERT_EQ(rows.size(), 2u);
-    for (const SearchResultRow& row : rows) {
-        EXPECT_NE(row.Subject, "gone");
-        if (row.Subject == "second") {
-            EXPECT_EQ(row.StateImage, 1);
-            EXPECT_FALSE(row.HasAttachment);
-        } else {
-            EXPECT_EQ(row.StateImage, 4);
-            EXPECT_TRUE(row.HasAttachment);
-        }
-        EXPECT_EQ(row.DateKey, FormatDayCount(45000));
-    }
+    for (TMailFile* m : {&first, &gone, &other, &second})
+        AddMailRecord(*m, false);
+    std::vector<std::string> subjects;
+    for (const TMailFile& m : FindAddressMails(AddressSearch::Traffic, "ann@x.org"))
+        subjects.push_back(m.Subject);
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string>{first.Subject, "second"}));
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/text_panel.h"
 #include "mainwindow/ui/ticker_window.h"
+#include "store/store_chores.h"
+#include "store/store_globals.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <QApplication>
@@ -195,26 +198,79 @@ TEST_F(TickerMouseTest, AlwaysVisibleClickEmptiesAndTheTimerBringsItBack) {
     EXPECT_TRUE(MInfo->isVisible());
 }
 
-TEST(DonationDialogTest, TextAndReminder) {
-    const StringList text = DonationText();
+TEST(DonationDialogTest, TextWithTheMakersContactAddress) {
+    const StringList text = DonationText("help@maker.test");
     ASSERT_EQ(text.Count(), 13u);
     EXPECT_EQ(text[0], "I hope you like Zora-Mail.");
     EXPECT_NE(text[2].find("develop Zora-Mail  and keep"), std::string::npos);
     EXPECT_EQ(text[4], "If Zora-Mail is useful to you please donate an amount  you think is justified.");
     EXPECT_EQ(text[6], "To never show this popup again, you have to make a donation.");
+    EXPECT_EQ(text[9], "help@maker.test");
     EXPECT_EQ(text[11], "Thank you for using Zora-Mail,");
+}
 
-    test::TempDir folder;
-    const std::string program = folder.path() + "/";
-    EXPECT_TRUE(DonationReminderWanted(program, true));
-    EXPECT_FALSE(DonationReminderWanted(program, false));
-    std::ofstream(program + "Donation.dat") << "";
-    EXPECT_FALSE(DonationReminderWanted(program, true));
+// The start's run counter and the dialog made after it, in a program folder
+// and profile of their own.
+class DonationReminderTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        CreateGlobalLists();
+        PublishSettings(Settings{});
+        program_ = ProgramFolder;
+        user_ = UserFolder;
+        ProgramFolder = UserFolder = folder_.path() + "/";
+        folder_.write("VersionCheck.ini", "ContactAddress=help@maker.test\r\n");
+    }
+    void TearDown() override {
+        Form14 = nullptr;
+        DonationReminderDue = false;
+        ProgramFolder = program_;
+        UserFolder = user_;
+        WindowTest::TearDown();
+        CreateGlobalLists();
+    }
+    test::TempDir folder_;
+    std::string program_, user_;
+};
 
+// On the 99th start the dialog shows itself 2 s later, unless a donation was
+// made, also one made meanwhile.
+TEST_F(DonationReminderTest, ShownAtItsCount) {
+    struct Case {
+        const char* counter;
+        bool donated, donatedMeanwhile, shown;
+    } cases[] = {{"97", false, false, false},
+                 {"98", false, false, true},
+                 {"98", true, false, false},
+                 {"98", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.counter) + (c.donated ? " donated" : "") +
+                     (c.donatedMeanwhile ? " meanwhile" : ""));
+        folder_.write("RunCounter.dat", std::string(c.counter) + "\r\n");
+        std::filesystem::remove(folder_.file("Donation.dat"));
+        if (c.donated) folder_.write("Donation.dat", "");
+        CountProgramStart({});
+        TForm14 dialog;
+        EXPECT_EQ(dialog.Timer1->isActive(), c.shown || c.donatedMeanwhile);
+        if (c.donatedMeanwhile) folder_.write("Donation.dat", "thanks");
+        if (dialog.Timer1->isActive()) QTest::qWait(dialog.Timer1->interval() + 500);
+        EXPECT_EQ(dialog.isVisible(), c.shown);
+        if (c.shown) {
+            const QString text = dialog.Memo1->toPlainText();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("I hope you like Zora-Mail.\n\n")));
+            EXPECT_TRUE(text.contains(QStringLiteral("\nhelp@maker.test\n")));
+        }
+    }
+}
+
+TEST_F(DonationReminderTest, TheMenuCommandShowsItAfterADonationToo) {
+    folder_.write("Donation.dat", "");
+    form_ = std::make_unique<TForm1>();
     TForm14 dialog;
-    EXPECT_FALSE(dialog.Timer1->isActive()); // not due
-    dialog.show();
-    EXPECT_TRUE(dialog.Memo1->toPlainText().startsWith(QStringLiteral("I hope you like Zora-Mail.\n\n")));
+    Form14 = &dialog;
+    form_->MakeaDonation1->trigger();
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 } // namespace

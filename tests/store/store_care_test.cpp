@@ -260,7 +260,7 @@ TEST_F(StoreCareTest, RunCounterRemindsAt99AndOffersTheOptimisationAbove100) {
         SCOPED_TRACE(std::string("before ") + c.before);
         profile_.write("RunCounter.dat", std::string(c.before) + "\r\n");
         if (c.donated) profile_.write("Donation.dat", "");
-        DonationReminderDue = false;
+        DonationReminderDue = true; // an earlier start's reminder does not carry over
         bool offered = false;
         EXPECT_EQ(CountProgramStart([&] { offered = true; }), c.after);
         EXPECT_EQ(DonationReminderDue, c.reminder);
