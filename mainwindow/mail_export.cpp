@@ -1,11 +1,10 @@
 #include "mainwindow/mail_export.h"
 
 #include "core/locks.h"
-#include "maillib/dot_stuffing.h"
 #include "mainwindow/stored_mail_walk.h"
-#include "store/body_store.h"
 #include "store/index_lines.h"
 #include "store/store_errors.h"
+#include "store/stored_message.h"
 
 #include <fstream>
 
@@ -27,7 +26,7 @@ ExportResult ExportRowsAsEml(const std::vector<MessageRowFields>& rows, const st
                 return;
             const std::string name = ExportFileName(base, result.Written);
             try {
-                const std::string text = DotUnstuffed(ReadFromMailStore(mail));
+                const std::string text = StoredMailAsEml(mail);
                 std::ofstream out(name, std::ios::binary | std::ios::trunc);
                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
                 out.close();

@@ -1,8 +1,11 @@
 #include "store/stored_message.h"
 
+#include "maillib/dot_stuffing.h"
+
 #include "core/ascii.h"
 #include "core/core_globals.h"
 #include "core/file_names.h"
+#include "maillib/dot_stuffing.h"
 #include "maillib/message.h"
 #include "store/body_store.h"
 #include "store/display_copy.h"
@@ -91,18 +94,7 @@ std::string ReadStoredMessageRaw(const TMailFile& record) {
 }
 
 std::string StoredMailAsEml(const TMailFile& record) {
-    const std::string stored = ReadStoredMessageRaw(record);
-    std::string eml;
-    eml.reserve(stored.size());
-    for (std::size_t at = 0; at < stored.size();) {
-        std::size_t end = stored.find('\n', at);
-        end = end == std::string::npos ? stored.size() : end + 1;
-        const std::string_view line(stored.data() + at, end - at);
-        if (line == ".\r\n" || line == ".\n" || line == ".") break; // the end line
-        eml.append(line.starts_with('.') ? line.substr(1) : line);
-        at = end;
-    }
-    return eml;
+    return DotUnstuffed(ReadStoredMessageRaw(record));
 }
 
 } // namespace zora
