@@ -37,9 +37,13 @@ function(zora_library name)
     target_link_libraries(${name} PUBLIC zora_options ${ARG_DEPS})
 endfunction()
 
-# zora_test(<name> LABEL unit|peer|gui SOURCES ... [DEPS ...] [QT_MAIN]): one test executable per subsystem.
+# zora_test(<name> LABEL unit|peer|gui SOURCES ... [DEPS ...] [QT_MAIN] [TIMEOUT seconds]): one test
+# executable per subsystem; each test may take 120 seconds unless TIMEOUT says otherwise.
 function(zora_test name)
-    cmake_parse_arguments(ARG "QT_MAIN" "LABEL" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ARG_QT_MAIN)
@@ -54,7 +58,7 @@ function(zora_test name)
         set(peer_fixture FIXTURES_REQUIRED peers)
     endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120 ${peer_fixture}
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${peer_fixture}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
 endfunction()
