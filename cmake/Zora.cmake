@@ -37,8 +37,8 @@ function(zora_library name)
     target_link_libraries(${name} PUBLIC zora_options ${ARG_DEPS})
 endfunction()
 
-# zora_test(<name> LABEL unit|peer|gui SOURCES ... [DEPS ...] [QT_MAIN] [TIMEOUT s]): one test executable per
-# subsystem; a case taking longer than TIMEOUT (120 s) counts as hung.
+# zora_test(<name> LABEL unit|peer|gui SOURCES ... [DEPS ...] [QT_MAIN] [TIMEOUT seconds]): one test
+# executable per subsystem; each test may take 120 seconds unless TIMEOUT says otherwise.
 function(zora_test name)
     cmake_parse_arguments(ARG "QT_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_TIMEOUT)
