@@ -10,6 +10,7 @@
 #include "mainwindow/ui/folder_chooser.h"
 #include "platform/ui/mail_browser.h"
 #include "platform/ui/url_text_view.h"
+#include "store/mail_moves.h"
 #include "tests/mainwindow/stored_mail_window_fixture.h"
 #include "tests/support/http_responder.h"
 #include "tests/support/paths.h"
@@ -146,6 +147,31 @@ TEST_F(PreviewPaneTest, APageWithoutWebAddressesOffersNoRemoteContent) {
     form_->Viewasplaintext1->trigger();
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_FALSE(form_->TntToolButton3->isVisibleTo(form_.get()));
+}
+
+// A worker (the outbox run) took the mail shown away from the folder: the
+// refilled list lets the preview go, and only then.
+TEST_F(PreviewPaneTest, ThePreviewLetsGoOfAMailThatLeftTheList) {
+    const auto mail = [this](const char* subject) {
+        return File(std::string("From: Ann <ann@example.test>\r\nTo: bob@example.test\r\nSubject: ") +
+                    subject + "\r\nDate: Tue, 17 Mar 2026 10:00:00 +0000\r\nMessage-ID: <" + subject +
+                    "@example.test>\r\n\r\nText of " + subject + "\r\n");
+    };
+    const TMailFile kept = mail("kept"), sent = mail("sent");
+    ShowInPreview(kept);
+    form_->FillMessageList(kept.Folder, "", false);
+    form_->ForgetPreviewOfGoneMail();
+    EXPECT_EQ(CurrentMail.Id, kept.Id);
+    EXPECT_TRUE(form_->RichEdit1->Text().contains(QStringLiteral("Text of kept")));
+
+    ShowInPreview(sent);
+    ASSERT_TRUE(form_->RichEdit1->Text().contains(QStringLiteral("Text of sent")));
+    DeleteStoredMail(sent);
+    form_->FillMessageList(sent.Folder, "", false);
+    form_->ForgetPreviewOfGoneMail();
+    EXPECT_TRUE(CurrentMail.Id.empty());
+    EXPECT_TRUE(form_->RichEdit1->Text().isEmpty());
+    EXPECT_EQ(form_->MessageList->rowCount(), 1);
 }
 
 TEST_F(PreviewPaneTest, ThePlainTextSwitchShowsTheMailsTextAndBackItsPage) {
