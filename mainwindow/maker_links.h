@@ -1,0 +1,39 @@
+#pragma once
+// The maker's addresses that the Help menu and the banner open, and the
+// texts of the "Register" and "Failure Report" mails. The addresses are
+// placeholders under the project's own domain.
+
+#include <string>
+#include <string_view>
+
+namespace zora {
+
+inline constexpr const char* kHelpPage = "https://zora-mail.example.org/help/";
+inline constexpr const char* kForumPage = "https://zora-mail.example.org/forum/";
+inline constexpr const char* kBannerPage = "https://zora-mail.example.org/";
+inline constexpr const char* kRegisterAddress = "register@zora-mail.example.org";
+inline constexpr const char* kSupportAddress = "support@zora-mail.example.org";
+
+inline constexpr const char* kRegisterBody = "How did you hear about Zora-Mail:";
+// "Register Zora-Mail:_" and this build's version.
+std::string RegisterSubject();
+
+// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~")
+// and those of `keep` as "%" and two upper-case hex digits.
+std::string PercentEncoded(std::string_view text, std::string_view keep = {});
+
+// What the failure report tells about the installation.
+struct FailureReportFacts {
+    bool AutoCheck = false;
+    std::string AutoCheckInterval; // UTF-8
+    std::string Accounts;          // AccountSummary: no names, hosts or passwords
+    bool Encrypted = false;        // the profile has a password
+    std::string BrowserVersion;
+};
+
+// The mailto address of the failure report: the support address, the
+// subject and a body whose lines end in CR, every value percent-encoded so
+// that no text in it can end the subject or start another header.
+std::string FailureReportUrl(const std::string& address, const FailureReportFacts& facts);
+
+} // namespace zora
