@@ -18,6 +18,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/folder_tree.h"
+#include "store/message_index.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/unread_list.h"
@@ -397,10 +398,18 @@ TEST_F(ProgramTest, LogoutWaitsForAHungCheckToBeStoppedAndTheNextProfileSeesNoth
     bool refusedWhileHung = false;
     std::string userWhileHung, userAfter;
     std::size_t indexAfter = 1;
+    std::string indexBefore;
     EXPECT_EQ(Run([&] {
                   WaitForTheCheck();
                   Form1->FillMessageList("Inbox\\", "", false);
                   rowsBefore = Form1->MessageList->rowCount();
+                  indexBefore = folder_.Read("alice/MailHead.dat");
+                  { // a change the index file does not hold yet
+                      LockGuard guard(MailHeadLock);
+                      TMailFile mail;
+                      ReadMailHeadRecord(mail, MailHeadList.FirstRecord());
+                      MarkAnswered(mail);
+                  }
                   Form1->ToolButton1->click(); // the second check, which hangs
                   QTest::qWaitFor([&] { return hung.load(); }, 10000);
                   answers_->AnswerMessage();
@@ -417,8 +426,10 @@ TEST_F(ProgramTest, LogoutWaitsForAHungCheckToBeStoppedAndTheNextProfileSeesNoth
                   userAfter = Form1->StatusText(2).toStdString();
                   Form1->FillMessageList("Inbox\\", "", false);
                   rowsAfter = Form1->MessageList->rowCount();
-                  LockGuard guard(MailHeadLock);
-                  indexAfter = MailHeadList.Count();
+                  {
+                      LockGuard guard(MailHeadLock);
+                      indexAfter = MailHeadList.Count();
+                  }
                   Form1->close();
               }),
               0);
@@ -429,8 +440,9 @@ TEST_F(ProgramTest, LogoutWaitsForAHungCheckToBeStoppedAndTheNextProfileSeesNoth
     EXPECT_EQ(userWhileHung, "alice");
     EXPECT_EQ(userAfter, "bob");
     EXPECT_EQ(rowsAfter, 0);
-    EXPECT_EQ(indexAfter, 0u);                         // nothing of alice's index in bob's
-    EXPECT_NE(folder_.Read("alice/MailHead.dat"), ""); // alice's mail stayed on the disk
+    EXPECT_EQ(indexAfter, 0u); // nothing of alice's index in bob's
+    EXPECT_NE(indexBefore, "");
+    EXPECT_NE(folder_.Read("alice/MailHead.dat"), indexBefore); // the answered mark reached the file
 }
 
 TEST_F(ProgramTest, ACancelledLoginAfterALogoutEndsTheProgram) {
