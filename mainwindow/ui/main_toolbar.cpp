@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace zora {
@@ -50,7 +51,12 @@ QFrame* Separator(QWidget* parent, const char* name) {
 } // namespace
 
 void TForm1::BuildToolBar() {
-    ToolBar1 = Pane("ToolBar1", Panel6);
+    // A toolbar: in a narrow window the buttons that do not fit go behind its
+    // arrow instead of widening the window.
+    ToolBar1 = Named(new QToolBar(Panel6), "ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(24, 24));
     const auto button = [this](const char* name, const QString& caption, const QString& hint) {
         auto* b = Named(new QToolButton(ToolBar1), name);
         b->setText(caption);
@@ -99,14 +105,12 @@ void TForm1::BuildToolBar() {
     PopupMenu7 = Named(new QMenu(this), "PopupMenu7");
     PopupMenu8 = Named(new QMenu(this), "PopupMenu8");
 
-    auto* buttons = new QHBoxLayout(ToolBar1);
-    buttons->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ToolButton1, ToolButton8, Separator(ToolBar1, "ToolButton11"), ToolButton2, ToolButton3,
              ToolButton6, ToolButton4, ToolButton9, ToolButton5, Separator(ToolBar1, "ToolButton12"),
              ToolButton10, ToolButton13, TntToolButton5, ToolButton14, Separator(ToolBar1, "TntToolButton1"),
              TntToolButton2})
-        buttons->addWidget(w);
+        ToolBar1->addWidget(w);
 
     Panel11 = Pane("Panel11", Panel6);
     TntEdit1 = Named(new QLineEdit(Panel11), "TntEdit1");

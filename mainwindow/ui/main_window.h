@@ -40,6 +40,7 @@ class QSplitter;
 class QStatusBar;
 class QUrl;
 class QTimer;
+class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
@@ -101,7 +102,7 @@ public:
 
     // Panes, in the order of the window from top to bottom, left to right.
     QWidget* Panel6;             // tool strip: the toolbar, the quick search at its right end, the banner
-    QWidget* ToolBar1;           // the command buttons, left to right as below
+    QToolBar* ToolBar1;          // the command buttons, left to right as below
     QToolButton* ToolButton1;    // check mail: image 13 idle, 22 busy
     QToolButton* ToolButton8;    // send the mails of the to-send folders
     QToolButton* ToolButton2;    // new mail

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -104,9 +105,8 @@ TEST_F(MainMenuTest, TheMenuBarAndItsMenusStandInTheirOrder) {
 
 TEST_F(MainMenuTest, TheToolbarStandsInItsOrderWithTheSearchAtTheRightEnd) {
     Names order;
-    auto* buttons = form_->ToolBar1->layout();
-    for (int i = 0; i < buttons->count(); ++i)
-        order.push_back(buttons->itemAt(i)->widget()->objectName().toStdString());
+    for (QAction* item : form_->ToolBar1->actions())
+        order.push_back(form_->ToolBar1->widgetForAction(item)->objectName().toStdString());
     EXPECT_EQ(order, (Names{"ToolButton1", "ToolButton8", "ToolButton11", "ToolButton2", "ToolButton3",
                             "ToolButton6", "ToolButton4", "ToolButton9", "ToolButton5", "ToolButton12",
                             "ToolButton10", "ToolButton13", "TntToolButton5", "ToolButton14",
