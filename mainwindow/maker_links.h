@@ -18,10 +18,6 @@ inline constexpr const char* kRegisterBody = "How did you hear about Zora-Mail:"
 // "Register Zora-Mail:_" and this build's version.
 std::string RegisterSubject();
 
-// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~")
-// and those of `keep` as "%" and two upper-case hex digits.
-std::string PercentEncoded(std::string_view text, std::string_view keep = {});
-
 // What the failure report tells about the installation.
 struct FailureReportFacts {
     bool AutoCheck = false;
