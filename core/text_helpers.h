@@ -42,4 +42,8 @@ int IntLess(std::int64_t a, std::int64_t b);
 // the smaller, 0 when it is the larger, -1 when they are equal.
 int CompareNumberStrings(std::string_view a, std::string_view b);
 
+// Every byte but the unreserved ones of a URL (letters, digits, "-", ".",
+// "_", "~") and those of `keep` as "%" and two upper-case hex digits.
+std::string PercentEncoded(std::string_view text, std::string_view keep = {});
+
 } // namespace zora

@@ -26,6 +26,9 @@ VersionCheckSettings ReadVersionCheckSettings(const std::string& programFolder) 
         if (name == "ContactAddress") settings.ContactAddress = std::move(value);
         if (name == "PaypalPage") settings.PaypalPage = std::move(value);
         if (name == "AmazonPage") settings.AmazonPage = std::move(value);
+        if (name == "HelpPage") settings.HelpPage = std::move(value);
+        if (name == "ForumPage") settings.ForumPage = std::move(value);
+        if (name == "RegisterAddress") settings.RegisterAddress = std::move(value);
     }
     return settings;
 }
@@ -34,8 +37,31 @@ std::string VersionPageUrl(const VersionCheckSettings& settings) {
     return settings.VersionServer.empty() ? std::string() : settings.VersionServer + "files/Version.html";
 }
 
-bool VersionIsOutOfDate(std::string_view page) {
-    return page != kProgramVersion;
+namespace {
+
+bool IsVersionText(std::string_view text) {
+    if (text.empty() || text.size() > 32 || text.front() == '.' || text.back() == '.') return false;
+    char previous = 0;
+    for (const char c : text) {
+        if (!(c >= '0' && c <= '9') && !(c == '.' && previous != '.')) return false;
+        previous = c;
+    }
+    return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view kBlank = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
+} // namespace
+
+VersionReply ClassifyVersionReply(std::string_view page) {
+    const std::string_view text = Trimmed(page);
+    if (text == kProgramVersion) return VersionReply::Current;
+    return IsVersionText(text) ? VersionReply::OutOfDate : VersionReply::NotAVersion;
 }
 
 } // namespace zora

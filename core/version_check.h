@@ -8,6 +8,8 @@
 //   DownloadPage=   opened next
 //   ContactAddress= the mail address the donation dialog gives
 //   PaypalPage=, AmazonPage=  the donation dialog's two donation pages
+//   HelpPage=, ForumPage=     the Help menu's pages
+//   RegisterAddress=          where "Register Zora-Mail" writes to
 // Without a server nothing is asked for.
 
 #include <string>
@@ -27,6 +29,9 @@ struct VersionCheckSettings {
     std::string ContactAddress;
     std::string PaypalPage;
     std::string AmazonPage;
+    std::string HelpPage;
+    std::string ForumPage;
+    std::string RegisterAddress;
 };
 
 // The settings of the folder's file; all empty when it is missing or
@@ -36,8 +41,15 @@ VersionCheckSettings ReadVersionCheckSettings(const std::string& programFolder);
 // The address of the version page; empty without a server.
 std::string VersionPageUrl(const VersionCheckSettings& settings);
 
-// True unless the page is exactly this build's version text (a line break
-// after it counts as a different version).
-bool VersionIsOutOfDate(std::string_view page);
+enum class VersionReply {
+    Current,     // this build's version
+    OutOfDate,   // another version
+    NotAVersion, // an HTML page, a portal's login, an error text: tells nothing
+};
+
+// The page with the white space around it trimmed: this build's version text
+// is Current, another version text (digits parted by points) OutOfDate, and
+// anything else NotAVersion.
+VersionReply ClassifyVersionReply(std::string_view page);
 
 } // namespace zora

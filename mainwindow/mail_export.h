@@ -1,5 +1,6 @@
 #pragma once
-// "Export eMails" > "eml": the stored messages of list rows as message files.
+// "Export eMails" > "eml" and "html": the stored messages of list rows as
+// message files or as pages.
 
 #include "store/store_window.h"
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace zora {
+
+class AttachmentSaveReport;
 
 // The file of the n-th exported message: the chosen name as it was typed,
 // then n and ".eml" ("mail" gives "mail0.eml", "mail.eml" "mail.eml0.eml").
@@ -21,5 +24,14 @@ struct ExportResult {
 // first recipient), in row order, written un-stuffed, as it was received.
 // Takes MailHeadLock.
 ExportResult ExportRowsAsEml(const std::vector<MessageRowFields>& rows, const std::string& base);
+
+// The same mails as pages: the n-th matching mail (from 0) goes to the
+// chosen name, n and ".html" (a chosen name ending in ".html" loses it
+// first); an HTML mail as it is shown, a plain one made a page. A name that
+// is taken is never overwritten: that mail is reported in Failed. Writes the
+// display files "temp/Export.html" and "Mail.rtf" on the way. Takes
+// MailHeadLock only while it finds the mails.
+ExportResult ExportRowsAsHtml(const std::vector<MessageRowFields>& rows, const std::string& base,
+                              AttachmentSaveReport& report);
 
 } // namespace zora

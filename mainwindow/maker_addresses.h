@@ -1,5 +1,6 @@
 #pragma once
-// The maker's addresses that the about box and the donation dialog show: the
+// The maker's addresses that the about box, the donation dialog and the Help
+// menu show or open, and where the failure report and the registration go: the
 // installation's settings ("VersionCheck.ini", see core/version_check.h),
 // each one that is not set taken from the project's own defaults.
 
@@ -12,6 +13,9 @@ struct MakerAddresses {
     std::string ContactAddress;
     std::string PaypalPage;
     std::string AmazonPage;
+    std::string HelpPage;
+    std::string ForumPage;
+    std::string RegisterAddress;
 };
 
 MakerAddresses ReadMakerAddresses(const std::string& programFolder);

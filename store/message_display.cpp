@@ -9,6 +9,7 @@
 #include "core/html_conversion.h"
 #include "core/settings_store.h"
 #include "core/text_file.h"
+#include "core/text_helpers.h"
 #include "maillib/dot_stuffing.h"
 #include "maillib/mail_errors.h"
 #include "maillib/message.h"
@@ -218,27 +219,10 @@ public:
     void CouldNotSave(const std::string&) override {}
 };
 
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
 // The bytes as a URL path: anything that could end the attribute, start a
 // query or fragment, or name a scheme is escaped, "/" too unless keepSlashes.
 std::string UrlPath(std::string_view path, bool keepSlashes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c) || (keepSlashes && c == '/')) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
+    return PercentEncoded(path, keepSlashes ? "/" : "");
 }
 
 // The reference that replaces a cid: link of the file at path; quoted marks

@@ -373,7 +373,8 @@ void Program::UpdateCheck() {
     const std::string url = VersionPageUrl(settings);
     if (url.empty()) return;
     const std::optional<std::string> page = HttpGet(url);
-    if (!page || !VersionIsOutOfDate(*page)) return;
+    // Only another version number asks; a page that is none tells nothing.
+    if (!page || ClassifyVersionReply(*page) != VersionReply::OutOfDate) return;
     if (!Modal().Question(Form1, QString::fromStdString(QuestionCaption),
                           QString::fromStdString(MessageTexts[37])))
         return;

@@ -35,17 +35,17 @@ void ShowInFront(QWidget* window) {
 } // namespace
 
 void TForm1::BuildAccountCommands() {
-    Options1 = Named(menuBar()->addMenu(QStringLiteral("&Options")), "Options1");
-    Options5 = Named(Options1->addAction(QStringLiteral("Options")), "Options5");
+    Options5 = Named(Options4->addAction(QStringLiteral("Options")), "Options5");
     connect(Options5, &QAction::triggered, this, &TForm1::Options5Click);
-    Accounts1 = Named(Options1->addAction(QStringLiteral("Accounts")), "Accounts1");
-    Newaccount1 = Named(Options1->addAction(QStringLiteral("New account")), "Newaccount1");
+    Accounts1 = Named(Options4->addAction(QStringLiteral("Accounts")), "Accounts1");
+    Newaccount1 = Named(Options4->addAction(QStringLiteral("New account")), "Newaccount1");
     connect(Accounts1, &QAction::triggered, this, &TForm1::Accounts1Click);
     connect(Newaccount1, &QAction::triggered, this, &TForm1::Newaccount1Click);
 
-    SearchMailsfrom1 = Named(new QMenu(QStringLiteral("Search Mails sended from"), this), "SearchMailsfrom1");
+    SearchMailsfrom1 =
+        Named(Search2->addMenu(QStringLiteral("Search Mails sended from")), "SearchMailsfrom1");
     SearcheMailsrecievedfrom1 =
-        Named(new QMenu(QStringLiteral("Search eMails received from"), this), "SearcheMailsrecievedfrom1");
+        Named(Search2->addMenu(QStringLiteral("Search eMails received from")), "SearcheMailsrecievedfrom1");
     connect(SearcheMailsrecievedfrom1, &QMenu::triggered, this, &TForm1::OnSearchMail);
     connect(SearchMailsfrom1, &QMenu::triggered, this, &TForm1::OnSearchMail2);
     Uploadonimapserver1 =

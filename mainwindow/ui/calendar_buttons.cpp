@@ -9,7 +9,6 @@
 #include "store/store_window.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -38,17 +37,10 @@ private:
 } // namespace
 
 void TForm1::BuildCalendarCommands() {
-    TntToolButton5 = Named(new QToolButton(Panel6), "TntToolButton5");
     TntToolButton5->setText(Lang(772, "Calendar"));
-    TntToolButton5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    TntToolButton5->setIconSize(QSize(24, 24));
-    if (auto* tools = qobject_cast<QBoxLayout*>(Panel6->layout()))
-        tools->insertWidget(tools->indexOf(ToolButton5) + 1, TntToolButton5);
     connect(TntToolButton5, &QToolButton::clicked, this, &TForm1::Calendar1Click);
 
-    // Before the news feeds, after the contacts and groups.
-    Calendar1 = Named(new QAction(Lang(772, "Calendar"), PIM1), "Calendar1");
-    PIM1->insertAction(NewsFeeds1, Calendar1);
+    Calendar1 = Named(PIM1->addAction(Lang(772, "Calendar")), "Calendar1");
     connect(Calendar1, &QAction::triggered, this, &TForm1::Calendar1Click);
     Calendar2 = Named(new QAction(Lang(772, "Calendar"), PopupMenu4), "Calendar2");
     PopupMenu4->insertAction(Exit1, Calendar2);

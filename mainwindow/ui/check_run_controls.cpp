@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -31,8 +30,7 @@ QMenu* NamedMenu(const QString& title, const char* name, QWidget* parent) {
 } // namespace
 
 CheckRunControls::CheckRunControls(TForm1* form) : QObject(form), form_(form) {
-    CheckMail2 = NamedMenu(QStringLiteral("Check Mail"), "CheckMail2", form);
-    form->menuBar()->addMenu(CheckMail2);
+    CheckMail2 = form->CheckMail2;
     Account1 = NamedMenu(QStringLiteral("Account"), "Account1", CheckMail2);
     Accountwithheader1 = NamedMenu(QStringLiteral("Account (with header)"), "Accountwithheader1", CheckMail2);
     CheckMail2->addMenu(Account1);

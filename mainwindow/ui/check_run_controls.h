@@ -23,7 +23,7 @@ public:
     explicit CheckRunControls(TForm1* form);
     ~CheckRunControls() override;
 
-    QMenu* CheckMail2;          // main menu "Check Mail"
+    QMenu* CheckMail2;          // main menu "Check Mail", made by the window
     QMenu* Account1;            // one entry per account
     QMenu* Accountwithheader1;  // the same, headers first
     QAction* Checkallaccounts1; // "Check all accounts"

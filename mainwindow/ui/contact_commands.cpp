@@ -24,7 +24,7 @@ namespace zora {
 
 void TForm1::BuildContactCommands() {
     Import1 = Named(new QMenu(QStringLiteral("Import"), this), "Import1");
-    File1->insertMenu(File1->actions().value(0), Import1);
+    File2->addMenu(Import1);
     ImportContacts2 = Named(Import1->addAction(QStringLiteral("Import Contacts-ldi")), "ImportContacts2");
     Importcsv1 = Named(Import1->addAction(QStringLiteral("Import Contacts-csv")), "Importcsv1");
     connect(ImportContacts2, &QAction::triggered, this, [this] { ImportLdifContacts(this); });

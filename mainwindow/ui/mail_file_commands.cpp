@@ -70,24 +70,21 @@ void ShowNonModal(QWidget* window) {
 } // namespace
 
 void TForm1::BuildFileAndHelpCommands() {
-    Print1 = Named(new QAction(QStringLiteral("Print"), this), "Print1");
-    File1->insertAction(File1->actions().value(0), Print1);
-    ExporteMails1 = Named(new QMenu(QStringLiteral("Export eMails"), this), "ExporteMails1");
-    File1->insertMenu(Import1->menuAction(), ExporteMails1);
+    ExporteMails1 = Named(File2->addMenu(QStringLiteral("Export eMails")), "ExporteMails1");
+    Print2 = Named(File2->addAction(QStringLiteral("Print")), "Print2");
     eml1 = Named(ExporteMails1->addAction(QStringLiteral("eml")), "eml1");
     Importeml1 = Named(Import1->addAction(QStringLiteral("Import eml")), "Importeml1");
     ViewSource1 = Named(View1->addAction(QStringLiteral("View source")), "ViewSource1");
-    Help1 = Named(menuBar()->addMenu(QStringLiteral("&Help")), "Help1");
-    Stats1 = Named(Help1->addAction(QStringLiteral("Statistics")), "Stats1");
-    MakeaDonation1 = Named(Help1->addAction(QStringLiteral("Make a Donation")), "MakeaDonation1");
-    About1 = Named(Help1->addAction(QStringLiteral("?")), "About1");
-    connect(Print1, &QAction::triggered, this, &TForm1::Print1Click);
+    N9 = Named(N8->addAction(QStringLiteral("?")), "N9");
+    MakeaDonation1 = Named(N8->addAction(QStringLiteral("Make a Donation")), "MakeaDonation1");
+    Stats1 = Named(N8->addAction(QStringLiteral("Statistics")), "Stats1");
+    connect(Print2, &QAction::triggered, this, &TForm1::Print1Click);
     connect(eml1, &QAction::triggered, this, &TForm1::eml1Click);
     connect(Importeml1, &QAction::triggered, this, &TForm1::Importeml1Click);
     connect(ViewSource1, &QAction::triggered, this, &TForm1::ViewSource1Click);
     connect(Stats1, &QAction::triggered, this, &TForm1::Stats1Click);
     connect(MakeaDonation1, &QAction::triggered, this, [] { ShowNonModal(Form14); });
-    connect(About1, &QAction::triggered, this, [] { ShowNonModal(InfoForm); });
+    connect(N9, &QAction::triggered, this, [] { ShowNonModal(InfoForm); });
 }
 
 void TForm1::Print1Click() {

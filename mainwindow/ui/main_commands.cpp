@@ -21,10 +21,6 @@
 
 namespace zora {
 
-void TForm1::Logout1Click() {
-    if (host_ != nullptr) host_->RunStartupAgain();
-}
-
 void TForm1::Exit1Click() {
     WindowsEnding = true;
     close();

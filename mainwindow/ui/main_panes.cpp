@@ -33,52 +33,7 @@ void TForm1::BuildPanes() {
     setCentralWidget(central);
 
     Panel6 = Pane("Panel6", central);
-    ToolButton1 = Named(new QToolButton(Panel6), "ToolButton1");
-    ToolButton1->setText(QStringLiteral("Check Mail"));
-    ToolButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto command = [this](const char* name, const QString& caption, void (*click)(TForm1*)) {
-        auto* button = Named(new QToolButton(Panel6), name);
-        button->setText(caption);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        connect(button, &QToolButton::clicked, this, [this, click] { click(this); });
-        return button;
-    };
-    ToolButton2 =
-        command("ToolButton2", QStringLiteral("New Mail"), [](TForm1* f) { f->ToolButton2Click(); });
-    ToolButton3 = command("ToolButton3", QStringLiteral("Reply"), [](TForm1* f) { f->ToolButton3Click(); });
-    ToolButton6 =
-        command("ToolButton6", QStringLiteral("Reply all"), [](TForm1* f) { f->ToolButton6Click(); });
-    ToolButton4 = command("ToolButton4", QStringLiteral("Forward"), [](TForm1* f) { f->ToolButton4Click(); });
-    ToolButton9 =
-        command("ToolButton9", QStringLiteral("Send again"), [](TForm1* f) { f->ToolButton9Click(); });
-    PopupMenu7 = Named(new QMenu(this), "PopupMenu7");
-    PopupMenu8 = Named(new QMenu(this), "PopupMenu8");
-    ToolButton5 = command("ToolButton5", QStringLiteral("Delete"), [](TForm1* f) { f->ToolButton5Click(); });
-    ToolButton8 = command("ToolButton8", QStringLiteral("Send"), [](TForm1* f) { f->ToolButton8Click(); });
-    ToolButton8->setToolTip(QStringLiteral("Send eMails from \"To Send\""));
-    TntEdit1 = Named(new QLineEdit(Panel6), "TntEdit1");
-    TntEdit1->setClearButtonEnabled(true);
-    const auto search = [this] {
-        FillMessageList(CurrentSettings()->CurrentFolder, LowerCaseText(TntEdit1->text().toStdString()),
-                        false);
-    };
-    connect(TntEdit1, &QLineEdit::returnPressed, this, search);
-    // A box emptied by its clear button or by hand ends the search at once.
-    connect(TntEdit1, &QLineEdit::textEdited, this, [search](const QString& text) {
-        if (text.isEmpty()) search();
-    });
-    Panel7 = Pane("Panel7", Panel6);
-    Panel7->hide();
-    auto* tools = new QHBoxLayout(Panel6);
-    tools->setContentsMargins(4, 2, 4, 2);
-    for (QToolButton* button : {ToolButton1, ToolButton8, ToolButton2, ToolButton3, ToolButton6, ToolButton4,
-                                ToolButton9, ToolButton5}) {
-        button->setIconSize(QSize(24, 24));
-        tools->addWidget(button);
-    }
-    tools->addStretch();
-    tools->addWidget(TntEdit1);
-    tools->addWidget(Panel7);
+    BuildToolBar();
 
     Splitter1 = Named(new QSplitter(Qt::Horizontal, central), "Splitter1");
     Panel3 = Pane("Panel3", Splitter1);
@@ -166,51 +121,6 @@ void TForm1::BuildPanes() {
         statusPanels_[i]->setMinimumWidth(widths[i]);
         StatusBar->addWidget(statusPanels_[i], i + 1 == statusPanels_.size() ? 1 : 0);
     }
-}
-
-void TForm1::ShowToolbarImages() {
-    // The check button's picture follows the check (CheckRunControls).
-    const std::pair<QToolButton*, int> pictures[] = {
-        {ToolButton2, 10}, {ToolButton3, 4},  {ToolButton6, 19},   {ToolButton4, 12},
-        {ToolButton9, 16}, {ToolButton5, 11}, {TntToolButton5, 24}};
-    for (const auto& [button, image] : pictures)
-        button->setIcon(QIcon(ImageList2.value(image)));
-}
-
-void TForm1::BuildMenus() {
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Logout1 = Named(File1->addAction(QStringLiteral("Logout")), "Logout1");
-    Exit2 = Named(File1->addAction(QStringLiteral("Exit")), "Exit2");
-    connect(Logout1, &QAction::triggered, this, &TForm1::Logout1Click);
-    connect(Exit2, &QAction::triggered, this, &TForm1::Exit1Click);
-    Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Selectall1 = Named(Edit1->addAction(QStringLiteral("Select all")), "Selectall1");
-    connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
-    BuildPreviewMenus();
-    PIM1 = Named(menuBar()->addMenu(QStringLiteral("&PIM")), "PIM1");
-    BuildContactCommands();
-    BuildFolderCommands();
-    BuildSearchCommands();
-    NewsFeeds1 = Named(PIM1->addAction(QStringLiteral("News Feeds")), "NewsFeeds1");
-    connect(NewsFeeds1, &QAction::triggered, this, &TForm1::News1Click);
-    BuildDesignMenu();
-    BuildFileAndHelpCommands();
-
-    PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
-    Show1 = Named(PopupMenu4->addAction(QStringLiteral("Show")), "Show1");
-    News1 = Named(PopupMenu4->addAction(QStringLiteral("News")), "News1");
-    NewMail1 = Named(PopupMenu4->addAction(QStringLiteral("New Mail")), "NewMail1");
-    Showticker1 = Named(PopupMenu4->addAction(QStringLiteral("Show ticker")), "Showticker1");
-    Showticker1->setCheckable(true);
-    Exit1 = Named(PopupMenu4->addAction(QStringLiteral("Exit")), "Exit1");
-    connect(PopupMenu4, &QMenu::aboutToShow, this, &TForm1::PopupMenu4Popup);
-    connect(Show1, &QAction::triggered, this, &TForm1::Show1Click);
-    connect(News1, &QAction::triggered, this, &TForm1::News1Click);
-    connect(NewMail1, &QAction::triggered, this, [this] { ToolButton2Click(); });
-    connect(Showticker1, &QAction::triggered, this, &TForm1::Showticker1Click);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
 }
 
 } // namespace zora

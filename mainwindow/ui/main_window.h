@@ -40,6 +40,7 @@ class QSplitter;
 class QStatusBar;
 class QUrl;
 class QTimer;
+class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
@@ -101,19 +102,27 @@ public:
     void SetHost(StartupHost* host) { host_ = host; }
 
     // Panes, in the order of the window from top to bottom, left to right.
-    QWidget* Panel6;          // tool strip
-    QToolButton* ToolButton1; // check mail: image 13 idle, 22 busy
-    QToolButton* ToolButton2; // new mail
-    QToolButton* ToolButton3; // reply
-    QToolButton* ToolButton6; // reply to all
-    QToolButton* ToolButton4; // forward
-    QToolButton* ToolButton9; // send again
-    QToolButton* ToolButton5; // delete
-    QToolButton* ToolButton8; // send the mails of the to-send folders
-    QMenu* PopupMenu7;        // new mail from a user template
-    QMenu* PopupMenu8;        // reply with a user template
-    QLineEdit* TntEdit1;      // quick search of the open folder
-    QWidget* Panel7;          // banner, hidden
+    QWidget* Panel6;             // tool strip: the toolbar, the quick search at its right end, the banner
+    QToolBar* ToolBar1;          // the command buttons, left to right as below
+    QToolButton* ToolButton1;    // check mail: image 13 idle, 22 busy
+    QToolButton* ToolButton8;    // send the mails of the to-send folders
+    QToolButton* ToolButton2;    // new mail
+    QToolButton* ToolButton3;    // reply
+    QToolButton* ToolButton6;    // reply to all
+    QToolButton* ToolButton4;    // forward
+    QToolButton* ToolButton9;    // send again
+    QToolButton* ToolButton5;    // delete
+    QToolButton* ToolButton10;   // print
+    QToolButton* ToolButton13;   // contacts
+    QToolButton* TntToolButton5; // calendar
+    QToolButton* ToolButton14;   // news feeds
+    QToolButton* TntToolButton2; // spam: image 26 spam mode, 25 (in a spam folder) ham mode
+    QMenu* PopupMenu7;           // new mail from a user template
+    QMenu* PopupMenu8;           // reply with a user template
+    QWidget* Panel11;            // holds the quick search, kept at the right end
+    QLineEdit* TntEdit1;         // quick search of the open folder
+    QWidget* Panel7;             // banner, hidden
+    QToolButton* Image1;         // the banner's picture
     QSplitter* Splitter1;
     QWidget* Panel3; // folder column
     QLabel* Panel4;  // its header strip
@@ -162,17 +171,31 @@ public:
     QList<QPixmap> ImageList1, ImageList2, ImageList3, ImageList4, ImageList5, ImageList6, ToolbarImages;
     MediaPlayer MediaPlayer1;
 
-    QMenu* File1;
+    // The menu bar, left to right (main_menu.cpp makes them in this order).
+    QMenu* File2;
+    QMenu* CheckMail2;
+    QMenu* Edit1;
+    QMenu* Search2;
+    QMenu* View1;
+    QMenu* PIM1; // contacts, groups, calendar, news feeds
+    QMenu* Options4;
+    QMenu* N8; // Help
+    QAction* NewMail2;
     QAction* Logout1;
     QAction* Exit2;
     QAction* Online1; // "Offline mode": checked, nothing is loaded from the network
-    QMenu* Edit1;
+    QAction* SendAgain3;
+    QAction* DeleteMail2;
+    QAction* Replay1;
+    QAction* Replayall1;
+    QAction* Forward3;
+    QAction* Markallemailsasread1;
     QAction* Selectall1;
     QMenu* Import1;
     QAction* ImportContacts2; // "Import Contacts-ldi"
     QAction* Importcsv1;      // "Import Contacts-csv"
     QMenu* PopupMenu2;        // the message list's menu
-    QAction* Search1;         // the search window
+    QAction* Search3;         // the search window
     QMenu* PopupMenu1;        // the folder tree's menu
     QAction* NewFolder1;
     QAction* Properties1;
@@ -183,11 +206,10 @@ public:
     QAction* MarkalleMailsasread2;
     QAction* Usefilter1;
     QAction* Addtocontacts1; // the sender into a new contact
-    QMenu* PIM1;             // contacts, groups, calendar, news feeds
     QAction* Contacts2;
     QAction* Groups2;
-    QMenu* View1;
     QAction* Viewasplaintext1; // the preview's text view in place of its HTML view
+    QAction* DateWindow1;      // "Date-Window": the month calendar beside the list
     QAction* ShowContacts1;    // the contact list below the folder tree
     QAction* NewsFeeds1;
     QSystemTrayIcon* TrayIcon;
@@ -199,26 +221,30 @@ public:
     QAction* Calendar2; // tray menu: the calendar
     QAction* Exit1;
     QAction* Calendar1;
-    QToolButton* TntToolButton5; // the tool strip's calendar button
     // The calendar window, from the PIM menu, the tray menu and the tool strip.
     void Calendar1Click();
     QAction* Autocheckmail1; // "Auto check-mail", checked while AutoCheckEnabled
     QAction* Log1;           // "Log": shows the log window
-    QMenu* Options1;
-    QAction* Options5;    // "Options": the options dialog, behind the options password
-    QAction* Accounts1;   // "Accounts": the accounts dialog, behind the options password
-    QAction* Newaccount1; // "New account": the account wizard, behind the options password
+    QAction* Options5;       // "Options": the options dialog, behind the options password
+    QAction* Accounts1;      // "Accounts": the accounts dialog, behind the options password
+    QAction* Newaccount1;    // "New account": the account wizard, behind the options password
+    QAction* Filter1;        // the filter rules
     // Per-account menus whose commands come with the searches and the
     // upload; filled already, placed with their commands.
-    QAction* Print1;
+    QAction* Print2;
     QMenu* ExporteMails1;
+    QAction* html1;
     QAction* eml1;
     QAction* Importeml1;
     QAction* ViewSource1;
-    QMenu* Help1;
-    QAction* Stats1;
+    QAction* N9;    // "?": the about box
+    QAction* Help1; // the help page
+    QAction* Forum1;
+    QAction* RegisterZoraMail2;
+    QAction* FailureReport1;
     QAction* MakeaDonation1;
-    QAction* About1;
+    QAction* Checkforupdates1;
+    QAction* Stats1;
     // Prints the mail of the one selected row through the print template
     // ("MailP.html", printed once the preview has loaded it).
     void Print1Click();
@@ -484,7 +510,33 @@ public:
     // The account wizard, not modal.
     void Newaccount1Click();
 
+    // Logout: refused (message 34) while a check or a send runs; every
+    // change of the message index is on the disk before the profile's lists
+    // go, and a failed save keeps the profile open.
     void Logout1Click();
+
+    // The menu bar's own commands (menu_commands.cpp).
+    // Every mail of every folder read; a file that cannot be written keeps the marks.
+    void Markallemailsasread1Click();
+    void DateWindow1Click();
+    // The filter list, its editor's parameter box prepared.
+    void Filter1Click();
+    void Help1Click();
+    void Forum1Click();
+    void Image1Click();
+    void RegisterZoraMail2Click();
+    void FailureReport1Click();
+    // The version page: this version, another one (asked whether to get
+    // it), or no answer that is a version ("Failure" and why).
+    void Checkforupdates1Click();
+    // The selected mails as pages under a chosen name, one numbered file a
+    // mail; a taken name is reported, never overwritten.
+    void html1Click();
+    // The spam button: the selected mails to their spam folders, or in a
+    // spam folder back to their incoming folders.
+    void TntToolButton2Click();
+    // The spam button's picture and hint for the folder listed.
+    void ShowSpamButtonMode(const std::string& folder);
     void Exit1Click();
     void Show1Click();
     void PopupMenu4Popup();
@@ -502,7 +554,14 @@ protected:
 
 private:
     void BuildPanes();
+    // The toolbar's buttons in their order, the quick search and the banner.
+    void BuildToolBar();
     void BuildMenus();
+    // The items of the menu bar that no other builder makes.
+    void BuildMenuCommands();
+    // Every menu's items in the order of the menu bar's table; items the
+    // table does not name keep their order after it.
+    void ArrangeMenus();
     // The calendar's buttons, and what the calendar asks of this window.
     void BuildCalendarCommands();
     void BuildDesignMenu();

@@ -27,6 +27,7 @@ namespace zora {
 void TForm1::FillMessageList(const std::string& folder, const std::string& searchText, bool showSelected) {
     ShowingInboxFolder = IsAccountInboxFolder(folder);
     ShowingSentFolder = IsAccountSentFolder(folder) || IsAccountOutboxFolder(folder);
+    ShowSpamButtonMode(folder);
     const auto settings = CurrentSettings();
     const bool sameFolder = folder == settings->CurrentFolder;
     const bool keepSelection = sameFolder && searchText.empty();

@@ -133,19 +133,16 @@ void TForm1::BuildPreview() {
 }
 
 void TForm1::BuildPreviewMenus() {
-    Online1 = Named(File1->addAction(QStringLiteral("Offline mode")), "Online1");
+    Online1 = Named(File2->addAction(QStringLiteral("Offline mode")), "Online1");
     Online1->setCheckable(true);
-    File1->insertAction(Logout1, Online1);
-    connect(File1, &QMenu::aboutToShow, this,
+    connect(File2, &QMenu::aboutToShow, this,
             [this] { Online1->setChecked(!CurrentSettings()->OnlineMode); });
     connect(Online1, &QAction::triggered, this, &TForm1::Online1Click);
 
-    View1 = menuBar()->addMenu(QStringLiteral("&View"));
-    View1->setObjectName(QStringLiteral("View1"));
     Viewasplaintext1 = Named(View1->addAction(QStringLiteral("View as plain text")), "Viewasplaintext1");
     Viewasplaintext1->setCheckable(true);
     connect(Viewasplaintext1, &QAction::triggered, this, &TForm1::Viewasplaintext1Click);
-    ShowContacts1 = Named(View1->addAction(QStringLiteral("Show contacts")), "ShowContacts1");
+    ShowContacts1 = Named(View1->addAction(QStringLiteral("Show Contacts")), "ShowContacts1");
     ShowContacts1->setCheckable(true);
     connect(View1, &QMenu::aboutToShow, this,
             [this] { ShowContacts1->setChecked(CurrentSettings()->ShowContacts); });

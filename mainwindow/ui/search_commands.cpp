@@ -36,9 +36,9 @@ void ChangeBlackList(const std::string& from, bool add) {
 } // namespace
 
 void TForm1::BuildSearchCommands() {
-    Search1 = Named(Edit1->addAction(QStringLiteral("Search")), "Search1");
+    Search3 = Named(Search2->addAction(QStringLiteral("Search")), "Search3");
     // The search window is made after the main window.
-    connect(Search1, &QAction::triggered, this, [this] {
+    connect(Search3, &QAction::triggered, this, [this] {
         if (Form10 == nullptr) return;
         HookSearchWindow(*Form10);
         Form10->ShowSearch();

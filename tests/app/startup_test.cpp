@@ -18,6 +18,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/message_list_model.h"
 #include "store/folder_tree.h"
+#include "store/message_index.h"
 #include "store/store_globals.h"
 #include "store/ui/folder_tree_view.h"
 #include "store/unread_list.h"
@@ -31,9 +32,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <QAction>
@@ -49,6 +52,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -355,6 +359,92 @@ TEST_F(ProgramTest, LogoutReturnsToTheLoginWindowAndASecondLoginWorks) {
     EXPECT_EQ(log.Steps(), kStartupSteps); // the steps of the first pass only
 }
 
+TEST_F(ProgramTest, LogoutWaitsForAHungCheckToBeStoppedAndTheNextProfileSeesNothingOfTheFirst) {
+    folder_.Users({"alice", "bob"});
+    folder_.Setup("alice", [](Settings& s) { s.CheckMailAtStart = true; });
+    folder_.Setup("bob");
+    folder_.Write("alice/FolderSettings.dat", kInboxSettings);
+    // The first session gets its mail; the second one logs in and then hears no more.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> logins{0};
+    std::atomic<bool> hung{false};
+    test::ScriptedPop3Peer server(
+        OneMailServer("kept-1",
+                      "From: ann@example.org\r\nTo: me@example.org\r\nSubject: alice's mail\r\n\r\nbody\r\n"),
+        [&](const std::string& word) {
+            if (word == "PASS") {
+                ++logins;
+                return;
+            }
+            if (logins < 2) return;
+            hung = true;
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+        });
+    const auto unblock = [&] {
+        const std::lock_guard lock(mutex);
+        release = true;
+        released.notify_all();
+    };
+    struct Unblock {
+        std::function<void()> run;
+        ~Unblock() { run(); }
+    } unblockAtEnd{unblock}; // before the server's end, which waits for its thread
+    folder_.Write("alice/MailAccount.dat", StringList(AccountLines(server.Port())).Text());
+    Login(0);
+    int rowsBefore = -1, rowsAfter = -1;
+    bool refusedWhileHung = false;
+    std::string userWhileHung, userAfter;
+    std::size_t indexAfter = 1;
+    std::string indexBefore;
+    EXPECT_EQ(Run([&] {
+                  WaitForTheCheck();
+                  Form1->FillMessageList("Inbox\\", "", false);
+                  rowsBefore = Form1->MessageList->rowCount();
+                  indexBefore = folder_.Read("alice/MailHead.dat");
+                  { // a change the index file does not hold yet
+                      LockGuard guard(MailHeadLock);
+                      TMailFile mail;
+                      ReadMailHeadRecord(mail, MailHeadList.FirstRecord());
+                      MarkAnswered(mail);
+                  }
+                  Form1->ToolButton1->click(); // the second check, which hangs
+                  QTest::qWaitFor([&] { return hung.load(); }, 10000);
+                  answers_->AnswerMessage();
+                  Form1->Logout1->trigger();
+                  refusedWhileHung = answers_->Requests().back().text.toStdString() == MessageTexts[34];
+                  userWhileHung = Form1->StatusText(2).toStdString();
+                  Form1->ToolButton1->click(); // Stop: the stop timer closes the connection
+                  WaitForTheCheck();
+                  OnLogin([](TLoginForm& form) {
+                      form.SelectName(1);
+                      form.BitBtn1->click();
+                  });
+                  Form1->Logout1->trigger();
+                  userAfter = Form1->StatusText(2).toStdString();
+                  Form1->FillMessageList("Inbox\\", "", false);
+                  rowsAfter = Form1->MessageList->rowCount();
+                  {
+                      LockGuard guard(MailHeadLock);
+                      indexAfter = MailHeadList.Count();
+                  }
+                  Form1->close();
+              }),
+              0);
+    unblock();
+    EXPECT_EQ(rowsBefore, 1);
+    EXPECT_TRUE(hung.load());
+    EXPECT_TRUE(refusedWhileHung);
+    EXPECT_EQ(userWhileHung, "alice");
+    EXPECT_EQ(userAfter, "bob");
+    EXPECT_EQ(rowsAfter, 0);
+    EXPECT_EQ(indexAfter, 0u); // nothing of alice's index in bob's
+    EXPECT_NE(indexBefore, "");
+    EXPECT_NE(folder_.Read("alice/MailHead.dat"), indexBefore); // the answered mark reached the file
+}
+
 TEST_F(ProgramTest, ACancelledLoginAfterALogoutEndsTheProgram) {
     folder_.Users({"alice"});
     folder_.Setup("alice");
@@ -407,13 +497,14 @@ TEST_F(ProgramTest, TheEndWaitsForTheWorkersBeforeTheListsGo) {
     EXPECT_TRUE(AccountList.Empty()); // released after the worker ended
 }
 
-TEST_F(ProgramTest, TheUpdateCheckAsksOnlyWhenThePageDiffers) {
+TEST_F(ProgramTest, TheUpdateCheckAsksOnlyForAnotherVersion) {
     struct Case {
         std::string page;
         bool asked;
     };
-    for (const Case& c :
-         {Case{std::string(kProgramVersion) + "\n", true}, Case{std::string(kProgramVersion), false}}) {
+    for (const Case& c : {Case{"9.9\n", true}, Case{std::string(kProgramVersion), false},
+                          Case{std::string(kProgramVersion) + "\n", false},
+                          Case{"<html><body>Sign in to the network</body></html>", false}}) {
         test::ProgramFolderFixture folder;
         folder.Users({"alice"});
         folder.Setup("alice", [](Settings& s) { s.CheckForNewVersion = true; });

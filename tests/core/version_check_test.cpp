@@ -6,12 +6,28 @@
 namespace zora {
 namespace {
 
-TEST(VersionCheck, OnlyTheExactVersionTextIsCurrent) {
-    EXPECT_FALSE(VersionIsOutOfDate(kProgramVersion));
-    for (const std::string& page :
-         {std::string(kProgramVersion) + "\n", std::string(kProgramVersion) + "\r\n",
-          " " + std::string(kProgramVersion), std::string("9.9"), std::string()})
-        EXPECT_TRUE(VersionIsOutOfDate(page)) << "'" << page << "'";
+TEST(VersionCheck, TheTrimmedPageIsThisVersionAnotherOneOrNone) {
+    using R = VersionReply;
+    const std::string v(kProgramVersion);
+    const std::pair<std::string, R> cases[] = {
+        {v, R::Current},
+        {v + "\n", R::Current},
+        {v + "\r\n", R::Current},
+        {" \t" + v + " \r\n", R::Current},
+        {"9.9", R::OutOfDate},
+        {"10.0.1\r\n", R::OutOfDate},
+        {v + ".1", R::OutOfDate},
+        {"", R::NotAVersion},
+        {"  \r\n", R::NotAVersion},
+        {"<html><body>Please log in</body></html>", R::NotAVersion},
+        {"404 Not Found", R::NotAVersion},
+        {"1..2", R::NotAVersion},
+        {".5", R::NotAVersion},
+        {"5.", R::NotAVersion},
+        {v + "\nmore", R::NotAVersion},
+    };
+    for (const auto& [page, expected] : cases)
+        EXPECT_EQ(ClassifyVersionReply(page), expected) << "'" << page << "'";
 }
 
 TEST(VersionCheck, AddressesComeFromTheInstallationFile) {

@@ -189,7 +189,7 @@ TEST_F(FolderSearchWindowTest, SearchWhileACheckFilesMailFollowsWithoutStalling)
     StoreAccount(Account(user));
     FillAccountDerivedLists();
     form_->Timer6->start();
-    form_->Search1->trigger();
+    form_->Search3->trigger();
     ASSERT_TRUE(Form10->isVisible());
     Form10->Edit1->setText("FIGURES");
     Form10->CheckBox1->setChecked(false); // in the texts too

@@ -11,6 +11,7 @@
 #include "tests/support/paths.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -142,6 +143,52 @@ TEST_F(MailFileCommandsTest, ExportOfNothingSaysSo) {
     EXPECT_FALSE(std::filesystem::exists(out_.file("none0.eml")));
     ASSERT_FALSE(Answers().Requests().empty());
     EXPECT_NE(Answers().Requests().back().text.toStdString().find("No mail was exported"), std::string::npos);
+}
+
+TEST_F(MailFileCommandsTest, ExportAsPagesNumbersTheFilesAndNeverReplacesOne) {
+    const TMailFile page = File(Stuffed(test::WithCrLf(
+        "From: a@example.test\nSubject: Page\nMessage-ID: <p@x>\nMIME-Version: 1.0\n"
+        "Content-Type: text/html; charset=utf-8\n\n<html><body><p>Hello <b>page</b></p></body></html>\n")));
+    const TMailFile plain = File(
+        Stuffed(test::WithCrLf("From: b@example.test\nSubject: Plain\nMessage-ID: <t@x>\n\nFish & chips\n")));
+    form_->FillMessageList("Inbox\\", "", false);
+    const int a = form_->MessageList->RowOfId(page.Id), b = form_->MessageList->RowOfId(plain.Id);
+    const auto lastText = [this] { return Answers().Requests().back().text.toStdString(); };
+
+    Select({std::min(a, b), std::max(a, b)});
+    Answers().AnswerFile(QString::fromStdString(out_.file("F")));
+    Answers().AnswerMessage();
+    form_->html1->trigger();
+    const std::vector<MessageRowFields> rows = form_->SelectedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string name = "F" + std::to_string(i) + ".html";
+        const std::string written = out_.read(name);
+        EXPECT_NE(written.find(rows[i].Id == page.Id ? "Hello <b>page</b>" : "Fish &amp; chips"),
+                  std::string::npos)
+            << name << ": " << written;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out_.file("F2.html")));
+    EXPECT_NE(lastText().find(LanguageTexts[624]), std::string::npos);
+
+    // A second export under the same name finds both files taken: they keep what they hold.
+    out_.write("F0.html", "kept");
+    std::filesystem::remove(out_.file("F1.html"));
+    Answers().AnswerFile(QString::fromStdString(out_.file("F.html")));
+    Answers().AnswerMessage();
+    form_->html1->trigger();
+    EXPECT_EQ(out_.read("F0.html"), "kept");
+    EXPECT_TRUE(std::filesystem::exists(out_.file("F1.html")));
+    EXPECT_NE(lastText().find("F0.html: the file exists already"), std::string::npos) << lastText();
+    EXPECT_EQ(lastText().find(LanguageTexts[624]), std::string::npos) << lastText();
+
+    // Nothing selected: said so, and no name is asked for.
+    Select({});
+    const std::size_t asked = Answers().Requests().size();
+    Answers().AnswerMessage();
+    form_->html1->trigger();
+    ASSERT_EQ(Answers().Requests().size(), asked + 1);
+    EXPECT_NE(lastText().find("No mail is selected"), std::string::npos);
 }
 
 TEST_F(MailFileCommandsTest, ImportFilesRealMessagesIntoTheChosenFolder) {
