@@ -4,6 +4,8 @@
 #include "core/core_globals.h"
 #include "core/file_helpers.h"
 #include "core/unicode_case.h"
+#include "maillib/coders/base64.h"
+#include "maillib/coders/quoted_printable.h"
 #include "store/body_store.h"
 #include "store/mail_moves.h"
 #include "store/mail_search.h"
@@ -12,6 +14,7 @@
 #include "tests/store/store_fixture.h"
 #include "tests/support/paths.h"
 
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -228,6 +231,98 @@ TEST_F(FullTextSearchTest, AgreesWithTheParsedTextOverTheCorpus) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (searched[i].find(UnicodeLowerCase(word)) != std::string::npos)
                 expected.push_back(records[i].Subject);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Found(word), expected);
+    }
+}
+
+// Mails put together at random from the pieces that decide how a text is
+// read (types, charsets, transfer encodings, dispositions, parts) and words
+// in several scripts and encodings: the full search agrees with the parsed
+// text for every word.
+TEST_F(FullTextSearchTest, AgreesWithTheParsedTextOverMixedMails) {
+    const std::vector<std::string> types{"text/plain", "text/html", "text/html; name=\"a.html\"",
+                                         "application/octet-stream; name=\"b.html\""};
+    const std::vector<std::string> charsets{"",
+                                            "; charset=utf-8",
+                                            "; charset=\"iso-8859-9\"",
+                                            "; charset=utf-7",
+                                            "; charset=windows-1252",
+                                            "; CHARSET=KOI8-R"};
+    const std::vector<std::string> transfers{"", "7bit", "8bit", "base64", "quoted-printable"};
+    const std::vector<std::string> dispositions{"", "inline", "attachment; filename=c.html"};
+    const std::vector<std::string> pieces{"zebra",
+                                          "Walrus",
+                                          "\xC3\x9C"
+                                          "ber",
+                                          "\xDC"
+                                          "ber",
+                                          "\xDD"
+                                          "stanbul",
+                                          "\xE2\x84\xAA"
+                                          "elvin",
+                                          "+AHoAZQBiAHIAYQ-",
+                                          "<p>",
+                                          "</head>",
+                                          "<meta content=\"text/html; charset=utf-7\">",
+                                          "charset=utf-8",
+                                          "begin 644 d.html",
+                                          "\r\n",
+                                          " ",
+                                          ".."};
+    const std::vector<std::string> words{"zebra",
+                                         "walrus",
+                                         "\xC3\xBC"
+                                         "ber",
+                                         "istanbul",
+                                         "kelvin",
+                                         "<p>zebra",
+                                         "charset=utf-8",
+                                         "</head><p>",
+                                         "zebrawalrus",
+                                         "begin",
+                                         "html"};
+    std::mt19937 random(20271227);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    const auto body = [&] {
+        std::string text;
+        for (int k = 0, n = 1 + static_cast<int>(random() % 8); k < n; ++k)
+            text += pick(pieces);
+        return text;
+    };
+    const auto part = [&] {
+        const std::string transfer = pick(transfers);
+        std::string text = "Content-Type: " + pick(types) + pick(charsets) + "\r\n";
+        if (!transfer.empty()) text += "Content-Transfer-Encoding: " + transfer + "\r\n";
+        if (const std::string d = pick(dispositions); !d.empty())
+            text += "Content-Disposition: " + d + "\r\n";
+        std::string content = body();
+        if (transfer == "base64") content = TIdEncoderMIME(76).EncodeString(content);
+        if (transfer == "quoted-printable") content = TIdEncoderQuotedPrintable().EncodeString(content);
+        return text + "\r\n" + content + "\r\n";
+    };
+    std::vector<TMailFile> records;
+    std::vector<std::string> searched;
+    for (int n = 1; n <= 300; ++n) {
+        std::string text;
+        if (random() % 3 == 0) {
+            text = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+            for (int k = 0, parts = 1 + static_cast<int>(random() % 3); k < parts; ++k)
+                text += "--b\r\n" + part();
+            text += "--b--\r\n";
+        } else {
+            text = part();
+        }
+        records.push_back(File(n, text));
+        const TMailFile& m = records.back();
+        searched.push_back(UnicodeLowerCase(m.Subject + "\n" + m.ToAddress + "\n" + m.From + "\n" +
+                                            m.Account + "\n" + GetStoredMessageText(m)));
+    }
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (searched[i].find(word) != std::string::npos) expected.push_back(records[i].Subject);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Found(word), expected);
     }
