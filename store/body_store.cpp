@@ -29,13 +29,6 @@ void ShiftBlock(std::span<char> block, const BlockKey& key, Shift shift) {
         block[k] = static_cast<char>(shift(static_cast<unsigned char>(block[k]), key[k]));
 }
 
-void CheckCopyPositions(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen) {
-    if (StoredCopyEnd(start, fullBlocks, lastLen) < 0)
-        throw StoreError("The mail's record holds impossible positions (start " + std::to_string(start) +
-                         ", " + std::to_string(fullBlocks) + " blocks and " + std::to_string(lastLen) +
-                         " bytes)");
-}
-
 bool AllBytes(std::string_view bytes, char value) {
     return bytes.find_first_not_of(value) == std::string_view::npos;
 }
@@ -46,7 +39,10 @@ void UnscrambleText(std::span<char> text, const BlockKey& key) {
 }
 
 std::string ReadCopy(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen) {
-    CheckCopyPositions(start, fullBlocks, lastLen);
+    if (StoredCopyEnd(start, fullBlocks, lastLen) < 0)
+        throw StoreError("The mail's record holds impossible positions (start " + std::to_string(start) +
+                         ", " + std::to_string(fullBlocks) + " blocks and " + std::to_string(lastLen) +
+                         " bytes)");
     const std::int64_t length = fullBlocks * Block + lastLen;
 
     LockGuard lock(MailFileLock);
