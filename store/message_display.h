@@ -73,7 +73,9 @@ bool ShowStoredMessage(TMailFile& record, const std::string& outName, CidLinkMod
 
 // The mail's HTML when it is an HTML mail, else its text (UTF-8), for the
 // filters, the spam learning, the search and the outbox sender; saves no
-// file. A mail that cannot be read gives an empty text. Any thread.
+// file. A mail that cannot be read gives an empty text. Any thread. Beyond
+// the decoded parts it adds only DisplayUtf8Head and DisplayUtf8Tail: the
+// full search's quick look at the stored text (raw_word_screen.h) relies on it.
 std::string GetStoredMessageText(const TMailFile& record);
 // The same from the display copy's text read already.
 std::string StoredMessageTextOf(const TMailFile& record, std::string stored);
