@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
 
 namespace zora {
 
@@ -114,12 +116,32 @@ private:
     iconv_t cd_;
 };
 
+// The C library loads a converter's module when the first one opens and
+// unloads it soon after the last one closes, which costs far more than the
+// conversion of a mail's part: each thread keeps the converters it opened.
+// Names come from mails, so the kept ones are bounded.
+constexpr std::size_t kMaxKeptConverters = 32;
+
+const IconvHandle* ConverterToUtf8(const std::string& from) {
+    thread_local std::map<std::string, std::unique_ptr<IconvHandle>, std::less<>> kept;
+    if (const auto found = kept.find(from); found != kept.end()) {
+        // Back to the initial shift state, as a converter just opened.
+        iconv(found->second->get(), nullptr, nullptr, nullptr, nullptr);
+        return found->second.get();
+    }
+    auto cd = std::make_unique<IconvHandle>("UTF-8", from.c_str());
+    if (!cd->ok()) return nullptr;
+    if (kept.size() >= kMaxKeptConverters) kept.clear();
+    return kept.emplace(from, std::move(cd)).first->second.get();
+}
+
 // Converts to UTF-8 as much as can be converted: a byte the source charset
 // does not define becomes U+FFFD and is skipped, and so does a sequence cut
 // off at the end. Nothing when the converter cannot be opened.
 std::optional<std::string> ToUtf8(std::string_view in, const std::string& from) {
-    IconvHandle cd("UTF-8", from.c_str());
-    if (!cd.ok()) return std::nullopt;
+    const IconvHandle* converter = ConverterToUtf8(from);
+    if (converter == nullptr) return std::nullopt;
+    const IconvHandle& cd = *converter;
     std::string out;
     std::array<char, 4096> buffer{};
     char* inPtr = const_cast<char*>(in.data());

@@ -6,6 +6,7 @@
 #include "store/store_globals.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zora {
 
@@ -16,12 +17,25 @@ constexpr char LeaderByte = 0x00;
 constexpr char TrailerByte = 0x01;
 // Text is written in pieces of whole blocks, so the block offsets stay put.
 constexpr std::size_t WriteChunk = 128 * BodyBlockSize;
+// Copies read together: one read of at most this many bytes, skipping at
+// most this many between two copies.
+constexpr std::int64_t MaxPieceBytes = 4 << 20;
+constexpr std::int64_t MaxSkippedBytes = 64 << 10;
 
 template <typename Shift>
 void ShiftBlock(std::span<char> block, const BlockKey& key, Shift shift) {
     const std::size_t n = std::min(block.size(), BodyBlockSize);
     for (std::size_t k = 0; k < n; ++k)
         block[k] = static_cast<char>(shift(static_cast<unsigned char>(block[k]), key[k]));
+}
+
+bool AllBytes(std::string_view bytes, char value) {
+    return bytes.find_first_not_of(value) == std::string_view::npos;
+}
+
+void UnscrambleText(std::span<char> text, const BlockKey& key) {
+    for (std::size_t at = 0; at < text.size(); at += BodyBlockSize)
+        UnscrambleBlock(text.subspan(at), key);
 }
 
 std::string ReadCopy(std::int64_t start, std::int64_t fullBlocks, std::int64_t lastLen) {
@@ -39,20 +53,16 @@ std::string ReadCopy(std::int64_t start, std::int64_t fullBlocks, std::int64_t l
                          std::to_string(size) + ")");
     std::string frame(BodyBlockSize, '\0');
     MailFileStream.ReadAt(start, frame.data(), BodyBlockSize);
-    if (frame.find_first_not_of(LeaderByte) != std::string::npos)
+    if (!AllBytes(frame, LeaderByte))
         throw StoreError("No stored mail begins at position " + std::to_string(start) + " of \"Mail.dat\"");
     std::string text(static_cast<std::size_t>(length), '\0');
     MailFileStream.ReadAt(start + Block, text.data(), text.size());
     MailFileStream.ReadAt(start + Block + length, frame.data(), BodyBlockSize);
-    if (frame.find_first_not_of(TrailerByte) != std::string::npos)
+    if (!AllBytes(frame, TrailerByte))
         throw StoreError("The stored mail at position " + std::to_string(start) +
                          " of \"Mail.dat\" does not end where its record says");
 
-    if (!LoginPassword.empty()) {
-        const BlockKey key = MakeBlockKey(LoginPassword);
-        for (std::size_t at = 0; at < text.size(); at += BodyBlockSize)
-            UnscrambleBlock(std::span<char>(text).subspan(at), key);
-    }
+    if (!LoginPassword.empty()) UnscrambleText(text, MakeBlockKey(LoginPassword));
     return text;
 }
 
@@ -133,6 +143,69 @@ std::string ReadFromMailStore(const TMailFile& record) {
 
 std::string ReadDisplayCopy(const TMailFile& record) {
     return ReadCopy(record.ViewStartPos, record.ViewFullBlocks, record.ViewLastBlockLen);
+}
+
+void ReadDisplayCopies(std::span<const TMailFile* const> records,
+                       const std::function<void(std::size_t, std::string_view)>& take) {
+    struct Copy {
+        std::size_t index;
+        std::int64_t start, end; // the leader's first byte, one past the trailer
+    };
+    std::int64_t size = 0;
+    {
+        LockGuard lock(MailFileLock);
+        size = MailFileStream.Size();
+    }
+    // Copies that cannot lie in the file are not handed over.
+    std::vector<Copy> copies;
+    copies.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TMailFile& m = *records[i];
+        const std::int64_t end = StoredCopyEnd(m.ViewStartPos, m.ViewFullBlocks, m.ViewLastBlockLen);
+        if (end >= 0 && end <= size) copies.push_back({i, m.ViewStartPos, end});
+    }
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.start < b.start; });
+    const std::string key = LoginPassword;
+    const BlockKey blockKey = MakeBlockKey(key);
+    std::string piece, own;
+    for (std::size_t first = 0; first < copies.size();) {
+        // The copies that lie close together are read in one piece.
+        std::size_t last = first + 1;
+        std::int64_t end = copies[first].end;
+        while (last < copies.size() && copies[last].start - end <= MaxSkippedBytes &&
+               std::max(end, copies[last].end) - copies[first].start <= MaxPieceBytes) {
+            end = std::max(end, copies[last].end);
+            ++last;
+        }
+        const std::int64_t from = copies[first].start;
+        {
+            LockGuard lock(MailFileLock);
+            // A file that shrank since holds fewer of the copies.
+            end = std::min(end, MailFileStream.Size());
+            piece.resize(static_cast<std::size_t>(std::max<std::int64_t>(end - from, 0)));
+            if (!piece.empty()) MailFileStream.ReadAt(from, piece.data(), piece.size());
+        }
+        for (std::size_t c = first; c < last; ++c) {
+            const Copy& copy = copies[c];
+            if (copy.end > end) continue;
+            const auto at = static_cast<std::size_t>(copy.start - from);
+            const auto length = static_cast<std::size_t>(copy.end - copy.start - 2 * Block);
+            const std::span<char> text(piece.data() + at + BodyBlockSize, length);
+            if (!AllBytes(std::string_view(piece).substr(at, BodyBlockSize), LeaderByte) ||
+                !AllBytes(std::string_view(piece).substr(at + BodyBlockSize + length, BodyBlockSize),
+                          TrailerByte))
+                continue;
+            // Unscrambled apart: a damaged record may name bytes of another copy.
+            if (key.empty()) {
+                take(copy.index, std::string_view(text.data(), text.size()));
+                continue;
+            }
+            own.assign(text.data(), text.size());
+            UnscrambleText(own, blockKey);
+            take(copy.index, own);
+        }
+        first = last;
+    }
 }
 
 } // namespace zora

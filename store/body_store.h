@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,5 +48,13 @@ void AppendToMailStore(TMailFile& record, std::string_view text);
 // not at a stored copy.
 std::string ReadFromMailStore(const TMailFile& record);
 std::string ReadDisplayCopy(const TMailFile& record);
+
+// The display copies of many records, read in the order of their places in
+// the file, a piece of the file a read and MailFileLock held for each read
+// only. `take` gets the index of a record in `records` and its text
+// (unscrambled, valid during the call). A record whose copy cannot be read
+// as ReadDisplayCopy would read it is not handed over. Throws FileError.
+void ReadDisplayCopies(std::span<const TMailFile* const> records,
+                       const std::function<void(std::size_t, std::string_view)>& take);
 
 } // namespace zora

@@ -2,10 +2,12 @@
 
 #include "core/locks.h"
 #include "core/unicode_case.h"
+#include "store/body_store.h"
 #include "store/encoded_names.h"
 #include "store/index_lines.h"
 #include "store/message_display.h"
 #include "store/message_index.h"
+#include "store/raw_word_screen.h"
 #include "store/store_globals.h"
 
 #include <algorithm>
@@ -20,12 +22,84 @@ namespace L = index_line;
 
 constexpr std::size_t ProgressEvery = 100;
 constexpr std::size_t MaxSearchThreads = 8;
+// The copies of neighbouring records that one thread reads together.
+constexpr std::size_t RecordsPerRead = 128;
 
 std::string HeaderText(const TMailFile& m) {
     std::string text = m.Subject + "\n" + m.ToAddress + "\n" + m.From + "\n" + m.Account;
-    for (const std::string& name : m.Attachments)
-        text += "\n" + DecodeEncodedFileName(name);
+    for (const std::string& name : m.Attachments) {
+        text += '\n';
+        text += DecodeEncodedFileName(name);
+    }
     return UnicodeLowerCase(text);
+}
+
+struct Candidate {
+    TMailFile mail;
+    std::string header; // the header fields searched, lowercased
+    bool match = false;
+};
+
+bool MatchesText(const Candidate& c, const std::string& mailText, const std::vector<std::string>& words) {
+    return HasAllWords(c.header + "\n" + UnicodeLowerCase(mailText), words);
+}
+
+// Decides the candidates whose header fields lack a word by their texts:
+// the copies are read in pieces of the body file, a group of neighbours at
+// a time on several threads, and the stored text rules most mails out
+// before it is parsed, which is where a full search spends its time.
+void SearchTexts(std::vector<Candidate>& candidates, const std::vector<std::string>& words) {
+    std::vector<Candidate*> open;
+    for (Candidate& c : candidates)
+        if (!c.match) open.push_back(&c);
+    std::sort(open.begin(), open.end(), [](const Candidate* a, const Candidate* b) {
+        return a->mail.ViewStartPos < b->mail.ViewStartPos;
+    });
+    const RawWordScreen screen(words);
+    const std::size_t groups = (open.size() + RecordsPerRead - 1) / RecordsPerRead;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        std::string scratch;
+        std::vector<std::size_t> wanted;
+        std::vector<const TMailFile*> records;
+        std::vector<char> done;
+        for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
+            const std::size_t first = g * RecordsPerRead;
+            const std::size_t count = std::min(RecordsPerRead, open.size() - first);
+            records.clear();
+            for (std::size_t i = 0; i < count; ++i)
+                records.push_back(&open[first + i]->mail);
+            done.assign(count, 0);
+            const auto take = [&](std::size_t i, std::string_view stored) {
+                Candidate& c = *open[first + i];
+                wanted.clear();
+                for (std::size_t k = 0; k < words.size(); ++k)
+                    if (c.header.find(words[k]) == std::string::npos) wanted.push_back(k);
+                c.match = !screen.RulesOut(stored, wanted, scratch) &&
+                          MatchesText(c, StoredMessageTextOf(c.mail, std::string(stored)), words);
+                done[i] = 1;
+            };
+            try {
+                ReadDisplayCopies(records, take);
+            } catch (const std::exception&) {
+                // The copies not read yet are read one by one below.
+            }
+            // A copy that cannot be read whole gives an empty text, as the
+            // filters get it.
+            for (std::size_t i = 0; i < count; ++i) {
+                Candidate& c = *open[first + i];
+                if (!done[i]) c.match = MatchesText(c, GetStoredMessageText(c.mail), words);
+            }
+        }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxSearchThreads);
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads && t < groups; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 } // namespace
@@ -51,8 +125,7 @@ std::vector<TMailFile> SearchMails(std::string_view text, const std::string& fol
     const std::vector<std::string> words = MailSearchWords(text);
     std::vector<TMailFile> hits;
     if (words.empty()) return hits;
-    // Each candidate with whether its header fields hold every word already.
-    std::vector<std::pair<TMailFile, bool>> candidates;
+    std::vector<Candidate> candidates;
     {
         LockGuard lock(MailHeadLock);
         const std::string tombstone = EncodeStoreLine("1");
@@ -63,33 +136,16 @@ std::vector<TMailFile> SearchMails(std::string_view text, const std::string& fol
             if (MailHeadList[r + L::Deleted] == tombstone) continue;
             if (folder != AllFolders && MailHeadList[r + L::Folder] != wanted) continue;
             if (!MailHeadRecordReads(r)) continue;
-            TMailFile m;
-            ReadMailHeadRecord(m, r);
-            const bool inHeader = HasAllWords(HeaderText(m), words);
-            if (inHeader || fullText) candidates.emplace_back(std::move(m), inHeader);
+            Candidate c;
+            ReadMailHeadRecord(c.mail, r);
+            c.header = HeaderText(c.mail);
+            c.match = HasAllWords(c.header, words);
+            if (c.match || fullText) candidates.push_back(std::move(c));
         }
     }
-    // The texts are parsed on several threads: that is where a full search spends its time.
-    std::vector<char> match(candidates.size(), 0);
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxSearchThreads);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < candidates.size();) {
-            const auto& [m, inHeader] = candidates[i];
-            // A mail that cannot be read gives an empty text.
-            match[i] = inHeader ||
-                       HasAllWords(HeaderText(m) + "\n" + UnicodeLowerCase(GetStoredMessageText(m)), words);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads && t < candidates.size(); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (match[i]) hits.push_back(std::move(candidates[i].first));
+    if (fullText) SearchTexts(candidates, words);
+    for (Candidate& c : candidates)
+        if (c.match) hits.push_back(std::move(c.mail));
     return hits;
 }
 

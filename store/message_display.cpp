@@ -38,9 +38,6 @@ constexpr int kMaxNestedMessages = 8;
 // matching the links costs the square of their number.
 constexpr std::size_t kMaxInlinePictures = 256;
 
-constexpr std::string_view kUtf8Head =
-    "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>";
-constexpr std::string_view kUtf8Tail = "</html>";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 constexpr std::array<std::string_view, 3> kHtmlTypes = {"text/xml", "text/html", "text/shtml"};
@@ -84,7 +81,7 @@ void AppendHtmlPiece(std::string& html, std::string_view piece, std::string_view
     const std::string charset = AsciiLowerCase(partCharset);
     const std::string decoded = DecodeHtmlCharset(piece, charset.empty() ? declared : charset);
     if (wrap && declared.empty()) {
-        html.append(kUtf8Head).append(decoded).append(kUtf8Tail);
+        html.append(DisplayUtf8Head).append(decoded).append(DisplayUtf8Tail);
     } else {
         html += decoded;
     }
@@ -409,7 +406,11 @@ std::string GetStoredMessageText(const TMailFile& record) {
     } catch (const std::exception&) {
         // An unreadable mail has no text for the filters or the search.
     }
-    std::istringstream stream(stored);
+    return StoredMessageTextOf(record, std::move(stored));
+}
+
+std::string StoredMessageTextOf(const TMailFile& record, std::string stored) {
+    std::istringstream stream(std::move(stored));
     TMailFile scratch = record;
     NoSaveReport report;
     const CollectedMail m = CollectMail(stream, scratch, false, report);

@@ -23,6 +23,11 @@ namespace zora {
 class AttachmentSaveReport;
 class TIdMessage;
 
+// What an HTML piece that names no charset is wrapped in, once decoded.
+inline constexpr std::string_view DisplayUtf8Head =
+    "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>";
+inline constexpr std::string_view DisplayUtf8Tail = "</html>";
+
 // How a cid: link names the extracted file, by where the HTML is read from.
 enum class CidLinkMode {
     ProfileFolder = 0, // "temp/" + the file name: an HTML file in the profile folder (preview, export)
@@ -68,8 +73,12 @@ bool ShowStoredMessage(TMailFile& record, const std::string& outName, CidLinkMod
 
 // The mail's HTML when it is an HTML mail, else its text (UTF-8), for the
 // filters, the spam learning, the search and the outbox sender; saves no
-// file. A mail that cannot be read gives an empty text. Any thread.
+// file. A mail that cannot be read gives an empty text. Any thread. Beyond
+// the decoded parts it adds only DisplayUtf8Head and DisplayUtf8Tail: the
+// full search's quick look at the stored text (raw_word_screen.h) relies on it.
 std::string GetStoredMessageText(const TMailFile& record);
+// The same from the display copy's text read already.
+std::string StoredMessageTextOf(const TMailFile& record, std::string stored);
 
 // The same for an .eml file opened in a viewer: fills record from the file's
 // headers, writes outName (relative to UserFolder) as ShowStoredMessage does

@@ -161,6 +161,25 @@ TEST(DecodeHtmlCharset, ReadsTheTableAndTheSystemsOtherCharsets) {
         EXPECT_EQ(DecodeHtmlCharset(c.input, c.charset), c.expected) << c.charset;
 }
 
+// The converters are kept between texts: each text still starts in the
+// initial state, and a thread that meets many charsets still reads them all.
+TEST(DecodeHtmlCharset, EveryTextStartsAfreshWithAKeptConverter) {
+    EXPECT_EQ(DecodeHtmlCharset("+AHoAZQ", "utf-7"), "ze"); // ends inside a shifted run
+    EXPECT_EQ(DecodeHtmlCharset("ab+AGM-", "utf-7"), "abc");
+    std::vector<std::string> names;
+    for (int n = 1; n <= 16; ++n)
+        if (n != 12) names.push_back("iso-8859-" + std::to_string(n));
+    for (int n = 1250; n <= 1258; ++n)
+        names.push_back("cp" + std::to_string(n));
+    for (const char* n : {"ibm437", "ibm850", "ibm852", "ibm866", "koi8-u", "koi8-r", "mac", "latin1",
+                          "utf-7", "euc-kr", "big5", "gb2312", "euc-jp"})
+        names.push_back(n);
+    ASSERT_GT(names.size(), 32u);
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& name : names)
+            EXPECT_EQ(DecodeHtmlCharset("plain", name), "plain") << name;
+}
+
 TEST(ExtractCharsetParam, FindsTheValue) {
     const struct {
         const char* text;

@@ -1,4 +1,5 @@
 #include "core/unicode.h"
+#include "core/unicode_case.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,74 @@ TEST(WideTextToUtf8, LinesReEncodedAndEndedWithCrLf) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WideTextToUtf8(c.wide), c.utf8) << c.utf8;
+}
+
+// ASCII takes a short way and every other run of bytes goes through UTF-16:
+// the runs must come out as they would within the whole text.
+TEST(UnicodeCase, AsciiAndOtherRunsMappedAlike) {
+    struct Case {
+        const char* text;
+        const char* lower;
+        const char* upper;
+        const char* wordStartsUp;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"Mixed CASE 42!", "mixed case 42!", "MIXED CASE 42!", "Mixed CASE 42!"},
+        {"\xC3\x9C"
+         "BER \xC3\xBC"
+         "ber",
+         "\xC3\xBC"
+         "ber \xC3\xBC"
+         "ber",
+         "\xC3\x9C"
+         "BER \xC3\x9C"
+         "BER",
+         "\xC3\x9C"
+         "BER \xC3\x9C"
+         "ber"},
+        // The Kelvin sign and the dotted capital I lower to ASCII letters.
+        {"\xE2\x84\xAA"
+         "elvin \xC4\xB0"
+         "z",
+         "kelvin iz",
+         "\xE2\x84\xAA"
+         "ELVIN \xC4\xB0"
+         "Z",
+         "\xE2\x84\xAA"
+         "elvin \xC4\xB0"
+         "z"},
+        // A sequence cut short by an ASCII byte, a lone continuation byte, a surrogate.
+        {"\xC3"
+         "A\x80"
+         "b\xED\xA0\x80",
+         "\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+         "\xEF\xBF\xBD"
+         "A\xEF\xBF\xBD"
+         "B\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+         "\xEF\xBF\xBD"
+         "A\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Beyond the first plane letters keep their case.
+        {"\xF0\x90\x90\x80"
+         "A \xCE\xA3\xCE\xA3",
+         "\xF0\x90\x90\x80"
+         "a \xCF\x83\xCF\x83",
+         "\xF0\x90\x90\x80"
+         "A \xCE\xA3\xCE\xA3",
+         "\xF0\x90\x90\x80"
+         "A \xCE\xA3\xCE\xA3"},
+        {"\xCF\x83\xCF\x83 \xCF\x83", "\xCF\x83\xCF\x83 \xCF\x83", "\xCE\xA3\xCE\xA3 \xCE\xA3",
+         "\xCE\xA3\xCF\x83 \xCE\xA3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(UnicodeLowerCase(c.text), c.lower);
+        EXPECT_EQ(UnicodeUpperCase(c.text), c.upper);
+        EXPECT_EQ(ChangeCaseOfWordStarts(c.text, true), c.wordStartsUp);
+    }
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "store/store_globals.h"
 #include "tests/store/store_fixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -156,6 +158,56 @@ TEST_F(BodyStoreTest, RecordsThatDoNotPointAtACopyGetAClearErrorAndHarmNothing) 
     TMailFile unchanged;
     EXPECT_THROW(AppendToMailStore(unchanged, "x"), StoreError);
     EXPECT_EQ(unchanged.EndPos, 0);
+}
+
+// Many copies read together give what each read alone gives: the same text,
+// and nothing for a record that names no whole copy.
+TEST_F(BodyStoreTest, CopiesReadTogetherMatchCopiesReadAlone) {
+    for (const std::string key : {"", "together"}) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        UseKey(key);
+        std::vector<TMailFile> records;
+        // Small neighbours, one beyond a read's size, and a gap too wide to read over.
+        for (const std::size_t length : {0u, 1u, 499u, 500u, 1234u, 5u << 20, 3000u, 200u << 10, 77u}) {
+            TMailFile m;
+            AppendToMailStore(m, Text(length, static_cast<unsigned>(records.size())));
+            records.push_back(m);
+        }
+        const TMailFile skipped = records[7];
+        records.erase(records.begin() + 7);
+        const std::vector<std::function<void(TMailFile&)>> damages{
+            [](TMailFile& m) { m.ViewStartPos = m.EndPos + 1000; }, // past the end
+            [](TMailFile& m) { m.ViewStartPos += 1; },              // no leader there
+            [](TMailFile& m) { m.ViewLastBlockLen -= 1; },          // no trailer there
+            [](TMailFile& m) { m.ViewFullBlocks = std::int64_t{1} << 62; },
+            [](TMailFile& m) { m.ViewStartPos = -500; },
+        };
+        for (const auto& damage : damages) {
+            TMailFile bad = records[4];
+            damage(bad);
+            records.push_back(bad);
+        }
+        std::reverse(records.begin(), records.end());
+        std::vector<const TMailFile*> pointers;
+        for (const TMailFile& m : records)
+            pointers.push_back(&m);
+        std::vector<std::optional<std::string>> texts(records.size());
+        ReadDisplayCopies(pointers, [&](std::size_t i, std::string_view text) {
+            ASSERT_FALSE(texts[i].has_value()) << "handed over twice: " << i;
+            texts[i] = std::string(text);
+        });
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i));
+            std::optional<std::string> alone;
+            try {
+                alone = ReadDisplayCopy(records[i]);
+            } catch (const StoreError&) {
+            }
+            ASSERT_EQ(texts[i].has_value(), alone.has_value());
+            if (alone) EXPECT_TRUE(*texts[i] == *alone);
+        }
+        EXPECT_EQ(ReadDisplayCopy(skipped), Text(200u << 10, 7));
+    }
 }
 
 // Save threads append while the main thread reads: every read sees a whole
