@@ -233,7 +233,7 @@ TEST_F(FolderSearchWindowTest, MarkAllReadTakesOnlyTheFoldersMarks) {
 
 TEST_F(FolderSearchWindowTest, TheSearchWindowShowsInThePreviewAndCountsDragsWithTheMainWindow) {
     test::FileMails({test::FolderMail("Inbox\\", 1), test::FolderMail("Inbox\\", 2)});
-    form_->Search1->trigger();
+    form_->Search3->trigger();
     Form10->Edit1->setText("mail");
     Form10->Button1Click();
     ASSERT_EQ(Form10->ListView2->topLevelItemCount(), 2);
