@@ -22,6 +22,8 @@
 namespace zora {
 
 void TForm1::Logout1Click() {
+    // The lists a running check or send writes into are freed by the logout.
+    if (RefuseWhileMailMoves()) return;
     if (host_ != nullptr) host_->RunStartupAgain();
 }
 
