@@ -246,6 +246,11 @@ void TNFForm::LoadForProfile() {
     StopReads();
     RemoveShownFiles();
     CurrentFeedUrl.clear();
+    {
+        // Its items point at the nodes freed next: the old profile's selection goes with them.
+        const QSignalBlocker quiet(TreeView1);
+        TreeView1->clear();
+    }
     FeedTree.Clear();
     LoadFeedTree();
     try {
