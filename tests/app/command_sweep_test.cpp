@@ -822,10 +822,13 @@ protected:
 };
 
 TEST_P(CommandSweepTest, EveryCommandRunsByNameAndLeavesTheWindowUsable) {
-    const int code = RunMainRoutine({folder_.Program(), {folder_.Program() + "zora-mail"}, [this] {
+    const int code = RunMainRoutine({folder_.Program(),
+                                     {folder_.Program() + "zora-mail"},
+                                     [this] {
                                          Sweep();
                                          if (!exitTriggered_ && Form1 != nullptr) Form1->close();
-                                     }});
+                                     },
+                                     {}});
     watch_.Disarm();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Form1, nullptr); // the exit ended the program
@@ -838,8 +841,8 @@ TEST_P(CommandSweepTest, EveryCommandRunsByNameAndLeavesTheWindowUsable) {
 
 INSTANTIATE_TEST_SUITE_P(States, CommandSweepTest,
                          ::testing::Values(State::Selected, State::NoSelection, State::Busy),
-                         [](const ::testing::TestParamInfo<State>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<State>& state) {
+                             switch (state.param) {
                              case State::Selected:
                                  return std::string("OneMailSelected");
                              case State::NoSelection:
