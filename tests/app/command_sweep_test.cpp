@@ -57,6 +57,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -788,7 +789,23 @@ protected:
             if (MailHeadList.Records().size() != recordsBefore_)
                 Fail("the sweep", "changed the stored mail with nothing selected");
         }
+        CheckDesktopHandOvers();
         EndSession(commands);
+    }
+
+    // What went to the desktop: web pages with a host, new mails, and files
+    // only from the profile's own folder (an attachment written out to open).
+    void CheckDesktopHandOvers() {
+        const QString profile = QString::fromStdString(UserFolder);
+        for (const QUrl& url : desktop_.urls) {
+            const QString scheme = url.scheme();
+            const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                             !url.host().isEmpty();
+            const bool file = scheme == QLatin1String("file") && url.toLocalFile().startsWith(profile) &&
+                              !url.toLocalFile().contains(QLatin1String("/../"));
+            if (!web && !file && scheme != QLatin1String("mailto"))
+                Fail("the sweep", "handed the desktop " + url.toString().toStdString());
+        }
     }
 
     // Every name the tables require stands in the window, reachable from a
