@@ -570,6 +570,22 @@ protected:
         if (Form1->ListView1->count() > 0) Form1->ListView1->item(0)->setSelected(true);
     }
 
+    // A run-time entry made again since the commands were listed (the
+    // preview lists a mail's attachments anew each time it shows one, a
+    // change of the accounts rebuilds their menus): found by menu and caption.
+    static void Resolve(Command& c) {
+        if (!c.runTime || c.action != nullptr) return;
+        const qsizetype slash = c.name.indexOf(QLatin1Char('/'));
+        auto* menu = Form1->findChild<QMenu*>(c.name.left(slash));
+        if (menu == nullptr) return;
+        for (QAction* a : menu->actions())
+            if (a->text().remove(QLatin1Char('&')) == c.name.mid(slash + 1)) {
+                c.action = a;
+                c.menus = MenuChain(menu);
+                return;
+            }
+    }
+
     static std::set<QWidget*> VisibleWindows() {
         std::set<QWidget*> shown;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -580,10 +596,12 @@ protected:
     // Runs one command as a person would: its menus opened, the entry chosen
     // or the button pressed; then its work waited for, its windows closed and
     // the main window looked at.
-    void Run(const Command& c) {
+    void Run(Command c) {
         const std::string name = c.name.toStdString();
         std::fprintf(stderr, "sweep (%s): %s\n", StateName(GetParam()), name.c_str());
         Prepare();
+        Resolve(c);
+        if (c.action == nullptr && c.button == nullptr && c.edit == nullptr) return; // no longer made
         const std::set<QWidget*> before = VisibleWindows();
         const std::size_t workers = RunningWorkerCount();
         const std::size_t sends = RunningSendCount();
@@ -756,6 +774,7 @@ protected:
             HoldACheck();
             if (HasFatalFailure()) return;
         }
+        Prepare(); // the preview's attachment entries exist while a mail is shown
         std::vector<Command> commands = MainWindowCommands(*Form1);
         CheckNames(commands);
 
@@ -778,8 +797,6 @@ protected:
         });
         order.insert(order.end(), last.begin(), last.end());
         for (const Command& c : order) {
-            // A command can rebuild a menu (the accounts, the templates): its entries are found anew.
-            if (c.action == nullptr && c.button == nullptr && c.edit == nullptr) continue;
             Run(c);
             if (Form1 == nullptr) return;
         }
