@@ -26,7 +26,7 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Document properties"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(20, 20, 20, 20);
-    grid->addWidget(new QLabel(QStringLiteral("Background Image"), this), 0, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Background Image"), this), "Label2"), 0, 0);
     BgImageEdit = Named(new QLineEdit(this), "BgImageEdit");
     BgImageEdit->setMinimumWidth(260);
     SpeedButton1 = Named(new QToolButton(this), "SpeedButton1");
@@ -35,7 +35,7 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     picture->addWidget(BgImageEdit);
     picture->addWidget(SpeedButton1);
     grid->addLayout(picture, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Background Color"), this), 1, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Background Color"), this), "Label1"), 1, 0);
     BgColorCombo = Named(new QComboBox(this), "BgColorCombo");
     for (const NamedColor& c : StandardColors())
         BgColorCombo->addItem(ColorSwatch(c.rgb), QString::fromLatin1(c.name), c.rgb);

@@ -1,12 +1,12 @@
 #include "filters/ui/filter_rule_editor.h"
 
-#include "core/user_templates.h"
 #include "core/address_helpers.h"
 #include "core/core_globals.h"
 #include "core/errors.h"
 #include "core/language_texts.h"
 #include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
+#include "core/user_templates.h"
 #include "filters/rule_editing.h"
 #include "filters/rule_texts.h"
 #include "filters/ui/filter_list_window.h"
@@ -79,13 +79,13 @@ TForm24::TForm24(QWidget* parent) : QDialog(parent) {
     BitBtn1->setDefault(true);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Settings:"), this), 0, 0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Settings:"), this), "Label3"), 0, 0);
     layout->addWidget(ComboBox5, 1, 0, 1, 2);
     layout->addWidget(ComboBox6, 2, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Action:"), this), 3, 0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Action:"), this), "Label1"), 3, 0);
     layout->addWidget(ComboBox1, 4, 0, 1, 2);
     layout->addWidget(ComboBox4, 5, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Do:"), this), 6, 0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Do:"), this), "Label2"), 6, 0);
     layout->addWidget(ComboBox2, 7, 0, 1, 2);
     layout->addWidget(ComboBox3, 8, 0, 1, 2);
     layout->addWidget(BitBtn1, 9, 0);

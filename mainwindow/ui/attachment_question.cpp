@@ -1,5 +1,7 @@
 #include "mainwindow/ui/attachment_question.h"
 
+#include "core/ui/named_widgets.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,9 +34,9 @@ TForm13::TForm13(QWidget* parent) : QDialog(parent) {
     TntBitBtn3 = button("TntBitBtn3", QStringLiteral("Cancel"), -1);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Filename:"), this), 0, 0);
+    fields->addWidget(Named(new QLabel(QStringLiteral("Filename:"), this), "TntLabel1"), 0, 0);
     fields->addWidget(TntLabel3, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Type:"), this), 1, 0);
+    fields->addWidget(Named(new QLabel(QStringLiteral("Type:"), this), "TntLabel2"), 1, 0);
     fields->addWidget(TntLabel4, 1, 1);
     fields->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;

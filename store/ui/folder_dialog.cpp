@@ -65,8 +65,8 @@ TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     BitBtn2 = Named(new QPushButton(QStringLiteral("Cancel"), this), "BitBtn2");
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Parent Folder:"), ComboBox1);
-    form->addRow(QStringLiteral("Foldername:"), Edit1);
+    form->addRow(Named(new QLabel(QStringLiteral("Parent Folder:"), this), "Label1"), ComboBox1);
+    form->addRow(Named(new QLabel(QStringLiteral("Foldername:"), this), "Label2"), Edit1);
     form->addRow(CheckBox2, Edit2);
     form->addRow(CheckBox3, Edit3);
     form->addRow(QString(), ComboBox2);

@@ -102,9 +102,9 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     StatusBar1 = Named(new QLabel(QStringLiteral("0 Mails"), this), "StatusBar1");
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Enter the Word to search for:"), Edit1);
+    form->addRow(Named(new QLabel(QStringLiteral("Enter the Word to search for:"), this), "Label1"), Edit1);
     form->addRow(QString(), CheckBox1);
-    form->addRow(QStringLiteral("Seach only in:"), ComboBox1);
+    form->addRow(Named(new QLabel(QStringLiteral("Seach only in:"), this), "Label2"), ComboBox1);
     auto* top = new QHBoxLayout;
     top->addLayout(form, 1);
     top->addWidget(Button1, 0, Qt::AlignTop);

@@ -62,11 +62,9 @@ std::string Describe(const LanguageAssignment& a) {
 }
 
 // Windows whose controls come with their own work: their rows are checked
-// once they are built under the names of the tables.
-const std::set<std::string> kWindowsStillShells = {
-    "Form1",  "Form4",  "Form5",  "Form7",  "Form10",     "Form11", "Form12",
-    "Form13", "Form15", "Form18", "Form19", "Form20",     "Form22", "Form23",
-    "Form24", "Form25", "Form27", "Form29", "IMContacts", "NFForm", "emPrw"};
+// once they are built under the names of the tables. The main window's
+// menus and tool strip are being rebuilt.
+const std::set<std::string> kWindowsStillShells = {"Form1"};
 
 TEST_F(LanguageWindowsTest, EveryRowFindsItsControlInTheWindowsThatAreBuilt) {
     std::vector<std::string> missing;

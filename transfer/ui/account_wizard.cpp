@@ -48,9 +48,9 @@ std::string Text(const QLineEdit* edit) {
 
 } // namespace
 
-QWidget* TForm29::AddPage(const QString& caption, const char* name) {
+QWidget* TForm29::AddPage(const QString& caption, const char* name, const char* groupName) {
     auto* page = Named(new QWidget(PageControl1), name);
-    auto* group = new QGroupBox(caption, page);
+    auto* group = Named(new QGroupBox(caption, page), groupName);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group, 1);
     PageControl1->addWidget(page);
@@ -71,31 +71,33 @@ TForm29::TForm29(QWidget* parent) : QDialog(parent) {
             line->addWidget(b);
         static_cast<QVBoxLayout*>(group->parentWidget()->layout())->addLayout(line);
     };
-    const auto labelled = [](QVBoxLayout* layout, const QString& caption, QWidget* field) {
-        layout->addWidget(new QLabel(caption, field->parentWidget()));
+    const auto labelled = [](QVBoxLayout* layout, const QString& caption, const char* name, QWidget* field) {
+        auto* label = Named(new QLabel(caption, field->parentWidget()), name);
+        label->setBuddy(field); // with a buddy, "&&" in a language text shows as "&"
+        layout->addWidget(label);
         layout->addWidget(field);
     };
 
-    QWidget* personal = AddPage(QStringLiteral("Personal settings:"), "TntTabSheet1");
+    QWidget* personal = AddPage(QStringLiteral("Personal settings:"), "TntTabSheet1", "TntGroupBox1");
     TntEdit1 = Named(new QLineEdit(personal), "TntEdit1");
     TntEdit2 = Named(new QLineEdit(personal), "TntEdit2");
     TntBitBtn1 = Button(QStringLiteral("Next"), this, "TntBitBtn1");
     auto* p0 = new QVBoxLayout(personal);
-    labelled(p0, QStringLiteral("Your name:"), TntEdit1);
-    labelled(p0, QStringLiteral("Your mailaddress:"), TntEdit2);
+    labelled(p0, QStringLiteral("Your name:"), "TntLabel1", TntEdit1);
+    labelled(p0, QStringLiteral("Your mailaddress:"), "TntLabel2", TntEdit2);
     p0->addStretch();
     buttons(personal, {TntBitBtn1});
 
-    QWidget* account = AddPage(QStringLiteral("Account settings:"), "TntTabSheet2");
+    QWidget* account = AddPage(QStringLiteral("Account settings:"), "TntTabSheet2", "TntGroupBox2");
     TntEdit3 = Named(new QLineEdit(account), "TntEdit3");
     TntBitBtn4 = Button(QStringLiteral("Back"), this, "TntBitBtn4");
     TntBitBtn3 = Button(QStringLiteral("Next"), this, "TntBitBtn3");
     auto* p1 = new QVBoxLayout(account);
-    labelled(p1, QStringLiteral("Account-name:"), TntEdit3);
+    labelled(p1, QStringLiteral("Account-name:"), "TntLabel3", TntEdit3);
     p1->addStretch();
     buttons(account, {TntBitBtn4, TntBitBtn3});
 
-    QWidget* login = AddPage(QStringLiteral("Login:"), "TntTabSheet3");
+    QWidget* login = AddPage(QStringLiteral("Login:"), "TntTabSheet3", "TntGroupBox3");
     TntEdit5 = Named(new QLineEdit(login), "TntEdit5");
     TntEdit6 = Named(new QLineEdit(login), "TntEdit6");
     TntEdit6->setEchoMode(QLineEdit::Password);
@@ -103,13 +105,13 @@ TForm29::TForm29(QWidget* parent) : QDialog(parent) {
     TntBitBtn6 = Button(QStringLiteral("Back"), this, "TntBitBtn6");
     TntBitBtn5 = Button(QStringLiteral("Next"), this, "TntBitBtn5");
     auto* p2 = new QVBoxLayout(login);
-    labelled(p2, QStringLiteral("Your loginname:"), TntEdit5);
-    labelled(p2, QStringLiteral("Your password:"), TntEdit6);
+    labelled(p2, QStringLiteral("Your loginname:"), "TntLabel5", TntEdit5);
+    labelled(p2, QStringLiteral("Your password:"), "TntLabel6", TntEdit6);
     p2->addWidget(TntCheckBox1);
     p2->addStretch();
     buttons(login, {TntBitBtn6, TntBitBtn5});
 
-    QWidget* server = AddPage(QStringLiteral("Mail-Server:"), "TntTabSheet4");
+    QWidget* server = AddPage(QStringLiteral("Mail-Server:"), "TntTabSheet4", "TntGroupBox4");
     RadioGroup2 = Named(new RadioGroup(QStringLiteral("Protocol"), 3, server), "RadioGroup2");
     RadioGroup2->SetItems({QStringLiteral("POP3"), QStringLiteral("IMAP"), QStringLiteral("WebDav")});
     Edit6 = Named(new QLineEdit(server), "Edit6");
@@ -144,7 +146,7 @@ TForm29::TForm29(QWidget* parent) : QDialog(parent) {
     TntBitBtn7 = Button(QStringLiteral("Next"), this, "TntBitBtn7");
     buttons(server, {TntBitBtn8, TntBitBtn7});
 
-    QWidget* last = AddPage(QStringLiteral("Finally:"), "TntTabSheet5");
+    QWidget* last = AddPage(QStringLiteral("Finally:"), "TntTabSheet5", "TntGroupBox5");
     TntCheckBox2 = Named(new QCheckBox(QStringLiteral("Leave mails on server"), last), "TntCheckBox2");
     TntCheckBox3 =
         Named(new QCheckBox(QStringLiteral("Automatically look for new mails on the server"), last),

@@ -61,7 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* AddPage(const QString& caption, const char* name);
+    QWidget* AddPage(const QString& caption, const char* name, const char* groupName);
     void Reset();
 
     QList<QWidget*> serverControls_; // hidden for WebDav
