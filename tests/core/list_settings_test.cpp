@@ -129,7 +129,7 @@ TEST_F(ListSettingsTest, SenderListsChangeOnlyAsTheirFileDoes) {
     EXPECT_TRUE(ChangeSenderList(ListSetting::BlackList,
                                  {"\"Spam Co\" <Offer@Spam.TEST>", "offer@spam.test", "a@b.test (A)", ""},
                                  true));
-    EXPECT_EQ(profile_.read("SpamList.dat"), "a@b.test\r\nold@spam.test\r\noffer@spam.test\r\n");
+    EXPECT_EQ(profile_.read("SpamList.dat"), "a@b.test\r\noffer@spam.test\r\nold@spam.test\r\n");
     EXPECT_FALSE(ChangeSenderList(ListSetting::BlackList, {"nobody@x.test"}, false)); // nothing to remove
     EXPECT_TRUE(ChangeSenderList(ListSetting::BlackList, {"Old <OLD@spam.test>"}, false));
     EXPECT_EQ(BlackList.Snapshot()->Lines(), (std::vector<std::string>{"a@b.test", "offer@spam.test"}));

@@ -119,7 +119,7 @@ TEST_F(ListContextMenuTest, TheViewsNarrowTheListByAgeAndState) {
     const int ages[] = {0, 1, 2, 3, 9, 10};
     std::vector<TMailFile> mails;
     for (int age : ages)
-        mails.push_back(FileMailText(Mail("Age" + std::to_string(age)), "Inbox\\", [&](TMailFile& r) {
+        mails.push_back(test::FileMailText(Mail("Age" + std::to_string(age)), "Inbox\\", [&](TMailFile& r) {
             r.Date = now - age;
             r.Answered = age == 1 || age == 9;
         }));
@@ -296,7 +296,7 @@ const char* kQuotedNameMail =
     "Message-ID: <files@example.test>\r\nMIME-Version: 1.0\r\n"
     "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nFiles.\r\n"
     "--b\r\nContent-Type: application/pdf\r\n"
-    "Content-Disposition: attachment; filename=\"a\\\".pdf --x\"\r\n\r\n%PDF-1.4\r\n"
+    "Content-Disposition: attachment; filename*=UTF-8''a%22.pdf%20--x\r\n\r\n%PDF-1.4\r\n"
     "--b--\r\n";
 
 TEST_F(ListContextMenuTest, AnAttachmentNameStaysOneArgumentAndInsideItsFolder) {
@@ -304,20 +304,25 @@ TEST_F(ListContextMenuTest, AnAttachmentNameStaysOneArgumentAndInsideItsFolder) 
     ChangeSettings([](Settings& s) { s.ShowAttachmentBox = true; });
     ShowInPreview(mail);
     ASSERT_EQ(form_->ListView1->count(), 1);
+    // The reader keeps no quote in a file name; the blank and the dashes stay.
     const QString name = form_->ListView1->item(0)->text();
-    ASSERT_EQ(name, QStringLiteral("a\".pdf --x"));
+    ASSERT_EQ(name, QStringLiteral("a .pdf --x"));
     form_->ListView1->item(0)->setSelected(true);
 
-    // No program chosen yet: asked for, kept, and started with the file as its one argument.
+    // No program chosen yet: asked for, kept, and started with the file as
+    // its one argument, also where the profile's own folder holds a quote.
+    const std::string odd = profile_.file("odd \" --y") + "/";
+    std::filesystem::create_directories(odd);
+    UserFolder = odd;
     Answers().AnswerMessage();
     Answers().AnswerFile(QString::fromStdString(ArgumentRecorder()));
     form_->Openwith1->trigger();
+    UserFolder = profile_.path() + "/";
     EXPECT_EQ(CurrentSettings()->AttachmentOpener, tools_.file("record.sh"));
     const std::vector<std::string> args = RecordedArguments();
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[0], "1");
-    EXPECT_EQ(std::filesystem::path(args[1]).parent_path(), std::filesystem::path(profile_.file("temp")));
-    EXPECT_EQ(std::filesystem::path(args[1]).filename(), "a\".pdf --x");
+    EXPECT_EQ(args[1], odd + "temp/" + name.toStdString());
 
     // Executed: a copy in "temp" that is no program, handed to the desktop.
     form_->Execute1->trigger();
@@ -342,7 +347,7 @@ TEST_F(ListContextMenuTest, AnAttachmentNameStaysOneArgumentAndInsideItsFolder) 
     EXPECT_EQ(test::FolderEntries(outer.path()), std::vector<std::string>{"saved"});
     const std::vector<std::string> saved = test::FolderEntries(chosen);
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(outer.read("saved/a\".pdf --x"), "%PDF-1.4");
+    EXPECT_EQ(outer.read("saved/" + name.toStdString()), "%PDF-1.4");
 }
 
 TEST_F(ListContextMenuTest, RemoveCompletelyAsksEveryTime) {
