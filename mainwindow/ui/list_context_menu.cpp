@@ -34,10 +34,12 @@
 #include "store/ui/move_to_picker.h"
 #include "store/ui/search_window.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -68,9 +70,9 @@ QString Text(std::size_t entry) {
     return QString::fromStdString(LanguageTexts[entry]);
 }
 
-// A caption as the language gives it, without its accelerator mark.
-std::string CaptionOf(const QAction& action) {
-    return action.text().remove(QLatin1Char('&')).toStdString();
+// Whether the action shows the entry's caption, accelerator marks aside.
+bool CaptionIs(const QAction& action, std::size_t entry) {
+    return action.text().remove(QLatin1Char('&')) == Text(entry).remove(QLatin1Char('&'));
 }
 
 } // namespace
@@ -87,8 +89,7 @@ void TForm1::BuildListContextMenus() {
         return action;
     };
     const auto submenu = [this](const char* caption, const char* name) {
-        QMenu* menu = Named(PopupMenu2->addMenu(QString::fromUtf8(caption)), name);
-        return menu;
+        return Named(PopupMenu2->addMenu(QString::fromUtf8(caption)), name);
     };
 
     PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
@@ -116,10 +117,14 @@ void TForm1::BuildListContextMenus() {
     Addtocontacts1 = item(PopupMenu2, "Add to contacts", "Addtocontacts1", &TForm1::Addtocontacts1Click);
     Filter3 = call(PopupMenu2, "Filter", "Filter3", [this] {
         const std::string folder = CurrentSettings()->CurrentFolder;
-        ApplyFiltersToRows(SelectedRows(), [this, folder] {
-            RebuildFolderTree();
-            FillMessageList(folder, "", true);
-        });
+        try {
+            ApplyFiltersToRows(SelectedRows(), [this, folder] {
+                RebuildFolderTree();
+                FillMessageList(folder, "", true);
+            });
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+        }
     });
     PopupMenu2->addSeparator();
     Sendagain2 = call(PopupMenu2, "Send again", "Sendagain2", [this] { ToolButton9Click(); });
@@ -229,7 +234,7 @@ void TForm1::AllunreplyedeMails1Click() {
 }
 
 void TForm1::MarkasRead1Click() {
-    const bool unread = CaptionOf(*MarkasRead1) == LanguageTexts[kMarkUnreadCaption];
+    const bool unread = CaptionIs(*MarkasRead1, kMarkUnreadCaption);
     const std::vector<MessageRowFields> rows = SelectedRows();
     if (rows.empty()) return;
     for (const QModelIndex& i : ListView3->selectionModel()->selectedRows()) {
@@ -253,7 +258,7 @@ void TForm1::MarkasRead1Click() {
 }
 
 void TForm1::DeletefromServer1Click() {
-    const bool mark = CaptionOf(*DeletefromServer1) == LanguageTexts[kDeleteFromServerCaption];
+    const bool mark = CaptionIs(*DeletefromServer1, kDeleteFromServerCaption);
     const std::vector<MessageRowFields> rows = SelectedRows();
     if (rows.empty()) return;
     try {
@@ -302,11 +307,14 @@ void TForm1::ShoeeMailtrafficwiththatperson1Click() {
 }
 
 void TForm1::ShowContactTraffic(const std::string& senderUtf8) {
-    // The search over every folder for the address comes with the address searches.
-    (void)senderUtf8;
+    // Until the address searches fill the window themselves: a header search
+    // over every folder for the bare address.
     if (Form10 == nullptr) return;
     HookSearchWindow(*Form10);
     Form10->ShowSearch();
+    Form10->Edit1->setText(QString::fromStdString(ExtractAddress(senderUtf8)));
+    Form10->CheckBox1->setChecked(true);
+    Form10->Button1Click();
 }
 
 void TForm1::Copymailaddress1Click() {
