@@ -348,6 +348,21 @@ TEST_F(ListContextMenuTest, AnAttachmentNameStaysOneArgumentAndInsideItsFolder) 
     const std::vector<std::string> saved = test::FolderEntries(chosen);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(outer.read("saved/" + name.toStdString()), "%PDF-1.4");
+
+    // "Save Attachments" of the row: every attachment, under a free name; a
+    // chooser closed without OK writes nothing.
+    SelectMails({&mail});
+    Answers().AnswerDialog(Cancel());
+    form_->SaveAttachments1->trigger();
+    EXPECT_EQ(test::FolderEntries(chosen).size(), 2u);
+    Answers().AnswerDialog([chosen](QDialog& d) {
+        auto& chooser = static_cast<TForm8&>(d);
+        chooser.SetPath(QString::fromStdString(chosen));
+        chooser.BitBtn1->click();
+    });
+    form_->SaveAttachments1->trigger();
+    EXPECT_EQ(test::FolderEntries(chosen).size(), 3u);
+    EXPECT_EQ(outer.read("saved/" + name.toStdString()), "%PDF-1.4");
 }
 
 TEST_F(ListContextMenuTest, RemoveCompletelyAsksEveryTime) {
