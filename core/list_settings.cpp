@@ -185,9 +185,9 @@ void LoadListSettings() {
 
 void SaveListSetting(ListSetting list, StringList entries) {
     entries.SetSorted(true); // the list boxes show them sorted
-    const std::string bytes = EncodeListFile(list, entries);
+    // Published only once the file holds it: a failed save leaves both as they were.
+    SafeSave(UserFolder + ListFileName(list), EncodeListFile(list, entries));
     ListOf(list) = std::move(entries);
-    SafeSave(UserFolder + ListFileName(list), bytes);
 }
 
 std::string TypedEntry(ListSetting list, std::string_view typed) {
@@ -232,10 +232,20 @@ StringList WithoutEntries(const StringList& entries, const std::vector<std::stri
 }
 
 bool AddTrustedAddress(std::string_view text) {
-    const std::string address = TypedEntry(ListSetting::TrustedAddresses, ExtractAddress(text));
-    if (address.empty() || TrustedAddresses.IndexOf(address) >= 0) return false;
-    SaveListSetting(ListSetting::TrustedAddresses,
-                    WithEntry(ListSetting::TrustedAddresses, *TrustedAddresses.Snapshot(), address));
+    return ChangeSenderList(ListSetting::TrustedAddresses, {std::string(text)}, true);
+}
+
+bool ChangeSenderList(ListSetting list, const std::vector<std::string>& senders, bool add) {
+    const std::shared_ptr<const StringList> before = ListOf(list).Snapshot();
+    StringList entries = *before;
+    entries.SetSorted(true);
+    for (const std::string& sender : senders) {
+        const std::string address = TypedEntry(list, ExtractAddress(sender));
+        if (address.empty()) continue;
+        entries = add ? WithEntry(list, entries, address) : WithoutEntries(entries, {address});
+    }
+    if (entries.Lines() == before->Lines()) return false;
+    SaveListSetting(list, std::move(entries));
     return true;
 }
 

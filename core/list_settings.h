@@ -42,8 +42,9 @@ std::string EncodeListFile(ListSetting list, const StringList& entries);
 void LoadListSetting(ListSetting list);
 void LoadListSettings(); // all five
 
-// Main thread: publishes the list, sorted, and saves it to its file by a safe save.
-// Throws FileError (the list stays published).
+// Main thread: saves the list, sorted, to its file by a safe save and then
+// publishes it. Throws FileError; the published list then stays as it was, so
+// memory never holds what the file does not.
 void SaveListSetting(ListSetting list, StringList entries);
 
 // The entry a typed text gives: spam words in Unicode lower case, addresses
@@ -67,8 +68,14 @@ StringList WithoutEntries(const StringList& entries, const std::vector<std::stri
 // Main thread: the bare address (ExtractAddress) of the text, lower-cased,
 // joins TrustedAddresses unless it is there already, and "MList.dat" is
 // saved. True when it was added. Throws FileError when the file cannot be
-// written (the address stays trusted for the session).
+// written (the address is then not trusted).
 bool AddTrustedAddress(std::string_view text);
+
+// Main thread: the bare addresses (ExtractAddress, lower-cased) of the
+// sender texts added to the list unless there, or removed from it; the list
+// saved when it changed (SaveListSetting). True when it changed. Throws
+// FileError, the list unchanged.
+bool ChangeSenderList(ListSetting list, const std::vector<std::string>& senders, bool add);
 
 // The extension that decides whether opening a file asks first: the name's
 // last one with its dot, lower-cased, after the dots and blanks at the end

@@ -5,8 +5,11 @@
 #include "compose/ui/compose_window.h"
 #include "compose/ui/editor_surface.h"
 #include "compose/ui/viewer_window.h"
+#include "core/ascii.h"
 #include "core/core_globals.h"
+#include "core/file_names.h"
 #include "core/html_conversion.h"
+#include "core/language_texts.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
 #include "core/temp_files.h"
@@ -14,6 +17,7 @@
 #include "core/ui/modal_windows.h"
 #include "core/ui/screen_fit.h"
 #include "core/user_templates.h"
+#include "platform/ui/outside_open.h"
 #include "store/message_display.h"
 #include "store/message_index.h"
 #include "store/store_errors.h"
@@ -24,6 +28,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -243,6 +248,22 @@ TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner) {
     viewer->raise();
     ApplyLanguageToViewers();
     return viewer;
+}
+
+void OpenAttachmentFile(const std::string& path, QWidget* owner) {
+    std::error_code ec;
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::remove, ec);
+    if (AsciiLowerCase(FileExtension(path)) == ".eml") {
+        OpenMailViewer(path, owner);
+    } else if (!OpenFileOutside(QString::fromStdString(path))) {
+        Modal().Message(owner, QString::fromStdString(InfoCaption),
+                        QStringLiteral("No program opens ") +
+                            QFileInfo(QString::fromStdString(path)).fileName(),
+                        MessageKind::Information);
+    }
 }
 
 } // namespace zora

@@ -68,4 +68,10 @@ TZViewer* TakeViewerSlot(QWidget* owner);
 // and says so.
 TZViewer* OpenMailViewer(const std::string& emlPath, QWidget* owner);
 
+// An attachment written to a file, opened as a person expects: a ".eml" in a
+// viewer window, any other file in the desktop's program for its type, never
+// as a program of its own (its execute bits go first, whatever the mail's
+// part said). A file that no program opens is told in a box of `owner`.
+void OpenAttachmentFile(const std::string& path, QWidget* owner);
+
 } // namespace zora

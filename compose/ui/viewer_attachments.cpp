@@ -2,19 +2,16 @@
 
 #include "compose/ui/open_windows.h"
 #include "compose/ui/viewer_window.h"
-#include "core/ascii.h"
 #include "core/core_globals.h"
 #include "core/file_names.h"
 #include "core/language_texts.h"
 #include "core/list_settings.h"
 #include "core/ui/modal_windows.h"
-#include "platform/ui/outside_open.h"
 #include "store/stored_attachments.h"
 #include "store/ui/attachment_save_box.h"
 
 #include <filesystem>
 
-#include <QFileInfo>
 #include <QListWidget>
 
 namespace zora {
@@ -30,13 +27,6 @@ bool InsideFolder(const fs::path& file, const fs::path& folder) {
     if (ec) return false;
     const auto [end, _] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
     return end == d.end();
-}
-
-// Whatever the mail's part said, the file is not a program.
-void DropExecuteBits(const std::string& path) {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::remove, ec);
 }
 
 } // namespace
@@ -66,16 +56,7 @@ void TZViewer::Execute1Click() {
             ShowErrorMessage(QString::fromLocal8Bit(e.what()));
             return;
         }
-        if (path.empty()) continue;
-        DropExecuteBits(path);
-        if (AsciiLowerCase(FileExtension(path)) == ".eml") {
-            OpenMailViewer(path, parentWidget());
-        } else if (!OpenFileOutside(QString::fromStdString(path))) {
-            Modal().Message(this, QString::fromStdString(InfoCaption),
-                            QStringLiteral("No program opens ") +
-                                QFileInfo(QString::fromStdString(path)).fileName(),
-                            MessageKind::Information);
-        }
+        if (!path.empty()) OpenAttachmentFile(path, parentWidget());
     }
 }
 

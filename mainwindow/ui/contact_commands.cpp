@@ -45,13 +45,6 @@ void TForm1::BuildContactCommands() {
         Form12->raise();
     });
 
-    PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
-    Addtocontacts1 = Named(PopupMenu2->addAction(QStringLiteral("Add to contacts")), "Addtocontacts1");
-    connect(Addtocontacts1, &QAction::triggered, this, &TForm1::Addtocontacts1Click);
-    ListView3->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView3, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(ListView3->viewport()->mapToGlobal(at)); });
-
     MainContactList = ListBox1;
     WriteMailTo = [this](const std::string& to) { OpenNewMailEditor("", to, "", "", "", this); };
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {

@@ -47,7 +47,10 @@ void TForm1::ListView1Click() {
 
 void TForm1::TreeView1DragDrop(FolderNode* node) {
     if (node == nullptr) return;
-    const std::string target = FolderKeyOf(*node);
+    MoveSelectedRowsTo(FolderKeyOf(*node));
+}
+
+void TForm1::MoveSelectedRowsTo(const std::string& target) {
     if (target == CurrentSettings()->CurrentFolder) return; // the mails are there already
     ClearPreview();
     const std::vector<MessageRowFields> rows = SelectedRows();

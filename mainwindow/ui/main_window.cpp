@@ -106,6 +106,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         if (Form26 != nullptr) Form26->show();
     });
     BuildAccountCommands();
+    BuildListContextMenus();
     ArrangeMenus();
     Timer4->start();
 

@@ -57,6 +57,7 @@ class TForm10;
 
 enum class AddressSearch;
 enum class AnswerMode;
+enum class ListSetting;
 class CheckRunControls;
 class DateColumnDelegate;
 class MessageCardDelegate;
@@ -148,6 +149,75 @@ public:
     QAction* Copy2;
     QWidget* TntPanel1;     // attachment box, with the option ShowAttachmentBox
     QListWidget* ListView1; // its list, one row an attachment
+
+    // The message list's menu PopupMenu2 and the attachment box's (list_context_menu.cpp).
+    QMenu* Show2; // the views by age and state
+    QAction* AlleMailsnewerthenDays1;
+    QAction* AlleMailsnewerthen1;
+    QAction* AlleMailsnewerthen1day1;
+    QAction* AllunreadeMails1;
+    QAction* AllunreplyedeMails1;
+    QAction* AlleMails1;
+    QMenu* Priority1;
+    QAction* N51;
+    QAction* N41;
+    QAction* N31;
+    QAction* N17;
+    QAction* N21;
+    QAction* ShoeeMailtrafficwiththatperson1;
+    QAction* Filter3; // the filter rules run over the selected mails
+    QAction* Sendagain2;
+    QAction* Reply1;
+    QAction* Forward2;
+    QAction* Delete1;
+    QAction* Removecompletely1;
+    QAction* MarkasRead1; // its caption says which way it marks
+    QAction* SaveAttachments1;
+    QAction* MoveTo1;
+    QAction* DeletefromServer1; // its caption says which way it marks
+    QMenu* Special1;
+    QAction* Copymailaddress1;
+    QAction* Copyname1;
+    QAction* Visitdomain1;
+    QAction* Viewsource2;
+    QMenu* Bayes1;
+    QAction* Spam1;
+    QAction* Ham1;
+    QMenu* Spam2;
+    QAction* AddtoSpamlist1;
+    QAction* Addtotrustedaddresses1;
+    QAction* DeletefromSpam1;
+    QAction* Deletefromtrustedaddresses1;
+    QAction* Filter2;  // a new rule for the sender
+    QMenu* PopupMenu3; // the attachment box's menu
+    QAction* Save1;
+    QAction* Execute1;  // also a double click in the box
+    QAction* Openwith1; // "Open with own software"
+    // The captions of the two toggles follow the selected rows.
+    void PopupMenu2Popup();
+    // Priority "1" .. "5" of the selected mails, kept in the index.
+    void SetSelectedPriority(int priority);
+    // The list narrowed to its unread rows, or to those not answered.
+    void AllunreadeMails1Click();
+    void AllunreplyedeMails1Click();
+    void MarkasRead1Click();
+    void DeletefromServer1Click();
+    void MoveTo1Click();
+    void SaveAttachments1Click();
+    void ShoeeMailtrafficwiththatperson1Click();
+    void Copymailaddress1Click();
+    void Copyname1Click();
+    void Visitdomain1Click();
+    // The senders of the selected rows onto or off the black or trusted list.
+    void ChangeSendersList(ListSetting list, bool add);
+    void Addtotrustedaddresses1Click();
+    void Removecompletely1Click();
+    void Filter2Click();
+    void Execute1Click();
+    void Save1Click();
+    void Openwith1Click();
+    // The selected mails moved to the folder; rows whose mail did not move stay.
+    void MoveSelectedRowsTo(const std::string& target);
 
     QStatusBar* StatusBar;
     // Status bar panels: 0 mail count, 1 clock, 2 user name, 3 log text.
@@ -589,6 +659,7 @@ private:
     // the accounts and the tree.
     void AfterFolderChange();
     void Addtocontacts1Click();
+    void BuildListContextMenus();
     void ReceiveHandOvers();
     void ServeWaitingHandOvers();
     void SelectRow(int row);

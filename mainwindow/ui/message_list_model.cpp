@@ -160,6 +160,12 @@ void MessageListModel::SetRowImage(int row, int image) {
     emit dataChanged(cell, cell);
 }
 
+void MessageListModel::SetRowPriorityImage(int row, int image) {
+    rows_.at(static_cast<std::size_t>(row)).PriorityImage = static_cast<std::int8_t>(image);
+    const QModelIndex cell = index(row, list_column::Priority);
+    emit dataChanged(cell, cell);
+}
+
 int MessageListModel::RowOfId(const std::string& id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].Id() == id) return static_cast<int>(i);

@@ -49,6 +49,8 @@ public:
     void Sort(int column, bool ascending);
     // The item image of column 0.
     void SetRowImage(int row, int image);
+    // The priority image of column 1.
+    void SetRowPriorityImage(int row, int image);
     // The first row with the Id; -1 when none.
     int RowOfId(const std::string& id) const;
 

@@ -2,7 +2,6 @@
 // and opening or saving one of them.
 
 #include "compose/ui/open_windows.h"
-#include "core/ascii.h"
 #include "core/core_globals.h"
 #include "core/file_names.h"
 #include "core/language_texts.h"
@@ -14,14 +13,12 @@
 #include "mainwindow/ui/folder_chooser.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/ui/file_type_icon.h"
-#include "platform/ui/outside_open.h"
 #include "store/encoded_names.h"
 #include "store/folder_settings.h"
 #include "store/store_errors.h"
 #include "store/stored_attachments.h"
 #include "store/ui/attachment_save_box.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -83,14 +80,7 @@ void TForm1::OnAttachmentClick(const std::string& name) {
                                                               QString::fromStdString(MessageTexts[29])))
                 return;
             const std::string path = ExtractStoredAttachment(CurrentMail, UserFolder + "temp/", name, box);
-            if (path.empty()) return;
-            if (AsciiLowerCase(FileExtension(path)) == ".eml")
-                OpenMailViewer(path, this);
-            else if (!OpenFileOutside(QString::fromStdString(path)))
-                Modal().Message(this, QString::fromStdString(InfoCaption),
-                                QStringLiteral("No program opens ") +
-                                    QFileInfo(QString::fromStdString(path)).fileName(),
-                                MessageKind::Information);
+            if (!path.empty()) OpenAttachmentFile(path, this);
         } else if (Form13->AttachmentChoice == 0 && Form8 != nullptr) {
             Modal().Exec(*Form8);
             const QString folder = Form8->Path();

@@ -126,9 +126,6 @@ void TForm1::BuildPreview() {
     });
     connect(EmbeddedWB1, &MailBrowser::DocumentLoaded, this, &TForm1::EmbeddedWB1DocumentComplete);
     connect(RichEdit1, &UrlTextView::UrlClicked, this, &TForm1::OpenPreviewLink);
-    connect(ListView1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        OnAttachmentClick(item->data(Qt::UserRole).toString().toStdString());
-    });
     PreviewRow = [this](int row) { ShowRowInPreview(row, false, -1); };
 }
 

@@ -3,11 +3,11 @@
 
 #include "addressbook/ui/contact_editor.h"
 #include "compose/ui/open_windows.h"
-#include "core/address_helpers.h"
 #include "core/core_globals.h"
 #include "core/list_settings.h"
 #include "core/locks.h"
 #include "core/settings_store.h"
+#include "core/ui/modal_windows.h"
 #include "core/ui/named_widgets.h"
 #include "core/ui/options_dialog.h"
 #include "mainwindow/mainwindow_globals.h"
@@ -24,12 +24,11 @@ namespace {
 
 // The sender's bare address onto or off the black list, and "SpamList.dat" saved.
 void ChangeBlackList(const std::string& from, bool add) {
-    const std::string address = TypedEntry(ListSetting::BlackList, ExtractAddress(from));
-    if (address.empty()) return;
-    const StringList& list = *BlackList.Snapshot();
-    const StringList changed =
-        add ? WithEntry(ListSetting::BlackList, list, address) : WithoutEntries(list, {address});
-    SaveListSetting(ListSetting::BlackList, changed);
+    try {
+        ChangeSenderList(ListSetting::BlackList, {from}, add);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
+    }
     if (Form2 != nullptr) Form2->ShowListSettings();
 }
 

@@ -3,6 +3,7 @@
 // read the list.
 
 #include "core/core_globals.h"
+#include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/list_settings.h"
 #include "core/text_file.h"
@@ -118,6 +119,30 @@ TEST_F(ListSettingsTest, WorkersReadWhileTheMainThreadAdds) {
     EXPECT_EQ(TrustedAddresses.Count(), 100u);
     EXPECT_TRUE(IsTrustedSender("r99@example.test"));
     EXPECT_GT(found.load(), 0);
+}
+
+// A sender list changed from the message list: bare lower-case addresses,
+// once each; a list whose file cannot be written stays as the file has it.
+TEST_F(ListSettingsTest, SenderListsChangeOnlyAsTheirFileDoes) {
+    profile_.write("SpamList.dat", "old@spam.test\r\n");
+    LoadListSetting(ListSetting::BlackList);
+    EXPECT_TRUE(ChangeSenderList(ListSetting::BlackList,
+                                 {"\"Spam Co\" <Offer@Spam.TEST>", "offer@spam.test", "a@b.test (A)", ""},
+                                 true));
+    EXPECT_EQ(profile_.read("SpamList.dat"), "a@b.test\r\noffer@spam.test\r\nold@spam.test\r\n");
+    EXPECT_FALSE(ChangeSenderList(ListSetting::BlackList, {"nobody@x.test"}, false)); // nothing to remove
+    EXPECT_TRUE(ChangeSenderList(ListSetting::BlackList, {"Old <OLD@spam.test>"}, false));
+    EXPECT_EQ(BlackList.Snapshot()->Lines(), (std::vector<std::string>{"a@b.test", "offer@spam.test"}));
+
+    // The file's place is taken by a folder: the save fails, and neither the
+    // list in memory nor a worker's next snapshot holds the new sender.
+    std::filesystem::remove(profile_.file("SpamList.dat"));
+    std::filesystem::create_directories(profile_.file("SpamList.dat/inside"));
+    EXPECT_THROW(ChangeSenderList(ListSetting::BlackList, {"new@spam.test"}, true), FileError);
+    EXPECT_EQ(BlackList.Snapshot()->Lines(), (std::vector<std::string>{"a@b.test", "offer@spam.test"}));
+    std::filesystem::create_directories(profile_.file("MList.dat/inside"));
+    EXPECT_THROW(AddTrustedAddress("friend@example.test"), FileError);
+    EXPECT_FALSE(IsTrustedSender("friend@example.test"));
 }
 
 TEST_F(ListSettingsTest, EachListIsWrittenInItsEncodingAndReadsBack) {
