@@ -66,54 +66,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Commands that the menus and the tool strip are to carry and that this
-// window does not have yet (or has without a handler). Emptied as they
-// arrive: a name here is neither required nor held to its expected window.
-const std::set<std::string> kAwaitedCommands = {"AddtoSpamlist1",
-                                                "Addtotrustedaddresses1",
-                                                "AlleMails1",
-                                                "AlleMailsnewerthen1",
-                                                "AlleMailsnewerthen1day1",
-                                                "AlleMailsnewerthenDays1",
-                                                "AllunreadeMails1",
-                                                "AllunreplyedeMails1",
-                                                "Copymailaddress1",
-                                                "Copyname1",
-                                                "Delete1",
-                                                "DeletefromServer1",
-                                                "DeletefromSpam1",
-                                                "Deletefromtrustedaddresses1",
-                                                "Execute1",
-                                                "Filter2",
-                                                "Filter3",
-                                                "Forward2",
-                                                "Ham1",
-                                                "MarkasRead1",
-                                                "MoveTo1",
-                                                "N17",
-                                                "N21",
-                                                "N31",
-                                                "N41",
-                                                "N51",
-                                                "Openwith1",
-                                                "Removecompletely1",
-                                                "Reply1",
-                                                "Save1",
-                                                "SaveAttachments1",
-                                                "Sendagain2",
-                                                "ShoeeMailtrafficwiththatperson1",
-                                                "Spam1",
-                                                "Viewsource2",
-                                                "Visitdomain1"};
-
-// "Menu/*" stands for every run-time entry of the menu.
-bool Awaited(const QString& name) {
-    const std::string n = name.toStdString();
-    const std::size_t slash = n.find('/');
-    return kAwaitedCommands.count(n) > 0 ||
-           (slash != std::string::npos && kAwaitedCommands.count(n.substr(0, slash) + "/*") > 0);
-}
-
 // The names the command tables require, by where they stand.
 struct RequiredNames {
     const char* where;
@@ -649,7 +601,6 @@ protected:
         std::map<QString, int> opened;
         for (QWidget* w : VisibleWindows())
             if (before.count(w) == 0) ++opened[w->objectName()];
-        if (Awaited(c.name)) return;
         const auto expected = kOpens.find(name);
         switch (GetParam()) {
         case State::Selected:
@@ -760,7 +711,7 @@ protected:
         for (const Command& c : commands) {
             if (kSessionEnds.count(c.name) > 0) continue;
             if (const std::string why = Unwired(c); !why.empty()) {
-                if (!Awaited(c.name)) Fail(c.name, why);
+                Fail(c.name, why);
                 continue;
             }
             if (std::find(kRunLast.begin(), kRunLast.end(), c.name) != kRunLast.end())
@@ -812,11 +763,8 @@ protected:
             names.insert(m->objectName());
         for (const RequiredNames& group : kRequiredNames)
             for (const char* name : group.names) {
-                const bool present = names.count(QString::fromLatin1(name)) > 0;
-                const bool awaited = Awaited(QString::fromLatin1(name));
-                if (!present && !awaited) Fail(name, std::string("missing from the ") + group.where);
-                if (present && awaited)
-                    std::fprintf(stderr, "sweep: %s has arrived; take it out of kAwaitedCommands\n", name);
+                if (names.count(QString::fromLatin1(name)) == 0)
+                    Fail(name, std::string("missing from the ") + group.where);
             }
     }
 

@@ -61,22 +61,18 @@ std::string Describe(const LanguageAssignment& a) {
     return std::to_string(a.entry) + " " + a.window + "." + a.control;
 }
 
-// Windows whose controls come with their own work: their rows are checked
-// once they are built under the names of the tables. The main window's
-// menus and tool strip are being rebuilt.
-const std::set<std::string> kWindowsStillShells = {"Form1"};
 
 TEST_F(LanguageWindowsTest, EveryRowFindsItsControlInTheWindowsThatAreBuilt) {
     std::vector<std::string> missing;
     EXPECT_EQ(Run([&] {
                   for (const LanguageAssignment& a : FormAssignments()) {
                       QWidget* window = FindWindow(a.window);
-                      if (window == nullptr || kWindowsStillShells.count(a.window) > 0) continue;
+                      if (window == nullptr) continue;
                       if (FindAssignmentTarget(*window, a) == nullptr) missing.push_back(Describe(a));
                   }
                   for (const ItemAssignment& items : ItemAssignments()) {
                       QWidget* window = FindWindow(items.window);
-                      if (window == nullptr || kWindowsStillShells.count(items.window) > 0) continue;
+                      if (window == nullptr) continue;
                       if (window->findChild<QWidget*>(QString::fromLatin1(items.control)) == nullptr)
                           missing.push_back(std::string(items.window) + "." + items.control);
                   }
