@@ -93,17 +93,17 @@ void TForm1::BuildListContextMenus() {
     };
 
     PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
-    Show2 = submenu("Show", "Show2");
-    AlleMailsnewerthenDays1 = call(Show2, "All eMails newer then 10 days", "AlleMailsnewerthenDays1",
+    Search1 = submenu("Show", "Search1");
+    AlleMailsnewerthenDays1 = call(Search1, "All eMails newer then 10 days", "AlleMailsnewerthenDays1",
                                    [this] { ShowMailsNewerThan(9); });
-    AlleMailsnewerthen1 = call(Show2, "All eMails newer then 3 days ", "AlleMailsnewerthen1",
+    AlleMailsnewerthen1 = call(Search1, "All eMails newer then 3 days ", "AlleMailsnewerthen1",
                                [this] { ShowMailsNewerThan(2); });
-    AlleMailsnewerthen1day1 = call(Show2, "All eMails newer then 1 day", "AlleMailsnewerthen1day1",
+    AlleMailsnewerthen1day1 = call(Search1, "All eMails newer then 1 day", "AlleMailsnewerthen1day1",
                                    [this] { ShowMailsNewerThan(1); });
-    AllunreadeMails1 = item(Show2, "All unread eMails", "AllunreadeMails1", &TForm1::AllunreadeMails1Click);
+    AllunreadeMails1 = item(Search1, "All unread eMails", "AllunreadeMails1", &TForm1::AllunreadeMails1Click);
     AllunreplyedeMails1 =
-        item(Show2, "All unreplyed eMails", "AllunreplyedeMails1", &TForm1::AllunreplyedeMails1Click);
-    AlleMails1 = call(Show2, "All eMails", "AlleMails1",
+        item(Search1, "All unreplyed eMails", "AllunreplyedeMails1", &TForm1::AllunreplyedeMails1Click);
+    AlleMails1 = call(Search1, "All eMails", "AlleMails1",
                       [this] { FillMessageList(CurrentSettings()->CurrentFolder, "", false); });
 
     Priority1 = submenu("Priority", "Priority1");

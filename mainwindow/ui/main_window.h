@@ -29,6 +29,7 @@
 class QAbstractItemDelegate;
 class QAction;
 class QCalendarWidget;
+class QGroupBox;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
@@ -147,11 +148,11 @@ public:
     UrlTextView* RichEdit1;   // text view
     QMenu* PopupMenu6;        // the text view's menu
     QAction* Copy2;
-    QWidget* TntPanel1;     // attachment box, with the option ShowAttachmentBox
+    QGroupBox* TntPanel1;   // attachment box, with the option ShowAttachmentBox
     QListWidget* ListView1; // its list, one row an attachment
 
     // The message list's menu PopupMenu2 and the attachment box's (list_context_menu.cpp).
-    QMenu* Show2; // the views by age and state
+    QMenu* Search1; // the views by age and state
     QAction* AlleMailsnewerthenDays1;
     QAction* AlleMailsnewerthen1;
     QAction* AlleMailsnewerthen1day1;

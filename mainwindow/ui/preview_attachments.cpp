@@ -19,6 +19,7 @@
 #include "store/stored_attachments.h"
 #include "store/ui/attachment_save_box.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>

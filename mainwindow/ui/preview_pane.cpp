@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -104,7 +105,7 @@ void TForm1::BuildPreview() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(EmbeddedWB1);
     stack->addWidget(RichEdit1);
-    TntPanel1 = Pane("TntPanel1", Splitter3);
+    TntPanel1 = Named(new QGroupBox(QStringLiteral("Attachments:"), Splitter3), "TntPanel1");
     ListView1 = Named(new QListWidget(TntPanel1), "ListView1");
     ListView1->setViewMode(QListView::ListMode);
     ListView1->setFlow(QListView::LeftToRight);

@@ -62,12 +62,16 @@ std::string Describe(const LanguageAssignment& a) {
 }
 
 
+// Rows of menu entries the main window does not have: the Windows Address
+// Book import (no such library here) and a hidden entry without a command.
+const std::set<std::string> kEntriesLeftOut = {"ImportWab1", "ImporteMail1"};
+
 TEST_F(LanguageWindowsTest, EveryRowFindsItsControlInTheWindowsThatAreBuilt) {
     std::vector<std::string> missing;
     EXPECT_EQ(Run([&] {
                   for (const LanguageAssignment& a : FormAssignments()) {
                       QWidget* window = FindWindow(a.window);
-                      if (window == nullptr) continue;
+                      if (window == nullptr || kEntriesLeftOut.count(a.control) > 0) continue;
                       if (FindAssignmentTarget(*window, a) == nullptr) missing.push_back(Describe(a));
                   }
                   for (const ItemAssignment& items : ItemAssignments()) {

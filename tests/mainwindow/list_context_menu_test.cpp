@@ -100,7 +100,7 @@ TEST_F(ListContextMenuTest, TheMenusHoldTheirEntriesInOrder) {
     for (QAction* a : form_->PopupMenu2->actions())
         if (!a->isSeparator()) names << (a->menu() != nullptr ? a->menu()->objectName() : a->objectName());
     EXPECT_EQ(names,
-              QStringList({"Show2", "Priority1", "ShoeeMailtrafficwiththatperson1", "Addtocontacts1",
+              QStringList({"Search1", "Priority1", "ShoeeMailtrafficwiththatperson1", "Addtocontacts1",
                            "Filter3", "Sendagain2", "Reply1", "Forward2", "Delete1", "Removecompletely1",
                            "MarkasRead1", "SaveAttachments1", "MoveTo1", "DeletefromServer1",
                            "Uploadonimapserver1", "Special1", "Bayes1", "Spam2", "Filter2"}));
