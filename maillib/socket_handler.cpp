@@ -24,7 +24,7 @@ void TIdIOHandlerStack::Open() {
     Close();
     {
         std::lock_guard lock(cancelMutex_);
-        cancelRequested_ = false; // a cancel from an earlier session
+        cancelRequested_ = cancelledForGood_; // a cancel from an earlier session goes
     }
     TIdIOHandler::Open();
     std::unique_ptr<Transport> transport = factory_();
@@ -51,9 +51,10 @@ void TIdIOHandlerStack::Close() {
     if (old) old->Close();
 }
 
-void TIdIOHandlerStack::Cancel() {
+void TIdIOHandlerStack::Cancel(bool forGood) {
     std::lock_guard lock(cancelMutex_);
     cancelRequested_ = true;
+    cancelledForGood_ = cancelledForGood_ || forGood;
     if (transport_) transport_->Cancel();
 }
 

@@ -31,8 +31,10 @@ public:
     bool Readable(int timeoutMs = IdTimeoutDefault) override;
 
     // Any thread: a connect, read or write in progress ends at once with
-    // NetCancelled. The owning thread still closes the handler.
-    void Cancel();
+    // NetCancelled. The owning thread still closes the handler. The next
+    // Open starts afresh, unless forGood: a run that is cancelled before it
+    // reached its Open must not connect after all.
+    void Cancel(bool forGood = false);
 
     // Where new transports come from; the platform's sockets by default.
     void SetTransportFactory(TransportFactory factory) { factory_ = std::move(factory); }
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<Transport> transport_;
     std::mutex cancelMutex_; // Cancel() against replacing transport_
     bool cancelRequested_ = false;
+    bool cancelledForGood_ = false;
 };
 
 class TIdSSLIOHandlerSocketOpenSSL : public TIdIOHandlerStack {

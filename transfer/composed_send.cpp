@@ -31,8 +31,9 @@ SendMThread::~SendMThread() = default;
 
 void SendMThread::Cancel() {
     cancelled_ = true;
-    Smtp.Plain.Cancel();
-    Smtp.Tls.Cancel();
+    // Also when the run has not reached its connect yet.
+    Smtp.Plain.Cancel(true);
+    Smtp.Tls.Cancel(true);
 }
 
 void SendMThread::Execute() {

@@ -84,8 +84,9 @@ void SendAllFinished(SendAllThread& run, const OutboxRunWindow& window) {
 
 void SendAllThread::Cancel() {
     Cancelled = true;
-    Smtp.Plain.Cancel();
-    Smtp.Tls.Cancel();
+    // Also when the run has not reached its connect yet.
+    Smtp.Plain.Cancel(true);
+    Smtp.Tls.Cancel(true);
 }
 
 void SendAllThread::Execute() {

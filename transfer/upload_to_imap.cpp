@@ -27,8 +27,9 @@ std::string UploadStatus(const std::string& mailbox) {
 
 void ImapUploadRun::Cancel() {
     cancelled_ = true;
-    imap_.Plain.Cancel();
-    imap_.Tls.Cancel();
+    // Also when the run has not reached its connect yet.
+    imap_.Plain.Cancel(true);
+    imap_.Tls.Cancel(true);
 }
 
 void ImapUploadRun::NotSent(const MessageRowFields& row, const std::string& why) {

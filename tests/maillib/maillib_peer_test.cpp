@@ -222,6 +222,12 @@ TEST(PeerBroken, ASilentServerTimesOutAndACancelEndsAWaitAtOnce) {
     // The next session on the same handler is not affected.
     io.Open();
     EXPECT_EQ(io.ReadLn().rfind("* OK", 0), 0u);
+    io.Close();
+
+    // A cancel for good before the connect holds for every later one.
+    io.Cancel(true);
+    EXPECT_THROW(io.Open(), NetCancelled);
+    EXPECT_THROW(io.Open(), NetCancelled);
 }
 
 } // namespace
