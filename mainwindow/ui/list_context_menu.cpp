@@ -52,7 +52,7 @@ namespace {
 constexpr std::size_t kMarkUnreadCaption = 531, kMarkReadCaption = 532;
 constexpr std::size_t kDeleteFromServerCaption = 151, kKeepOnServerCaption = 152;
 constexpr std::size_t kRowsShown = 619;
-constexpr std::size_t kDeleteQuestion = 28, kVirusQuestion = 29, kChooseProgramFirst = 35;
+constexpr std::size_t kVirusQuestion = 29, kChooseProgramFirst = 35;
 
 // The priority entries, top to bottom, with the priority's picture.
 const struct PriorityEntry {
@@ -353,15 +353,7 @@ void TForm1::Addtotrustedaddresses1Click() {
 }
 
 void TForm1::Removecompletely1Click() {
-    if (SelectedRows().empty()) return;
-    if (!Modal().Question(this, QString::fromStdString(QuestionCaption),
-                          QString::fromStdString(MessageTexts[kDeleteQuestion])))
-        return;
-    try {
-        DeleteMailsFromList(true);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
-    }
+    if (!SelectedRows().empty()) DeleteListedMails(true, true);
 }
 
 void TForm1::Filter2Click() {

@@ -54,10 +54,8 @@ void TForm1::Showticker1Click() {
     HideNewMailTicker(); // a ticker no longer kept visible goes at once
 }
 
-// Removes the selected mails; for good after a question when the option
-// AskBeforeDeleting is on.
-void TForm1::DeleteListedMails(bool permanent) {
-    if (permanent && CurrentSettings()->AskBeforeDeleting &&
+void TForm1::DeleteListedMails(bool permanent, bool alwaysAsk) {
+    if (permanent && (alwaysAsk || CurrentSettings()->AskBeforeDeleting) &&
         !Modal().Question(this, QString::fromStdString(QuestionCaption),
                           QString::fromStdString(MessageTexts[28])))
         return;

@@ -679,8 +679,8 @@ private:
     // Shows "Mail.html" in the browser, first rewritten as a page when it holds text.
     void ShowPreviewPage(bool remoteAllowed);
     // Removes the selected mails; for good after a question when the option
-    // AskBeforeDeleting is on.
-    void DeleteListedMails(bool permanent);
+    // AskBeforeDeleting is on, or always with alwaysAsk.
+    void DeleteListedMails(bool permanent, bool alwaysAsk = false);
 
     // A refused close turns the timers it stopped on again.
     void RestartTimers();

@@ -41,11 +41,7 @@ class AccountCheckWindowTest : public test::CheckWindowTest {
 protected:
     void SetUp() override {
         CheckWindowTest::SetUp();
-        ChangeSettings([](Settings& s) { s.CloseToTray = false; });
-        LoadMailHeadList();
-        OpenMailFileStream();
-        HandAccountFoldersToStore();
-        RegisterAccountChecks();
+        OpenStore();
         form_ = std::make_unique<TForm1>();
         Form28 = new TForm28;
         Form29 = new TForm29;

@@ -4,9 +4,15 @@
 #include "core/core_globals.h"
 #include "core/running_workers.h"
 #include "core/settings_store.h"
+#include "store/body_store.h"
+#include "store/message_index.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
+#include "transfer/account_checks.h"
+#include "transfer/account_list.h"
 #include "transfer/check_run.h"
+#include "transfer/store_account_hooks.h"
 #include "transfer/transfer_globals.h"
 
 #include <QTest>
@@ -22,6 +28,31 @@ protected:
         PublishSettings(Settings{});
         StopRequested = false;
         ProgramClosing = false;
+    }
+    // The profile's store opened and the checks registered, as at a login.
+    void OpenStore() {
+        ChangeSettings([](Settings& s) { s.CloseToTray = false; });
+        LoadMailHeadList();
+        OpenMailFileStream();
+        HandAccountFoldersToStore();
+        RegisterAccountChecks();
+    }
+    // A POP3 account of the peer's user, its mail left on the server.
+    static TMailAccount Pop3Account(const MailUser& user, const std::string& incomingFolder = "Inbox\\") {
+        TMailAccount account;
+        account.Name = "Dovecot";
+        account.Address = user.name + "@example.org";
+        account.Login = user.name;
+        account.Password = user.password;
+        account.SavePassword = true;
+        account.IncomingHost = PeerValue("HOST");
+        account.IncomingPort = PeerPort("POP3_PORT");
+        account.LeaveOnServer = true;
+        account.AutoCheck = true;
+        account.IncomingFolder = incomingFolder;
+        account.DeletedFolder = "Deleted\\";
+        account.SpamFolder = "Spam\\";
+        return account;
     }
     // Call once the run has been told to end, before the window goes.
     void WaitForCheckEnd() {

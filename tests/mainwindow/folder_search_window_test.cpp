@@ -54,11 +54,7 @@ protected:
     void SetUp() override {
         CheckWindowTest::SetUp();
         BuildMessageTable();
-        ChangeSettings([](Settings& s) { s.CloseToTray = false; });
-        LoadMailHeadList();
-        OpenMailFileStream();
-        HandAccountFoldersToStore();
-        RegisterAccountChecks();
+        OpenStore();
         Form30 = new TForm30;
         Form7 = new TForm7;
         Form10 = new TForm10;
@@ -82,22 +78,6 @@ protected:
         FolderTreeNodes.Clear();
         CheckWindowTest::TearDown();
     }
-    TMailAccount Account(const test::MailUser& user) {
-        TMailAccount account;
-        account.Name = "Dovecot";
-        account.Address = user.name + "@example.org";
-        account.Login = user.name;
-        account.Password = user.password;
-        account.SavePassword = true;
-        account.IncomingHost = test::PeerValue("HOST");
-        account.IncomingPort = test::PeerPort("POP3_PORT");
-        account.LeaveOnServer = true;
-        account.AutoCheck = true;
-        account.IncomingFolder = "Inbox\\Work\\";
-        account.DeletedFolder = "Deleted\\";
-        account.SpamFolder = "Spam\\";
-        return account;
-    }
     void Select(const std::string& folder) {
         RebuildFolderTree();
         QTreeWidgetItem* item = form_->TreeView1->ItemOf(FindFolderNode(folder));
@@ -120,7 +100,7 @@ protected:
 
 TEST_F(FolderSearchWindowTest, RenameTakesTheAccountsAlongAndDeleteKeepsTheMails) {
     const test::MailUser user = test::NewMailUser("folder-menu");
-    StoreAccount(Account(user));
+    StoreAccount(Pop3Account(user, "Inbox\\Work\\"));
     FillAccountDerivedLists();
 
     // Rename "Work" to "Jobs": the typed "(" and "\" are dropped.
@@ -186,7 +166,7 @@ TEST_F(FolderSearchWindowTest, SearchWhileACheckFilesMailFollowsWithoutStalling)
         test::DeliverMessage(user.maildir, "From: <a@example.org>\r\nSubject: report " + std::to_string(i) +
                                                "\r\nMessage-ID: <s" + std::to_string(i) +
                                                "@example.org>\r\n\r\nquarterly figures\r\n");
-    StoreAccount(Account(user));
+    StoreAccount(Pop3Account(user, "Inbox\\Work\\"));
     FillAccountDerivedLists();
     form_->Timer6->start();
     form_->Search3->trigger();

@@ -38,11 +38,7 @@ protected:
     void SetUp() override {
         CheckWindowTest::SetUp();
         trust_.emplace("SSL_CERT_FILE", test::PeerValue("CA_FILE").c_str());
-        ChangeSettings([](Settings& s) { s.CloseToTray = false; });
-        LoadMailHeadList();
-        OpenMailFileStream();
-        HandAccountFoldersToStore();
-        RegisterAccountChecks();
+        OpenStore();
         form_ = std::make_unique<TForm1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));

@@ -37,14 +37,8 @@ class Pop3CheckWindowTest : public test::CheckWindowTest {
 protected:
     void SetUp() override {
         CheckWindowTest::SetUp();
-        ChangeSettings([](Settings& s) {
-            s.CloseToTray = false;
-            s.ShowFolderCounts = true;
-        });
-        LoadMailHeadList();
-        OpenMailFileStream();
-        HandAccountFoldersToStore();
-        RegisterAccountChecks();
+        OpenStore();
+        ChangeSettings([](Settings& s) { s.ShowFolderCounts = true; });
         form_ = std::make_unique<TForm1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -74,19 +68,7 @@ TEST_F(Pop3CheckWindowTest, TheCheckButtonFillsTheOpenInboxAndItsCounters) {
         test::DeliverMessage(user.maildir, std::string("From: <a@example.org>\r\nSubject: ") + subject +
                                                "\r\nMessage-ID: <" + subject +
                                                "@example.org>\r\n\r\nText\r\n");
-    TMailAccount account;
-    account.Name = "Dovecot";
-    account.Address = user.name + "@example.org";
-    account.Login = user.name;
-    account.Password = user.password;
-    account.SavePassword = true;
-    account.IncomingHost = test::PeerValue("HOST");
-    account.IncomingPort = test::PeerPort("POP3_PORT");
-    account.LeaveOnServer = true;
-    account.AutoCheck = true;
-    account.IncomingFolder = "Inbox\\";
-    account.DeletedFolder = "Deleted\\";
-    account.SpamFolder = "Spam\\";
+    TMailAccount account = Pop3Account(user);
     StoreAccount(account);
     FillAccountDerivedLists();
     RebuildFolderTree();

@@ -39,11 +39,7 @@ class ServerDeletionWindowTest : public test::CheckWindowTest {
 protected:
     void SetUp() override {
         CheckWindowTest::SetUp();
-        ChangeSettings([](Settings& s) { s.CloseToTray = false; });
-        LoadMailHeadList();
-        OpenMailFileStream();
-        HandAccountFoldersToStore();
-        RegisterAccountChecks();
+        OpenStore();
         form_ = std::make_unique<TForm1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -93,19 +89,7 @@ TEST_F(ServerDeletionWindowTest, AMarkedMailIsGoneFromTheServerAfterTheNextCheck
         test::DeliverMessage(user.maildir, std::string("From: <a@example.org>\r\nSubject: ") + subject +
                                                "\r\nMessage-ID: <" + subject +
                                                "@example.org>\r\n\r\nText\r\n");
-    TMailAccount account;
-    account.Name = "Dovecot";
-    account.Address = user.name + "@example.org";
-    account.Login = user.name;
-    account.Password = user.password;
-    account.SavePassword = true;
-    account.IncomingHost = test::PeerValue("HOST");
-    account.IncomingPort = test::PeerPort("POP3_PORT");
-    account.LeaveOnServer = true;
-    account.AutoCheck = true;
-    account.IncomingFolder = "Inbox\\";
-    account.DeletedFolder = "Deleted\\";
-    account.SpamFolder = "Spam\\";
+    TMailAccount account = Pop3Account(user);
     StoreAccount(account);
     FillAccountDerivedLists();
     RebuildFolderTree();

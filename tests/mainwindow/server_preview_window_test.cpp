@@ -54,11 +54,7 @@ class ServerPreviewWindowTest : public test::CheckWindowTest {
 protected:
     void SetUp() override {
         CheckWindowTest::SetUp();
-        ChangeSettings([](Settings& s) { s.CloseToTray = false; });
-        LoadMailHeadList();
-        OpenMailFileStream();
-        HandAccountFoldersToStore();
-        RegisterAccountChecks();
+        OpenStore();
         form_ = std::make_unique<TForm1>();
         preview_ = std::make_unique<TemPrw>();
         form_->SetServerPreview(preview_.get());
