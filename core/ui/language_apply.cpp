@@ -71,7 +71,10 @@ bool SetCaption(QObject* target, QWidget& window, const QString& text) {
     } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
         button->setText(text);
     } else if (auto* label = qobject_cast<QLabel*>(target)) {
-        label->setText(text);
+        // Captions double an ampersand that is meant as text; a label without a buddy shows it as it is.
+        label->setText(label->buddy() != nullptr
+                           ? text
+                           : QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
     } else if (auto* group = qobject_cast<QGroupBox*>(target)) {
         group->setTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(target)) {

@@ -197,9 +197,10 @@ void TForm1::PopupMenu2Popup() {
         marked = marked || row.ServerDeleteImage == ServerDeleteImage;
     }
     MarkasRead1->setText(Text(unread ? kMarkReadCaption : kMarkUnreadCaption));
+    // The same flags the rows show, from the row strip (the toolbar strip holds other pictures there).
     for (const PriorityEntry& p : priorities)
         if (const int image = PriorityImageOf(p.priority); image >= 0)
-            (this->*p.action)->setIcon(QIcon(ImageList2.value(image)));
+            (this->*p.action)->setIcon(QIcon(ImageList1.value(image)));
     DeletefromServer1->setText(Text(marked ? kKeepOnServerCaption : kDeleteFromServerCaption));
 }
 

@@ -30,6 +30,9 @@ QLabel* Line(const char* name, QWidget* parent) {
     label->setObjectName(QString::fromLatin1(name));
     label->setStyleSheet(QStringLiteral("background: navy; color: white;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents); // the window takes the clicks and drags
+    // A long marquee line must not widen the window past the screen: the text is clipped instead.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
     return label;
 }
 

@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -61,7 +62,6 @@ std::string Describe(const LanguageAssignment& a) {
     return std::to_string(a.entry) + " " + a.window + "." + a.control;
 }
 
-
 // Rows of menu entries the main window does not have: the Windows Address
 // Book import (no such library here) and a hidden entry without a command.
 const std::set<std::string> kEntriesLeftOut = {"ImportWab1", "ImporteMail1"};
@@ -86,6 +86,30 @@ TEST_F(LanguageWindowsTest, EveryRowFindsItsControlInTheWindowsThatAreBuilt) {
     for (const std::string& m : missing)
         all += m + "\n";
     EXPECT_TRUE(missing.empty()) << all;
+}
+
+// Captions double an ampersand meant as text ("exept "&&""): a label shows it once.
+TEST_F(LanguageWindowsTest, LabelsShowADoubledAmpersandOnce) {
+    std::vector<std::string> doubled;
+    int checked = 0;
+    EXPECT_EQ(Run([&] {
+                  for (const LanguageAssignment& a : FormAssignments()) {
+                      QWidget* window = FindWindow(a.window);
+                      if (window == nullptr) continue;
+                      auto* label = qobject_cast<QLabel*>(FindAssignmentTarget(*window, a));
+                      if (label == nullptr || label->buddy() != nullptr ||
+                          !AssignmentText(a).contains(QStringLiteral("&&")))
+                          continue;
+                      ++checked;
+                      if (label->text().contains(QStringLiteral("&&"))) doubled.push_back(Describe(a));
+                  }
+              }),
+              0);
+    EXPECT_GT(checked, 0);
+    std::string all;
+    for (const std::string& d : doubled)
+        all += d + "\n";
+    EXPECT_TRUE(doubled.empty()) << all;
 }
 
 // A language file over English: lines 1-7 are not read.

@@ -114,6 +114,32 @@ TEST_F(ListContextMenuTest, TheMenusHoldTheirEntriesInOrder) {
     EXPECT_EQ(attachments, QStringList({"Save1", "Execute1", "Openwith1"}));
 }
 
+// The priority entries show the flags of the rows, not the toolbar's pictures at the same places.
+TEST_F(ListContextMenuTest, ThePriorityEntriesShowTheRowsFlags) {
+    const auto strip = [](int hueOffset) {
+        QList<QPixmap> images;
+        for (int i = 0; i < 30; ++i) {
+            QPixmap image(16, 16);
+            image.fill(QColor::fromHsv((hueOffset + i * 11) % 360, 255, 255));
+            images.push_back(image);
+        }
+        return images;
+    };
+    form_->ImageList1 = strip(0);
+    form_->ImageList2 = strip(5);
+    emit form_->PopupMenu2->aboutToShow();
+    const auto color = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
+    const struct {
+        QAction* action;
+        int priority;
+    } cases[] = {{form_->N51, 5}, {form_->N41, 4}, {form_->N17, 1}, {form_->N21, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(color(c.action->icon()),
+                  form_->ImageList1[PriorityImageOf(c.priority)].toImage().pixelColor(8, 8))
+            << c.action->objectName().toStdString();
+    EXPECT_TRUE(form_->N31->icon().isNull());
+}
+
 TEST_F(ListContextMenuTest, TheViewsNarrowTheListByAgeAndState) {
     const double now = NowDayCount();
     const int ages[] = {0, 1, 2, 3, 9, 10};

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <thread>
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -66,6 +68,17 @@ TEST_F(NewMailTickerTest, ASingleShortEntryStopsTheMarquee) {
     form_->ShowNewMailTicker();
     EXPECT_EQ(MInfo->Label3->text(), QStringLiteral("Lunch"));
     EXPECT_FALSE(form_->Timer5->isActive());
+}
+
+TEST_F(NewMailTickerTest, LongSubjectsKeepTheTickerItsSizeAtTheLowerRight) {
+    const QSize before = MInfo->size();
+    for (int i = 0; i < 20; ++i)
+        AddEntry("A rather long subject line number " + std::to_string(i), "Someone with a long name");
+    form_->ShowNewMailTicker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MInfo->size(), before);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(MInfo->frameGeometry())) << MInfo->x() << "," << MInfo->y();
 }
 
 TEST_F(NewMailTickerTest, AutoCloseHidesTheTickerAndEmptiesItsEntries) {
