@@ -4,20 +4,16 @@
 // installation's settings ("VersionCheck.ini", see core/version_check.h),
 // each one that is not set taken from the project's own defaults.
 
+#include "core/version_check.h"
+
 #include <string>
 
 namespace zora {
 
-struct MakerAddresses {
-    std::string HomePage;
-    std::string ContactAddress;
-    std::string PaypalPage;
-    std::string AmazonPage;
-    std::string HelpPage;
-    std::string ForumPage;
-    std::string RegisterAddress;
-};
+using MakerAddresses = VersionCheckSettings;
 
+// The settings with the defaults in place of what they leave out; the
+// version server and the download page have none.
 MakerAddresses ReadMakerAddresses(const std::string& programFolder);
 
 } // namespace zora
